@@ -1,0 +1,70 @@
+#pragma once
+// What the database access layer needs of a database server. The embedded
+// server implements it; the module reaches the server only through it.
+#include "platform/core/Variant.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korva::db {
+
+enum class FieldType { Unknown, Float, DateTime, String, Integer, Blob };
+
+struct ColumnInfo {
+    std::string name; // as the server reports it (unquoted names in upper case)
+    FieldType type = FieldType::Unknown;
+};
+
+// Bind values by parameter name, compared without regard to case. Keys are
+// stored upper-cased. A value of kind Empty is bound as NULL; so is empty text.
+using ParamValues = std::map<std::string, Variant>;
+
+// An executing statement. Rows are fetched one at a time as next() is called;
+// nothing is read ahead beyond what the server itself buffers.
+class DriverCursor {
+public:
+    virtual ~DriverCursor() = default;
+    // Empty for statements that return no rows (DML, blocks).
+    virtual const std::vector<ColumnInfo>& columns() const = 0;
+    // Moves to the next row; false at the end (and for statements without rows).
+    virtual bool next() = 0;
+    // Value of a column of the current row: Null, Double, Date, String or Blob.
+    virtual Variant value(int column) const = 0;
+    // Rows changed by a DML statement (0 for queries).
+    virtual std::int64_t rowsAffected() const = 0;
+};
+
+class DriverSession {
+public:
+    virtual ~DriverSession() = default;
+    // Runs one statement of the server's dialect with its bind values. Errors
+    // throw EDatabaseError with the server's message text.
+    virtual std::unique_ptr<DriverCursor> execute(const std::string& sql, const ParamValues& params) = 0;
+    // The handle by which another program (or an attach) can reach this session.
+    virtual std::uintptr_t handle() const = 0;
+};
+
+// Parameter list of a connection: lines NAME=value.
+using ParamLines = std::vector<std::string>;
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    // Logs in with the connection's parameter list (server location, user
+    // name, password). The returned session is closed when destroyed.
+    virtual std::unique_ptr<DriverSession> login(const ParamLines& params) = 0;
+    // A view of a live session that another program opened. Destroying the
+    // view leaves that session open. Throws EDatabaseError for a handle that is
+    // not a live session of this server.
+    virtual std::unique_ptr<DriverSession> attach(std::uintptr_t handle) = 0;
+};
+
+// The driver registered under a name ("ORACLE" is the embedded server),
+// compared without regard to case; nullptr when unknown.
+Driver* FindDriver(const std::string& name);
+void RegisterDriver(const std::string& name, Driver* driver);
+
+} // namespace korva::db

@@ -1,0 +1,73 @@
+#pragma once
+// The statement adapter: turns a statement of the suite's dialect into SQLite
+// text with the dialect's meaning, plus what the session needs to run it and to
+// report its result (column names and types as the real server gives them).
+// It never guesses: what it cannot translate faithfully it rejects with an
+// AdapterError whose text says what and where.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace korva::server {
+
+enum class ValueType { Unknown, Number, Date, Text, Blob };
+
+struct ColumnDef {
+    std::string name; // upper case for unquoted names, as stored for quoted ones
+    ValueType type = ValueType::Unknown;
+};
+
+struct TableDef {
+    std::string schema; // lower case: korva, korva_fin, ... or "temp"
+    std::string name;   // lower case
+    std::vector<ColumnDef> columns; // in table order
+};
+
+struct RoutineDef {
+    std::vector<std::string> path; // lower case parts: {"korva_fin","pkg_titulo_pagar","valor_aberto"}
+    std::string sqliteName;        // application-defined SQLite function that implements it
+    int minArgs = 0;
+    int maxArgs = 0;
+    bool procedure = false;        // true: may only be called as a statement inside BEGIN ... END;
+    ValueType result = ValueType::Unknown;
+};
+
+// What the adapter may look up. Names are compared without regard to case.
+class Catalog {
+public:
+    virtual ~Catalog() = default;
+    // schema may be empty for an unqualified name; the catalog then resolves
+    // it as the server does (temp, then the schemas in attach order).
+    virtual const TableDef* findTable(const std::string& schema, const std::string& name) const = 0;
+    virtual const RoutineDef* findRoutine(const std::vector<std::string>& path) const = 0;
+};
+
+class AdapterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Translation {
+    enum class Kind {
+        Query,     // SELECT ...: sql returns rows described by columns
+        Dml,       // INSERT / UPDATE / DELETE: sql runs once
+        Block,     // BEGIN ... END;: run each of steps in order
+        Call,      // a procedure call inside a block: sql is "SELECT fn(args)"
+        SetRole,   // SET ROLE name IDENTIFIED BY password
+        Commit,
+        Rollback
+    };
+    Kind kind = Kind::Query;
+    std::string sql;                  // SQLite text; bind parameters keep their names (:name, :1)
+    std::vector<ColumnDef> columns;   // Query: result columns in order, names as the server reports them
+    std::vector<std::string> params;  // distinct parameter names as written (without the colon), first use order
+    std::vector<Translation> steps;   // Block
+    std::string role;                 // SetRole: upper case
+    std::string rolePassword;         // SetRole: as written (never logged)
+};
+
+// Throws AdapterError. Thread-compatible: no shared mutable state.
+Translation Translate(const std::string& statement, const Catalog& catalog);
+
+} // namespace korva::server

@@ -1,0 +1,98 @@
+#include "platform/core/Exception.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/Variant.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+
+TEST(DateTime, DayCountsFromTheSuiteEpoch)
+{
+    EXPECT_EQ(EncodeDate(1899, 12, 30).value, 0.0);
+    EXPECT_EQ(EncodeDate(1900, 1, 1).value, 2.0);
+    EXPECT_EQ(EncodeDate(2024, 1, 31).value, 45322.0);
+    const auto p = DecodeDateTime(EncodeDateTime(2024, 2, 29, 13, 45, 10));
+    EXPECT_EQ(p.year, 2024); EXPECT_EQ(p.month, 2); EXPECT_EQ(p.day, 29);
+    EXPECT_EQ(p.hour, 13); EXPECT_EQ(p.minute, 45); EXPECT_EQ(p.second, 10);
+    EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+}
+
+TEST(SysUtils, StrToIntFollowsTheSystemRules)
+{
+    struct Case { const char* text; bool ok; int value; };
+    const Case cases[] = {
+        {"12", true, 12}, {"  7", true, 7}, {"-3", true, -3}, {"+4", true, 4}, {"$1F", true, 31},
+        {"0x10", true, 16}, {"", false, 0}, {"1a", false, 0}, {"12 ", false, 0}, {"1.0", false, 0},
+        {"2147483648", false, 0},
+    };
+    for (const auto& c : cases) {
+        auto v = TryStrToInt(c.text);
+        EXPECT_EQ(v.has_value(), c.ok) << c.text;
+        if (c.ok && v) {
+            EXPECT_EQ(*v, c.value) << c.text;
+        }
+    }
+    try {
+        StrToInt("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
+    }
+}
+
+TEST(SysUtils, NumberFormatsWithBrazilianSeparators)
+{
+    struct Case { const char* fmt; double v; const char* expect; };
+    const Case cases[] = {
+        {"##,#0.00", 1234.5, "1.234,50"}, {"##,#0.00", -3, "-3,00"}, {"##,#0.00", 0, "0,00"},
+        {"##,#0.00", 1234567.891, "1.234.567,89"}, {"##,#0.00", 2.675, "2,68"}, {"##,#0.00", -0.001, "0,00"},
+        {"#000", 1, "001"}, {"#000", 1234, "1234"}, {"#000", 0, "000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFloat(c.fmt, c.v), c.expect) << c.fmt << " " << c.v;
+    EXPECT_EQ(FormatFixed(1234.5, 2, false), "1234,50");
+    EXPECT_EQ(FormatFixed(1234.5, 2, true), "1.234,50");
+    EXPECT_EQ(FormatFixed(3, 0, true), "3");
+}
+
+TEST(SysUtils, FloatTextRoundTrips)
+{
+    EXPECT_EQ(FloatToStr(1.5), "1,5");
+    EXPECT_EQ(FloatToStr(12), "12");
+    EXPECT_EQ(FloatToStr(-0.25), "-0,25");
+    EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+    EXPECT_EQ(*TryStrToFloat("1,5"), 1.5);
+    EXPECT_FALSE(TryStrToFloat("1.5").has_value());
+    EXPECT_FALSE(TryStrToFloat("abc").has_value());
+}
+
+TEST(SysUtils, DatesInTheModuleShortFormat)
+{
+    const TDateTime d = EncodeDate(2024, 3, 5);
+    EXPECT_EQ(DateToStr(d), "05/03/2024");
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", EncodeDateTime(2024, 3, 5, 7, 8, 9)), "05/03/2024 07:08");
+    EXPECT_EQ(DateTimeToStr(EncodeDateTime(2024, 3, 5, 7, 8, 9)), "05/03/2024 07:08:09");
+    EXPECT_EQ(TryStrToDate("05/03/2024")->value, d.value);
+    EXPECT_FALSE(TryStrToDate("31/02/2024").has_value());
+    EXPECT_EQ(TryStrToDateTime("05/03/2024 07:08:09")->value, EncodeDateTime(2024, 3, 5, 7, 8, 9).value);
+}
+
+TEST(SysUtils, UpperCaseRaisesOnlyAsciiLetters)
+{
+    EXPECT_EQ(UpperCase("São joão"), "SãO JOãO");
+    EXPECT_EQ(Trim("  a b \t"), "a b");
+}
+
+TEST(Variant, KeepsTheKindsApart)
+{
+    EXPECT_EQ(Variant::FromSmallInt(3).Kind(), VarKind::SmallInt);
+    EXPECT_EQ(Variant(12).Kind(), VarKind::Integer);
+    EXPECT_EQ(Variant(1.5).Kind(), VarKind::Double);
+    EXPECT_EQ(Variant("x").Kind(), VarKind::String);
+    EXPECT_EQ(Variant::FromInt64(5).AsInteger(), 5);
+    EXPECT_EQ(Variant::FromCurrency(Currency::FromDouble(1.2345)).AsDouble(), 1.2345);
+    EXPECT_EQ(Variant(EncodeDate(2024, 1, 2)).AsString(), "02/01/2024");
+    EXPECT_TRUE(Variant::Null().IsNull());
+    EXPECT_THROW(Variant::Null().AsDouble(), EConvertError);
+    EXPECT_EQ(Variant("1,25").AsDouble(), 1.25);
+}

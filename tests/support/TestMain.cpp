@@ -1,0 +1,11 @@
+#include "platform/core/FormatSettings.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    // The suite's own Brazilian settings, whatever the machine says.
+    korva::Settings() = korva::FormatSettings{};
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
