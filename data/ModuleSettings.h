@@ -1,0 +1,23 @@
+#pragma once
+// The installation's settings of the module: where a self-opened connection
+// goes and the role password. Read from the environment (KORVA_SERVER_NAME,
+// KORVA_USER_NAME, KORVA_PASSWORD, KORVA_ROLE_PASSWORD) over a settings file
+// of lines KEY=value: the file named by KORVA_SETTINGS, else "korva.conf"
+// beside the host's executable. Nothing secret is built into the module.
+#include <string>
+
+namespace korva::data {
+
+struct ModuleSettings {
+    std::string serverName;   // the database the connection logs in to by itself
+    std::string userName;
+    std::string password;
+    std::string rolePassword; // enables KORVA_USER on a self-opened session
+
+    static ModuleSettings Load();
+};
+
+// Folder of the running program (the host's executable, not this library).
+std::string HostExecutableDir();
+
+} // namespace korva::data

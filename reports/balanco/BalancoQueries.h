@@ -1,0 +1,46 @@
+#pragma once
+// The balance sheet's three queries and the step that chains them. The report
+// window binds its controls to them; the headless tool binds its options.
+#include "platform/core/DateTime.h"
+#include "platform/db/Query.h"
+
+#include <functional>
+
+namespace korva::balanco {
+
+// The values a run is made of, read by the chaining step when the assets
+// query has opened (the window reads them from its controls).
+struct BalancoParametros {
+    double codigoEmpresa = 0;       // 0 = every company
+    double codigoEmpresaLocal = 0;  // 0 = every local company
+    TDateTime dataInicial;
+    TDateTime dataFinal;
+    TDateTime dataBase;
+    bool ocultarSaldoZero = false;
+};
+
+class TBalancoQueries {
+public:
+    TBalancoQueries();
+
+    db::Query Qr_Relatorio; // assets: receivables and bank accounts
+    db::Query Qr_Estoque;   // inventory and receivables by account
+    db::Query Qr_Passivo;   // liabilities and the results
+
+    // Where the chaining step reads the run's values; the window points it at
+    // its controls, the tool at its options.
+    std::function<BalancoParametros()> Parametros;
+
+    // Closes the assets query, binds it and opens it; its after-open step opens
+    // the other two with the totals passed on.
+    void Abre();
+
+    static const std::vector<std::string>& SqlRelatorio();
+    static const std::vector<std::string>& SqlEstoque();
+    static const std::vector<std::string>& SqlPassivo();
+
+private:
+    void Qr_RelatorioAfterOpen(db::Query& q);
+};
+
+} // namespace korva::balanco

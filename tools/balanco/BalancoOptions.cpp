@@ -1,0 +1,92 @@
+#include "tools/balanco/BalancoOptions.h"
+
+#include "platform/core/SysUtils.h"
+
+namespace korva::tools {
+
+const char* BalancoUsage()
+{
+    return "uso: balanco --db PASTA [--user U --password P] [--empresa N] [--empresa-local N]\n"
+           "               --de DD/MM/AAAA --ate DD/MM/AAAA --base DD/MM/AAAA\n"
+           "               --almoxarifados 1,2,... [--ocultar-saldo-zero] [--formato tsv|pdf] [-o ARQUIVO]\n";
+}
+
+namespace {
+
+TDateTime parseDate(const std::string& option, const std::string& text)
+{
+    // Exactly dd/mm/yyyy, the form the window's date fields take.
+    const bool shape = text.size() == 10 && text[2] == '/' && text[5] == '/';
+    auto d = shape ? TryStrToDate(text) : std::nullopt;
+    if (!d)
+        throw OptionError(option + ": \"" + text + "\" não é uma data válida (use DD/MM/AAAA)");
+    return *d;
+}
+
+double parseCompany(const std::string& option, const std::string& text)
+{
+    auto v = TryStrToInt(text);
+    if (!v || *v < 0 || Trim(text) != text)
+        throw OptionError(option + ": \"" + text + "\" não é um código de empresa (um número inteiro, 0 para todas)");
+    return *v;
+}
+
+} // namespace
+
+BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
+{
+    BalancoOptions o;
+    bool haveDe = false, haveAte = false, haveBase = false, haveAlmox = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw OptionError(a + ": falta o valor");
+            return args[++i];
+        };
+        if (a == "--db") o.db = value();
+        else if (a == "--user") o.user = value();
+        else if (a == "--password") o.password = value();
+        else if (a == "--empresa") o.empresa = parseCompany(a, value());
+        else if (a == "--empresa-local") o.empresaLocal = parseCompany(a, value());
+        else if (a == "--de") { o.de = parseDate(a, value()); haveDe = true; }
+        else if (a == "--ate") { o.ate = parseDate(a, value()); haveAte = true; }
+        else if (a == "--base") { o.base = parseDate(a, value()); haveBase = true; }
+        else if (a == "--almoxarifados") {
+            const std::string list = value();
+            o.almoxarifados.clear();
+            std::size_t start = 0;
+            while (true) {
+                const std::size_t comma = list.find(',', start);
+                const std::string code = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (!TryStrToInt(code) || Trim(code).empty())
+                    throw OptionError("--almoxarifados: \"" + code + "\" não é um código de almoxarifado (números inteiros separados por vírgula)");
+                o.almoxarifados.push_back(code);
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
+            haveAlmox = true;
+        }
+        else if (a == "--ocultar-saldo-zero") o.ocultarSaldoZero = true;
+        else if (a == "--formato") {
+            o.formato = value();
+            if (o.formato != "tsv" && o.formato != "pdf")
+                throw OptionError("--formato: \"" + o.formato + "\" não é um formato conhecido (tsv ou pdf)");
+        }
+        else if (a == "-o") o.saida = value();
+        else if (a == "-h" || a == "--help") { o.ajuda = true; return o; }
+        else throw OptionError(a + ": opção desconhecida");
+    }
+    if (o.db.empty()) throw OptionError("--db: obrigatório");
+    if (!haveDe) throw OptionError("--de: obrigatório");
+    if (!haveAte) throw OptionError("--ate: obrigatório");
+    if (!haveBase) throw OptionError("--base: obrigatório");
+    if (!haveAlmox) throw OptionError("--almoxarifados: obrigatório");
+    if (o.ate < o.de) throw OptionError("--ate: a data final deve ser maior ou igual a data inicial");
+    if (o.user.empty() != o.password.empty())
+        throw OptionError(o.user.empty() ? "--user: obrigatório junto com --password" : "--password: obrigatório junto com --user");
+    return o;
+}
+
+} // namespace korva::tools

@@ -1,0 +1,37 @@
+#pragma once
+// Command line of the headless balance sheet: parsed and checked completely
+// before anything touches the database.
+#include "platform/core/DateTime.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace korva::tools {
+
+struct BalancoOptions {
+    std::string db;
+    std::string user;
+    std::string password;
+    std::optional<double> empresa;      // default: the session's current company
+    double empresaLocal = 0;            // 0 = every local company
+    TDateTime de, ate, base;
+    std::vector<std::string> almoxarifados; // codes as given (also printed in the header)
+    bool ocultarSaldoZero = false;
+    std::string formato = "tsv";
+    std::string saida;                  // empty: standard output
+    bool ajuda = false;
+};
+
+class OptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws OptionError with a message that names the option at fault.
+BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args);
+const char* BalancoUsage();
+
+} // namespace korva::tools

@@ -1,0 +1,18 @@
+#pragma once
+// The balance sheet's result sets as tab-separated text, for scripts.
+#include "platform/db/Query.h"
+
+#include <ostream>
+#include <string>
+
+namespace korva::tools {
+
+// Plain decimal notation with a full stop and no grouping; integral values
+// without decimals; up to 15 significant digits, so sums of cents print as cents.
+std::string PlainNumber(double v);
+
+// "[name]", the column names, then one line per row (values with tabs or line
+// breaks have them replaced by blanks so a row stays one line).
+void WriteTsvSection(std::ostream& out, const std::string& name, db::Query& q);
+
+} // namespace korva::tools

@@ -1,0 +1,83 @@
+// balanco: the financial balance sheet without windows, for scripts and
+// scheduled jobs. Same queries, same keyed list, same bindings as the window.
+#include "data/RotinasBanco.h"
+#include "platform/core/Exception.h"
+#include "platform/core/SysUtils.h"
+#include "platform/db/Database.h"
+#include "reports/balanco/BalancoQueries.h"
+#include "tools/balanco/BalancoOptions.h"
+#include "tools/balanco/DemoCredentials.h"
+#include "tools/balanco/TsvWriter.h"
+
+#include <fstream>
+#include <iostream>
+#include <sys/stat.h>
+
+using namespace korva;
+
+int main(int argc, char** argv)
+{
+    tools::BalancoOptions opt;
+    try {
+        opt = tools::ParseBalancoOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (opt.ajuda) {
+            std::cout << tools::BalancoUsage();
+            return 0;
+        }
+        struct stat st {};
+        if (stat(opt.db.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            throw tools::OptionError("--db: \"" + opt.db + "\" não é uma pasta de banco de dados");
+        if (opt.user.empty() && !tools::ReadDemoCredentials(opt.db, opt.user, opt.password))
+            throw tools::OptionError("--user: obrigatório (a pasta não guarda o usuário de demonstração)");
+    } catch (const tools::OptionError& e) {
+        std::cerr << "balanco: " << e.what() << "\n" << tools::BalancoUsage();
+        return 2;
+    }
+
+    try {
+        db::Database database("Data_Base");
+        database.Params().Add("SERVER NAME=" + opt.db);
+        database.Params().Add("USER NAME=" + opt.user);
+        database.Params().Add("PASSWORD=" + opt.password);
+        // The suite's programs read numbers and dates with these settings.
+        database.AfterConnect = [](db::Database&) {
+            db::Query q("Data_Base");
+            q.SetSQL({"BEGIN KORVA.SET_NLS_PARAMETERS; END;"});
+            q.ExecSQL();
+        };
+
+        data::LimpaClausulaIn(1);
+        for (const auto& code : opt.almoxarifados)
+            data::InsereClausulaIn(1, Variant(StrToInt(code)));
+
+        balanco::BalancoParametros p;
+        p.codigoEmpresa = opt.empresa ? *opt.empresa : data::EmpresaAtual();
+        p.codigoEmpresaLocal = opt.empresaLocal;
+        p.dataInicial = opt.de;
+        p.dataFinal = opt.ate;
+        p.dataBase = opt.base;
+        p.ocultarSaldoZero = opt.ocultarSaldoZero;
+
+        balanco::TBalancoQueries queries;
+        queries.Parametros = [&p] { return p; };
+        queries.Abre();
+
+        std::ofstream file;
+        if (!opt.saida.empty()) {
+            file.open(opt.saida, std::ios::binary | std::ios::trunc);
+            if (!file)
+                throw Exception("Não foi possível criar o arquivo \"" + opt.saida + "\"");
+        }
+        std::ostream& out = opt.saida.empty() ? std::cout : file;
+        tools::WriteTsvSection(out, "Qr_Relatorio", queries.Qr_Relatorio);
+        tools::WriteTsvSection(out, "Qr_Estoque", queries.Qr_Estoque);
+        tools::WriteTsvSection(out, "Qr_Passivo", queries.Qr_Passivo);
+        out.flush();
+        if (!out)
+            throw Exception("Falha ao gravar o resultado");
+    } catch (const std::exception& e) {
+        std::cerr << "balanco: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
