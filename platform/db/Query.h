@@ -6,6 +6,7 @@
 #include "platform/db/Driver.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +30,10 @@ public:
     void SetAsInteger(std::int32_t v);
     void SetAsString(const std::string& v);
     void SetValue(const Variant& v); // type from the variant's kind
-    void Clear();
+    void Clear(); // binds NULL from now on (a param never given a value is an error)
 
 private:
+    friend class Params; // carries values over when the text is parsed again
     std::string name_;
     FieldType type_ = FieldType::Unknown;
     Variant value_;
@@ -79,6 +81,8 @@ public:
     void Clear();
 
 private:
+    friend class Query; // a reopened query keeps its Field objects when the columns match
+    Variant converted(const Variant& v) const;
     Query* owner_;
     int index_;
     ColumnInfo info_;
@@ -131,7 +135,7 @@ public:
     int RecNo() const { return current_ + 1; } // 1-based; 0 when empty
     int RecordCount(); // fetches the rest of the rows
     void SetRecNo(int recNo);
-    int FetchedCount() const { return static_cast<int>(rows_.size()); } // rows read from the cursor so far
+    int FetchedCount() const { return static_cast<int>(rowCount_); } // rows read from the cursor so far
 
     // Row storage, for fields.
     const Variant& CurrentValue(int column) const;
@@ -141,6 +145,7 @@ private:
     bool fetchOne();
     void fetchAll();
     void checkActive() const;
+    std::size_t cellIndex(int column) const; // of the current row
 
     std::string databaseName_;
     std::vector<std::string> sql_;
@@ -148,7 +153,11 @@ private:
     bool active_ = false;
     std::unique_ptr<DriverCursor> cursor_;
     bool cursorDone_ = true;
-    std::vector<std::vector<Variant>> rows_;
+    // The rows read so far, one after another (row r, column c at
+    // r * FieldCount() + c): one block of cells instead of one allocation per
+    // row keeps a million-row result affordable.
+    std::deque<Variant> cells_;
+    std::size_t rowCount_ = 0;
     std::vector<std::unique_ptr<Field>> fields_;
     int current_ = -1;
     bool eof_ = true;
