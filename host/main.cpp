@@ -1,0 +1,142 @@
+// korva-host: the demo "suite". It logs in on an embedded database as a user,
+// leaves the connection parameters for the module in the session table, loads
+// the balance sheet module and hands it the session.
+#include "platform/core/Exception.h"
+#include "server/DemoData.h"
+#include "server/Server.h"
+#include "server/Session.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <iostream>
+#include <string>
+
+namespace {
+
+struct HostOptions {
+    std::string db;
+    std::string user;
+    std::string password;
+    int language = 1;
+    bool nonModal = false;
+};
+
+[[noreturn]] void usage(const std::string& error)
+{
+    std::cerr << "korva-host: " << error << "\n"
+              << "uso: korva-host [--db PASTA] [--user U --password P] [--language 1|2|3] [--non-modal]\n";
+    std::exit(2);
+}
+
+HostOptions parse(int argc, char** argv)
+{
+    HostOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage(a + ": falta o valor");
+            return argv[++i];
+        };
+        if (a == "--db") o.db = value();
+        else if (a == "--user") o.user = value();
+        else if (a == "--password") o.password = value();
+        else if (a == "--language") {
+            const std::string v = value();
+            if (v != "1" && v != "2" && v != "3") usage("--language: use 1 (português), 2 (español) ou 3 (english)");
+            o.language = std::stoi(v);
+        }
+        else if (a == "--non-modal") o.nonModal = true;
+        else usage(a + ": opção desconhecida");
+    }
+    if (o.user.empty() != o.password.empty())
+        usage("--user e --password vão juntos");
+    return o;
+}
+
+std::string exeDir()
+{
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+void addSessionRow(korva::server::Session& session, const std::string& name, const std::string& value, int order)
+{
+    session.execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
+                    {{"NAME", korva::Variant(name)}, {"VALOR", korva::Variant(value)}, {"ORDEM", korva::Variant(order)}});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    HostOptions opt = parse(argc, argv);
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+    if (!display) {
+        std::cerr << "korva-host: não há tela disponível (DISPLAY vazio); as janelas serão desenhadas fora da tela.\n";
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication app(argc, argv);
+
+    try {
+        if (opt.db.empty()) {
+            opt.db = exeDir() + "/demo-db";
+            if (!korva::server::Server::Exists(opt.db)) {
+                std::cout << "Criando o banco de demonstração em " << opt.db << " ...\n";
+                korva::server::DemoOptions demo;
+                korva::server::InitDemoDatabase(opt.db, demo);
+            }
+        }
+        if (opt.user.empty() && !korva::server::ReadDemoCredentials(opt.db, opt.user, opt.password)) {
+            std::cerr << "korva-host: informe --user e --password (a pasta não guarda o usuário de demonstração)\n";
+            return 2;
+        }
+
+        auto session = korva::server::Session::Login(opt.db, opt.user, opt.password);
+        session->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+        addSessionRow(*session, "*BDE*SERVER NAME", opt.db, 1);
+        addSessionRow(*session, "*BDE*USER NAME", opt.user, 2);
+        addSessionRow(*session, "*BDE*PASSWORD", opt.password, 3);
+        addSessionRow(*session, "*BDE*DEFAULT COMPANY", "1", 4);
+        addSessionRow(*session, "*BDE*LANGUAGE", std::to_string(opt.language), 5);
+
+        const std::string libPath = exeDir() + "/libbalanco_financeiro.so";
+        void* lib = dlopen(libPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            std::cerr << "korva-host: não foi possível carregar o módulo: " << dlerror() << "\n";
+            return 1;
+        }
+        using DBSyncFn = void (*)(void*, std::uintptr_t, void*);
+        using ReportFn = void (*)(void*, unsigned char);
+        using ExitFn = void (*)();
+        auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(lib, "DBSync"));
+        auto report = reinterpret_cast<ReportFn>(dlsym(lib, "Ex_F_RBalancoPatrimonialFinanceiro"));
+        auto libExit = reinterpret_cast<ExitFn>(dlsym(lib, "LibExit"));
+        if (!dbSync || !libExit) {
+            std::cerr << "korva-host: o módulo não exporta DBSync e LibExit\n";
+            dlclose(lib);
+            return 1;
+        }
+        int rc = 0;
+        try {
+            dbSync(nullptr, session->handle(), nullptr);
+            if (report) {
+                report(nullptr, opt.nonModal ? 0 : 1);
+                if (opt.nonModal)
+                    rc = app.exec();
+            } else {
+                std::cout << "Módulo sincronizado com a sessão de " << opt.user << " em " << opt.db << ".\n";
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "korva-host: " << e.what() << "\n";
+            rc = 1;
+        }
+        libExit();
+        dlclose(lib);
+        return rc;
+    } catch (const std::exception& e) {
+        std::cerr << "korva-host: " << e.what() << "\n";
+        return 1;
+    }
+}

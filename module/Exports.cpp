@@ -1,0 +1,35 @@
+// The library's only ways in. Everything else is hidden.
+#include "module/ModuleLifecycle.h"
+
+#include "platform/ui/Application.h"
+
+#include <cstdint>
+
+#define KORVA_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+__attribute__((constructor)) void moduleLoaded()
+{
+    korva::module::StartUp();
+}
+
+__attribute__((destructor)) void moduleUnloaded()
+{
+    // Whatever is still alive (a non-modal report window) goes with the
+    // application object when the library is unloaded.
+    delete korva::ui::Application::Instance();
+}
+
+} // namespace
+
+// 1: not read; 2: the host's open session handle; 3: not read.
+KORVA_EXPORT void DBSync(void* /*unused1*/, std::uintptr_t handle, void* /*unused3*/)
+{
+    korva::module::SyncWithHost(handle);
+}
+
+KORVA_EXPORT void LibExit()
+{
+    korva::module::LibExit();
+}

@@ -1,0 +1,93 @@
+#include "module/ModuleLifecycle.h"
+
+#include "data/DataModuleLibrary.h"
+#include "data/RotinasBanco.h"
+#include "framework/errors/TF_Erro.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+namespace korva::module {
+
+namespace {
+
+std::string startUpError;
+ui::Application* application = nullptr;
+
+} // namespace
+
+const std::string& StartUpError() { return startUpError; }
+
+void StartUp()
+{
+    try {
+        // Without any display (a scheduled job, a headless host) Qt could not
+        // start a window system; the module's windows then draw offscreen.
+        if (!QApplication::instance() && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+            !std::getenv("WAYLAND_DISPLAY"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        application = new ui::Application(QStringLiteral("Balanço Patrimonial (Financeiro)"));
+        // The shared objects in their fixed order, each owned by the application object.
+        errors::F_Erro = application->CreateForm<errors::TF_Erro>(application);
+        data::DataModule_Library = new data::TDataModule_Library(nullptr);
+        application->OwnQObject(data::DataModule_Library);
+        Settings().shortDateFormat = "dd/mm/yyyy";
+    } catch (const std::exception& e) {
+        startUpError = e.what();
+        std::cerr << "Balanço Patrimonial (Financeiro): " << startUpError << std::endl;
+    }
+}
+
+void LibExit()
+{
+    auto release = [](auto*& variable) {
+        auto* object = variable;
+        variable = nullptr;
+        if (object && application)
+            application->Free(object);
+    };
+    release(errors::F_Erro);
+    release(data::DataModule_Library);
+    data::ControlTexts::Instance().SetActive(false);
+}
+
+void SyncWithHost(std::uintptr_t handle)
+{
+    if (!startUpError.empty())
+        throw Exception(startUpError);
+    application->MainWindowHandle();
+    application->OnException = [](QObject* sender, const Exception& e) {
+        if (errors::F_Erro)
+            errors::F_Erro->Translate(sender, e);
+    };
+    db::Database& database = data::DataModule_Library->Database1;
+    database.CloseDataSets();
+    database.Close();
+    database.AttachHandle(handle);
+    std::string parametros;
+    data::LeParametrosSessao(parametros);
+    database.DetachHandle();
+    database.Params().SetText(parametros);
+    database.AttachHandle(handle);
+    const auto idioma = TryStrToInt(database.Params().Value("LANGUAGE"));
+    data::DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(idioma ? *idioma : 1);
+}
+
+std::string SharedObjectsAlive()
+{
+    std::string names;
+    auto add = [&names](const void* p, const char* name) {
+        if (p) names += (names.empty() ? "" : ",") + std::string(name);
+    };
+    add(errors::F_Erro, "F_Erro");
+    add(data::DataModule_Library, "DataModule_Library");
+    return names;
+}
+
+} // namespace korva::module
