@@ -4,10 +4,10 @@
 
 #include <map>
 
-// The embedded server's entry point. The server library may or may not be
-// loaded into the process; when it is not, the address is null and only the
-// drivers registered by name are available.
-extern "C" korva::db::Driver* korva_embedded_server_driver() __attribute__((weak, visibility("default")));
+// The embedded server's entry point, exported by its shared library, which
+// every program that uses this layer links: the host and the module must reach
+// the same server (and so the same live sessions) in one process.
+extern "C" korva::db::Driver* korva_embedded_server_driver();
 
 namespace korva::db {
 
@@ -27,7 +27,7 @@ Driver* FindDriver(const std::string& name)
     auto& drivers = Registry();
     if (auto it = drivers.find(key); it != drivers.end())
         return it->second;
-    if (key == "ORACLE" && korva_embedded_server_driver != nullptr)
+    if (key == "ORACLE")
         return korva_embedded_server_driver();
     return nullptr;
 }

@@ -1,0 +1,61 @@
+#include "tests/support/ServerFixture.h"
+
+#include "server/DemoData.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace korva::test {
+
+ServerFixture::ServerFixture()
+{
+    char pattern[] = "/tmp/korva-test-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    folder_ = std::string(pattern) + "/db";
+    server::DemoOptions options;
+    options.scale = 0;
+    const auto created = server::InitDemoDatabase(folder_, options);
+    user = created.demoUser;
+    password = created.demoPassword;
+    session_ = server::Session::Login(folder_, user, password);
+    exec("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+    dataBase = std::make_unique<db::Database>("Data_Base");
+    dataBase->AttachHandle(session_->handle());
+}
+
+ServerFixture::~ServerFixture()
+{
+    dataBase.reset();
+    session_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(folder_).parent_path(), ec);
+}
+
+server::Server& ServerFixture::server() { return session_->state().server(); }
+
+void ServerFixture::exec(const std::string& sql, const db::ParamValues& params)
+{
+    auto cursor = session_->execute(sql, params);
+    while (cursor->next()) {
+    }
+}
+
+std::string ServerFixture::scalar(const std::string& sql, const db::ParamValues& params)
+{
+    auto cursor = session_->execute(sql, params);
+    if (!cursor->next())
+        return {};
+    const Variant v = cursor->value(0);
+    if (v.IsNull())
+        return {};
+    if (v.Kind() == VarKind::Double) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", v.AsDouble());
+        return buf;
+    }
+    return v.AsString();
+}
+
+} // namespace korva::test

@@ -1,0 +1,38 @@
+#pragma once
+// A small database for a test: schemas and the demo user only, in a temp
+// folder removed at the end, a session logged in as the demo user with the
+// suite's national-language settings, and the connection "Data_Base" on it.
+#include "platform/db/Database.h"
+#include "server/Server.h"
+#include "server/Session.h"
+
+#include <memory>
+#include <string>
+
+namespace korva::test {
+
+class ServerFixture {
+public:
+    ServerFixture();
+    ~ServerFixture();
+
+    const std::string& folder() const { return folder_; }
+    server::Session& session() { return *session_; }
+    server::Server& server();
+    // Runs a statement of the dialect on the test's session.
+    void exec(const std::string& sql, const db::ParamValues& params = {});
+    // First column of the first row as text ("" for none or NULL).
+    std::string scalar(const std::string& sql, const db::ParamValues& params = {});
+
+    // The module's connection, attached to the session (nullptr when the test
+    // makes its own).
+    std::unique_ptr<db::Database> dataBase;
+
+    std::string user, password;
+
+private:
+    std::string folder_;
+    std::unique_ptr<server::Session> session_;
+};
+
+} // namespace korva::test
