@@ -3,6 +3,7 @@
 // key preview and modal showing that the module's windows are written against.
 #include "platform/ui/Events.h"
 #include "platform/ui/ModalResult.h"
+#include "platform/ui/PopupMenu.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -10,8 +11,6 @@
 class QEventLoop;
 
 namespace korva::ui {
-
-class PopupMenu;
 
 enum class BorderStyle { None, Single, Sizeable };
 enum class FormPosition { Designed, ScreenCenter };
@@ -94,11 +93,14 @@ protected:
     // Keeps QDialog from accepting on Enter and rejecting on Esc: a window
     // decides for itself what those keys do.
     void keyPressEvent(QKeyEvent* e) override;
+    // accept() / reject() of code written for QDialog end a modal showing too.
+    void done(int r) override;
 
 private:
     void applySizeConstraints();
     void centreOnScreen();
     bool runClose(); // true when the window closed
+    CloseAction askClose(); // runs OnClose; None when it refuses or fails
 
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     FormPosition position_ = FormPosition::Designed;
@@ -106,6 +108,10 @@ private:
     bool created_ = false;
     bool destroyed_ = false;
     bool centred_ = false;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    bool minimizeBox_ = false;
+    bool maximizeBox_ = false;
     ModalResult modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     QPointer<PopupMenu> popupMenu_;

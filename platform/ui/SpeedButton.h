@@ -27,8 +27,8 @@ public:
     // Performs a click: runs OnClick through the dispatch point, as the user's click would.
     void Click();
 
-protected:
-    void nextCheckState() override;
+    bool Visible() const { return !isHidden(); }
+    void SetVisible(bool on) { setVisible(on); }
 };
 
 } // namespace korva::ui
