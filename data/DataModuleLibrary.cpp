@@ -7,9 +7,9 @@ namespace korva::data {
 
 TDataModule_Library* DataModule_Library = nullptr;
 
-ParamList TDataModule_Library::DesignParams(const ModuleSettings& s)
+db::ParamList TDataModule_Library::DesignParams(const ModuleSettings& s)
 {
-    ParamList p;
+    db::ParamList p;
     for (const char* line : {"", "NET PROTOCOL=TNS", "OPEN MODE=READ/WRITE", "SCHEMA CACHE SIZE=8", "LANGDRIVER=BLLT1PT0",
                              "SQLQRYMODE=SERVER", "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", "SCHEMA CACHE TIME=-1", "MAX ROWS=-1",
                              "BATCH COUNT=200", "ENABLE SCHEMA CACHE=FALSE", "SCHEMA CACHE DIR=", "ENABLE BCD=FALSE",

@@ -39,7 +39,7 @@ public:
     void SetEmpresa(double codigo_empresa);
 
     // The parameter list the connection starts with, from the installation's settings.
-    static ParamList DesignParams(const ModuleSettings& settings);
+    static db::ParamList DesignParams(const ModuleSettings& settings);
 
 private:
     ModuleSettings settings_;

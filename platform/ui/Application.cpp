@@ -52,6 +52,7 @@ Application::~Application()
         }
     }
     delete mainWindow_.data();
+    KeyRouter::Remove();
     if (instance_ == this)
         instance_ = nullptr;
     // Pending deferred deletions of our windows go with the application object we made.

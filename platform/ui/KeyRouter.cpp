@@ -62,6 +62,13 @@ void KeyRouter::Ensure()
     app->installEventFilter(g_router);
 }
 
+void KeyRouter::Remove()
+{
+    // The router's code lives in the module: it must not outlive an unload.
+    delete g_router;
+    g_router = nullptr;
+}
+
 char16_t KeyRouter::CharOf(const QKeyEvent* e)
 {
     const int key = e->key();

@@ -22,6 +22,8 @@ class KeyRouter : public QObject {
 public:
     // Installs the router if it is not installed yet (needs a Qt application object).
     static void Ensure();
+    // Takes the router off the application (the module is going away).
+    static void Remove();
 
     // The character a key event types, as the module's handlers see it: Enter 13,
     // Esc 27, Backspace 8, Ctrl+letter 1..26, printable text; 0 for none.
