@@ -206,6 +206,9 @@ Statement* Parser::parseStatement()
         return parseBlock();
     } else if (first.isWord("SET") && peek(1).isWord("ROLE")) {
         statement = parseSetRole();
+        // Whatever follows may be part of a mistyped password: never echo it.
+        if (peek().kind != TokenKind::End)
+            throw AdapterError("ORA-00933: SQL command not properly ended (after SET ROLE " + statement->role + ")");
     } else if (first.isWord("COMMIT") || first.isWord("ROLLBACK")) {
         next();
         statement = ast_.make<Statement>();

@@ -537,7 +537,9 @@ void Translator::emitOrderItems(const std::vector<OrderItem>& items, const Query
         const OrderItem& item = items[i];
         if (i)
             out += ", ";
-        if (item.outputIndex >= 0)
+        if (item.outputIndex >= 0 && item.expr->kind == ExprKind::Number)
+            out += item.expr->text;
+        else if (item.outputIndex >= 0)
             AppendQuoted(out, query->columns[item.outputIndex].name);
         else
             emit(*item.expr, out);
@@ -597,7 +599,15 @@ void Translator::emitSelect(const Select& select, std::string& out)
         for (size_t i = 0; i < select.groupBy.size(); ++i) {
             if (i)
                 out += ", ";
-            emit(*select.groupBy[i], out);
+            // A number groups by that constant in the dialect; bare, SQLite would
+            // read it as a result column position.
+            if (select.groupBy[i]->kind == ExprKind::Number) {
+                out += "CAST(";
+                emit(*select.groupBy[i], out);
+                out += " AS NUMERIC)";
+            } else {
+                emit(*select.groupBy[i], out);
+            }
         }
     }
     if (select.having) {
