@@ -39,6 +39,19 @@ bool IsDdl(const Token& t)
     return false;
 }
 
+constexpr int kMaxDepth = 200;
+
+class DepthGuard {
+public:
+    DepthGuard(int& depth, bool& tooDeep) : depth_(depth) { tooDeep = ++depth_ > kMaxDepth; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
 } // namespace
 
 Parser::Parser(std::string_view source, const std::vector<Token>& tokens, Ast& ast)
@@ -413,6 +426,10 @@ Statement* Parser::parseSetRole()
 
 Query* Parser::parseQuery()
 {
+    bool tooDeep = false;
+    DepthGuard guard(depth_, tooDeep);
+    if (tooDeep)
+        fail("statement nested too deeply", peek());
     if (peek().isWord("WITH"))
         fail("WITH clauses are not supported by the embedded server", peek());
     auto* query = ast_.make<Query>();
@@ -623,8 +640,13 @@ Expr* Parser::binary(BinOp op, Expr* left, Expr* right)
     return e;
 }
 
+
 Expr* Parser::parseExpr()
 {
+    bool tooDeep = false;
+    DepthGuard guard(depth_, tooDeep);
+    if (tooDeep)
+        fail("statement nested too deeply", peek());
     Expr* left = parseAnd();
     while (acceptWord("OR"))
         left = binary(BinOp::Or, left, parseAnd());
@@ -641,6 +663,10 @@ Expr* Parser::parseAnd()
 
 Expr* Parser::parseNot()
 {
+    bool tooDeep = false;
+    DepthGuard guard(depth_, tooDeep);
+    if (tooDeep)
+        fail("statement nested too deeply", peek());
     if (peek().isWord("NOT")) {
         const Token& t = next();
         Expr* e = make(ExprKind::Not, t.pos);
@@ -767,6 +793,10 @@ Expr* Parser::parseMultiplicative()
 
 Expr* Parser::parseUnary()
 {
+    bool tooDeep = false;
+    DepthGuard guard(depth_, tooDeep);
+    if (tooDeep)
+        fail("statement nested too deeply", peek());
     if (peek().is("-")) {
         const Token& t = next();
         Expr* e = make(ExprKind::Negate, t.pos);

@@ -637,10 +637,19 @@ void Translator::emitNumber(const Expr& e, std::string& out) { emitAgainst(e, Va
 
 void Translator::emitAgainst(const Expr& e, ValueType partner, std::string& out)
 {
-    if (e.type == ValueType::Text && (partner == ValueType::Number || partner == ValueType::Date) && !IsEmptyLiteral(e))
-        emitCast(e, partner, out);
-    else
+    if (partner != ValueType::Number && partner != ValueType::Date) {
         emit(e, out);
+        return;
+    }
+    if (e.type == ValueType::Text && !IsEmptyLiteral(e)) {
+        emitCast(e, partner, out);
+    } else if (e.kind == ExprKind::Bind) {
+        // A bind may arrive as text ('12', '1,5', '15/01/2024'); the server reads it
+        // by its national settings. Numbers and dates pass through the conversion.
+        emitCall(partner == ValueType::Number ? rt::kToNumber : rt::kToDate, e, out);
+    } else {
+        emit(e, out);
+    }
 }
 
 void Translator::emitCall(const char* function, const Expr& e, std::string& out)

@@ -375,6 +375,12 @@ TEST_F(AdapterOnSqlite, DialectSemanticsHoldOnRows)
         {"select user, korva.pkg_korva.get_empresa from dual", {{"AUDITOR", "2"}}},
         // binds: one name, several places, any case
         {"select :a + :A x, :B || :b y from dual", {{"4", "qq"}}, {{"A", 2.0}, {"B", std::string("q")}}},
+        // a bind compared with a number or date is read by the session's settings
+        {"select count(*) from dual where sysdate > :d", {{"1"}}, {{"D", std::string("01/01/2000")}}},
+        {"select count(*) from dual where sysdate between :d and :d + 1", {{"1"}}, {{"D", 45306.0}}},
+        {"select codigo_empresa from korva_fis.empresa where codigo_empresa = :e", {{"2"}},
+         {{"E", std::string("2")}}},
+        {"select codigo_empresa from korva_fis.empresa where codigo_empresa = :e", {{"3"}}, {{"E", 3.0}}},
         {"select korva.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"mensagem: ORA-1"}},
          {{"1", std::string("ORA-1")}}},
         // in (list), in (subquery), exists, between, case
