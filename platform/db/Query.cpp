@@ -13,13 +13,17 @@ namespace {
 std::vector<ColumnInfo> UniqueNames(std::vector<ColumnInfo> columns)
 {
     for (std::size_t i = 0; i < columns.size(); ++i) {
+        // A suffix must not take a name a later column already has.
         auto taken = [&](const std::string& name) {
-            for (std::size_t j = 0; j < i; ++j)
-                if (SameText(columns[j].name, name))
+            for (std::size_t j = 0; j < columns.size(); ++j)
+                if (j != i && SameText(columns[j].name, name))
                     return true;
             return false;
         };
-        if (!taken(columns[i].name))
+        bool repeated = false;
+        for (std::size_t j = 0; j < i; ++j)
+            repeated = repeated || SameText(columns[j].name, columns[i].name);
+        if (!repeated)
             continue;
         int suffix = 1;
         while (taken(columns[i].name + "_" + std::to_string(suffix)))
