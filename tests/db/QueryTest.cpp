@@ -73,6 +73,7 @@ TEST_F(QueryTest, ReadsEveryTypeOfField)
     EXPECT_EQ(codigo.DisplayText(), "42");
     EXPECT_EQ(logo.AsString(), std::string("\x89PNG\0x", 6));
     EXPECT_EQ(logo.AsVariant().Kind(), VarKind::Blob);
+    EXPECT_EQ(logo.DisplayText(), "(BLOB)"); // bytes are not shown as text
     EXPECT_DOUBLE_EQ(misto.AsFloat(), 2.5); // text from the server read as the field's type
     EXPECT_EQ(misto.AsVariant(), Variant(2.5));
     for (Field* f : {&valor, &data, &nome, &codigo, &logo, &misto})
