@@ -111,6 +111,12 @@ Database& DatabaseNamed(const std::string& name)
     return *db;
 }
 
+void CheckStatement(const std::string& sql)
+{
+    if (Trim(sql).empty())
+        throw EDatabaseError("No SQL statement available");
+}
+
 void CheckBound(Params& params)
 {
     for (int i = 0; i < params.Count(); ++i)
@@ -124,6 +130,7 @@ void Query::Open()
 {
     if (active_)
         return;
+    CheckStatement(SQLText());
     CheckBound(params_);
     Database& db = DatabaseNamed(databaseName_);
     std::unique_ptr<DriverCursor> cursor = db.Session().execute(SQLText(), params_.Values());
@@ -170,6 +177,7 @@ void Query::Open()
 void Query::ExecSQL()
 {
     Close();
+    CheckStatement(SQLText());
     CheckBound(params_);
     Database& db = DatabaseNamed(databaseName_);
     std::unique_ptr<DriverCursor> cursor = db.Session().execute(SQLText(), params_.Values());

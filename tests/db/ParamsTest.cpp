@@ -172,6 +172,12 @@ TEST_F(DbFixture, StatementTextIsTheLinesJoinedWithLineFeeds)
     EXPECT_THROW(q.InsertSQL(-1, "x"), EDatabaseError);
     q.ClearSQL();
     EXPECT_TRUE(q.SQL().empty());
+
+    // A blank statement never reaches the server.
+    q.SetSQL({"", "  "});
+    EXPECT_THROW(q.Open(), EDatabaseError);
+    EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+    EXPECT_EQ(driver.sent.size(), 1u);
 }
 
 TEST_F(DbFixture, EveryChangeOfTheTextClosesTheQuery)
