@@ -8,24 +8,6 @@
 namespace korva::server::adapter {
 namespace {
 
-// Words that can never be an alias or a bare column name in the dialect.
-constexpr std::array<std::string_view, 72> kReserved = {
-    "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BY", "CASE", "CHECK",
-    "CONNECT", "CREATE", "CROSS", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXCEPT",
-    "EXISTS", "FOR", "FROM", "FULL", "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IN", "INNER",
-    "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "LEFT", "LIKE", "MINUS", "MODEL", "NATURAL",
-    "NOT", "NULL", "NULLS", "OF", "ON", "OR", "ORDER", "OUTER", "OVER", "PARTITION", "PRIOR",
-    "RETURNING", "REVOKE", "RIGHT", "SELECT", "SET", "START", "SYSDATE", "THEN", "TO", "UNION",
-    "UNIQUE", "UPDATE", "USER", "USING", "VALUES", "WHEN", "WHERE", "WINDOW", "WITH", "FETCH"};
-
-bool IsReserved(std::string_view upper)
-{
-    for (auto word : kReserved)
-        if (word == upper)
-            return true;
-    return false;
-}
-
 bool IsDdl(const Token& t)
 {
     static constexpr std::string_view kDdl[] = {"CREATE", "ALTER", "DROP", "TRUNCATE", "GRANT",
@@ -143,13 +125,13 @@ void Parser::expectWord(std::string_view word)
 bool Parser::atReserved() const
 {
     const Token& t = peek();
-    return t.kind == TokenKind::Ident && IsReserved(t.value);
+    return t.kind == TokenKind::Ident && t.reserved;
 }
 
 bool Parser::atName() const
 {
     const Token& t = peek();
-    return t.kind == TokenKind::QuotedIdent || (t.kind == TokenKind::Ident && !IsReserved(t.value));
+    return t.kind == TokenKind::QuotedIdent || (t.kind == TokenKind::Ident && !t.reserved);
 }
 
 Name Parser::takeName()
@@ -878,7 +860,7 @@ Expr* Parser::parsePrimary()
             fail("DATE literals are not supported by the embedded server; use to_date", t);
         if (t.value == "PRIOR" || t.value == "ROWNUM" || t.value == "LEVEL")
             fail(t.value + " is not supported by the embedded server", t);
-        if (IsReserved(t.value))
+        if (t.reserved)
             failMissingExpression();
         return parseNameOrCall();
     case TokenKind::End:
