@@ -19,13 +19,14 @@ using namespace korva::db;
 
 namespace {
 
-// Credentials made up for each run; nothing of them is kept.
+// Credentials made up for each run; nothing of them is kept. They start with
+// a letter: "SET ROLE ... IDENTIFIED BY" takes the password as an unquoted name.
 std::string RandomSecret()
 {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device rd;
-    std::string s;
-    for (int i = 0; i < 20; ++i)
+    std::string s(1, kChars[rd() % 26]);
+    for (int i = 1; i < 20; ++i)
         s += kChars[rd() % (sizeof kChars - 1)];
     return s;
 }
