@@ -4,6 +4,14 @@ namespace korva::balanco {
 
 namespace {
 
+void bindEmpresa(db::Param& p, const std::optional<double>& codigo)
+{
+    if (codigo)
+        p.SetAsFloat(*codigo);
+    else
+        p.Clear();
+}
+
 // Receivables of origin F and O, and the active bank accounts of the flow,
 // with the grand total taken before the zero balances are hidden.
 const std::vector<std::string> kSqlRelatorio = {
@@ -256,8 +264,8 @@ void TBalancoQueries::Abre()
 {
     const BalancoParametros p = Parametros();
     Qr_Relatorio.Close();
-    Qr_Relatorio.ParamByName("CODIGO_EMPRESA").SetAsFloat(p.codigoEmpresa);
-    Qr_Relatorio.ParamByName("CODIGO_EMPRESA_LOCAL").SetAsFloat(p.codigoEmpresaLocal);
+    bindEmpresa(Qr_Relatorio.ParamByName("CODIGO_EMPRESA"), p.codigoEmpresa);
+    bindEmpresa(Qr_Relatorio.ParamByName("CODIGO_EMPRESA_LOCAL"), p.codigoEmpresaLocal);
     Qr_Relatorio.ParamByName("DATA_INICIAL").SetAsDateTime(p.dataInicial);
     Qr_Relatorio.ParamByName("DATA_FINAL").SetAsDateTime(p.dataFinal);
     Qr_Relatorio.ParamByName("DATA_BASE").SetAsDateTime(p.dataBase);
@@ -269,11 +277,11 @@ void TBalancoQueries::Qr_RelatorioAfterOpen(db::Query& q)
 {
     const BalancoParametros p = Parametros();
     auto bindComum = [&p](db::Query& alvo) {
-        alvo.ParamByName("CODIGO_EMPRESA").SetAsFloat(p.codigoEmpresa);
+        bindEmpresa(alvo.ParamByName("CODIGO_EMPRESA"), p.codigoEmpresa);
         alvo.ParamByName("DATA_INICIAL").SetAsDateTime(p.dataInicial);
         alvo.ParamByName("DATA_FINAL").SetAsDateTime(p.dataFinal);
         alvo.ParamByName("DATA_BASE").SetAsDateTime(p.dataBase);
-        alvo.ParamByName("CODIGO_EMPRESA_LOCAL").SetAsFloat(p.codigoEmpresaLocal);
+        bindEmpresa(alvo.ParamByName("CODIGO_EMPRESA_LOCAL"), p.codigoEmpresaLocal);
     };
 
     Qr_Estoque.Close();

@@ -5,14 +5,17 @@
 #include "platform/db/Query.h"
 
 #include <functional>
+#include <optional>
 
 namespace korva::balanco {
 
 // The values a run is made of, read by the chaining step when the assets
 // query has opened (the window reads them from its controls).
 struct BalancoParametros {
-    double codigoEmpresa = 0;       // 0 = every company
-    double codigoEmpresaLocal = 0;  // 0 = every local company
+    // 0 = every company; none (no entry chosen in the window) binds NULL,
+    // which matches no company at all.
+    std::optional<double> codigoEmpresa = 0.0;
+    std::optional<double> codigoEmpresaLocal = 0.0;
     TDateTime dataInicial;
     TDateTime dataFinal;
     TDateTime dataBase;

@@ -1,0 +1,23 @@
+#pragma once
+// A date field with masked input (dd/mm/yyyy). Empty or incomplete, it holds
+// the large negative value that the period check reads as "not entered".
+#include "platform/core/DateTime.h"
+#include "platform/ui/Edit.h"
+
+namespace korva::forms {
+
+class DateEdit : public ui::Edit {
+    Q_OBJECT
+public:
+    // The value of an empty date field.
+    static constexpr double kNullDate = -700000.0;
+
+    explicit DateEdit(QWidget* parent = nullptr);
+
+    // The typed date, or kNullDate when the field is empty or holds no valid day.
+    TDateTime Date() const;
+    void SetDate(TDateTime date); // kNullDate or less clears the field
+    bool IsEmpty() const;
+};
+
+} // namespace korva::forms

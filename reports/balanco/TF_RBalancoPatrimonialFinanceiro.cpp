@@ -1,0 +1,277 @@
+#include "reports/balanco/TF_RBalancoPatrimonialFinanceiro.h"
+
+#include "data/RotinasBanco.h"
+#include "framework/forms/DBLookupComboBox.h"
+#include "framework/forms/DateEdit.h"
+#include "framework/print/TF_Preview.h"
+#include "framework/search/TF_PesquisaGlobal5.h"
+#include "platform/core/Exception.h"
+#include "platform/core/SysUtils.h"
+#include "platform/report/CheckBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/MessageDlg.h"
+#include "platform/ui/Services.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolButton.h"
+#include "reports/balanco/BalancoLookups.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace korva::balanco {
+
+QPointer<TF_RBalancoPatrimonialFinanceiro> F_RBalancoPatrimonialFinanceiro;
+
+namespace {
+
+// The search button's picture: a small magnifying glass.
+QPixmap lupa()
+{
+    QPixmap pm(11, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 0x80), 1.5));
+    p.drawEllipse(QRectF(1, 1, 6.5, 6.5));
+    p.drawLine(QPointF(7, 7.5), QPointF(10, 11));
+    return pm;
+}
+
+ui::Label* rotulo(QWidget* parent, const QString& texto, int direita, int topo, bool alinhadoDireita)
+{
+    auto* l = new ui::Label(texto, parent);
+    const int largura = 110;
+    l->setGeometry(direita - largura, topo + 3, largura, 16);
+    l->setAlignment((alinhadoDireita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QObject* owner)
+    : print::TF_Print_Form5(owner), Q_Empresa("Data_Base"), Q_EmpresaLocal("Data_Base"), Layout(Queries)
+{
+    setObjectName(QStringLiteral("F_RBalancoPatrimonialFinanceiro"));
+    SetCaption(QStringLiteral("Balanço Patrimonial (Financeiro)"));
+    SetClientSize(542, 289);
+
+    Q_Empresa.SetSQL(EmpresaSql());
+    Q_EmpresaLocal.SetSQL(EmpresaLocalSql());
+
+    // The first caption stands left-aligned; the others end where their fields begin.
+    auto* lblEmpresaLocal = rotulo(this, QStringLiteral("Empresa Local"), 112, 59, false);
+    lblEmpresaLocal->move(8, lblEmpresaLocal->y());
+    cbxEmpresaLocal = new forms::DBLookupComboBox(this);
+    cbxEmpresaLocal->setObjectName(QStringLiteral("cbxEmpresaLocal"));
+    cbxEmpresaLocal->setGeometry(118, 59, 356, 21);
+    cbxEmpresaLocal->SetListSource(&Q_EmpresaLocal, "CODIGO_EMPRESA", "RAZAO_SOCIAL");
+
+    rotulo(this, QStringLiteral("Empresa"), 112, 83, true);
+    cbxEmpresa = new forms::DBLookupComboBox(this);
+    cbxEmpresa->setObjectName(QStringLiteral("cbxEmpresa"));
+    cbxEmpresa->setGeometry(118, 83, 356, 21);
+    QFont fonteEmpresa(QStringLiteral("MS Sans Serif"));
+    fonteEmpresa.setPixelSize(11);
+    cbxEmpresa->setFont(fonteEmpresa);
+    cbxEmpresa->SetListSource(&Q_Empresa, "CODIGO_EMPRESA", "RAZAO_SOCIAL");
+
+    rotulo(this, QStringLiteral("Período Emissão"), 112, 107, true);
+    Edt_DataInicio = new forms::DateEdit(this);
+    Edt_DataInicio->setObjectName(QStringLiteral("Edt_DataInicio"));
+    Edt_DataInicio->setGeometry(118, 107, 122, 21);
+    Edt_DataFim = new forms::DateEdit(this);
+    Edt_DataFim->setObjectName(QStringLiteral("Edt_DataFim"));
+    Edt_DataFim->setGeometry(248, 107, 122, 21);
+
+    rotulo(this, QStringLiteral("Data Base"), 112, 132, true);
+    Edt_DataBase = new forms::DateEdit(this);
+    Edt_DataBase->setObjectName(QStringLiteral("Edt_DataBase"));
+    Edt_DataBase->setGeometry(118, 132, 122, 21);
+
+    rotulo(this, QStringLiteral("Almoxarifado"), 112, 157, true);
+    MAlmoxarifado = new ui::Memo(this);
+    MAlmoxarifado->setObjectName(QStringLiteral("MAlmoxarifado"));
+    MAlmoxarifado->setGeometry(118, 157, 80, 84);
+    MAlmoxarifado->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MAlmoxarifado->SetWordWrap(false);
+
+    Btn_PesquisaAlmoxarifado = new ui::SpeedButton(this);
+    Btn_PesquisaAlmoxarifado->setObjectName(QStringLiteral("Btn_PesquisaAlmoxarifado"));
+    Btn_PesquisaAlmoxarifado->setGeometry(202, 158, 20, 20);
+    Btn_PesquisaAlmoxarifado->SetFlat(true);
+    Btn_PesquisaAlmoxarifado->SetGlyph(lupa());
+    Btn_PesquisaAlmoxarifado->SetHint(QStringLiteral("Consulta ..."));
+    Btn_PesquisaAlmoxarifado->OnClick = ui::Bind(this, &TF_RBalancoPatrimonialFinanceiro::Btn_PesquisaAlmoxarifadoClick);
+
+    ChkBxOcultarSaldoZero = new ui::CheckBox(this);
+    ChkBxOcultarSaldoZero->setObjectName(QStringLiteral("ChkBxOcultarSaldoZero"));
+    ChkBxOcultarSaldoZero->setText(QStringLiteral("Ocultar Contas com Saldo Zero"));
+    ChkBxOcultarSaldoZero->setGeometry(118, 247, 195, 17);
+
+    setTabOrder(cbxEmpresaLocal, cbxEmpresa);
+    setTabOrder(cbxEmpresa, Edt_DataInicio);
+    setTabOrder(Edt_DataInicio, Edt_DataFim);
+    setTabOrder(Edt_DataFim, Edt_DataBase);
+    setTabOrder(Edt_DataBase, MAlmoxarifado);
+    setTabOrder(MAlmoxarifado, ChkBxOcultarSaldoZero);
+
+    // Print runs the same command as preview; the pressed button tells them apart.
+    B_Imprime->OnClick = [this](QObject* sender) { B_VisualizaClick(sender); };
+
+    Queries.Parametros = [this] { return Parametros(); };
+    Layout.Cabecalho = [this] { return Cabecalho(); };
+}
+
+TF_RBalancoPatrimonialFinanceiro::~TF_RBalancoPatrimonialFinanceiro() = default;
+
+BalancoParametros TF_RBalancoPatrimonialFinanceiro::Parametros() const
+{
+    BalancoParametros p;
+    const Variant empresa = cbxEmpresa->KeyValue();
+    const Variant local = cbxEmpresaLocal->KeyValue();
+    p.codigoEmpresa = empresa.IsEmptyOrNull() ? std::nullopt : std::optional<double>(empresa.AsDouble());
+    p.codigoEmpresaLocal = local.IsEmptyOrNull() ? std::nullopt : std::optional<double>(local.AsDouble());
+    p.dataInicial = Edt_DataInicio->Date();
+    p.dataFinal = Edt_DataFim->Date();
+    p.dataBase = Edt_DataBase->Date();
+    p.ocultarSaldoZero = ChkBxOcultarSaldoZero->isChecked();
+    return p;
+}
+
+BalancoCabecalho TF_RBalancoPatrimonialFinanceiro::Cabecalho() const
+{
+    // The lists' queries stand on the chosen rows.
+    auto razao = [](const db::Query& q) {
+        auto& query = const_cast<db::Query&>(q);
+        return query.Active() && !query.IsEmpty() ? QString::fromStdString(query.FieldByName("razao_social").AsString())
+                                                  : QString();
+    };
+    BalancoCabecalho c;
+    c.empresaLocal = razao(Q_EmpresaLocal);
+    c.empresa = razao(Q_Empresa);
+    c.periodo = Edt_DataInicio->text() + QStringLiteral(" a ") + Edt_DataFim->text();
+    c.dataBase = Edt_DataBase->text();
+    c.almoxarifado = QString::fromStdString(Almoxarifado);
+    c.ocultarSaldoZero = ChkBxOcultarSaldoZero->isChecked();
+    return c;
+}
+
+void TF_RBalancoPatrimonialFinanceiro::FormShow(QObject* Sender)
+{
+    print::TF_Print_Form5::FormShow(Sender);
+    const TDateTime hoje = DateOf(ui::Services::Clock().Now());
+    Edt_DataInicio->SetDate(hoje);
+    Edt_DataFim->SetDate(hoje);
+    Edt_DataBase->SetDate(hoje);
+    Q_Empresa.Open();
+    cbxEmpresa->Reload();
+    cbxEmpresa->SetKeyValue(Variant(static_cast<double>(data::EmpresaAtual())));
+    Q_EmpresaLocal.Close();
+    Q_EmpresaLocal.Open();
+    cbxEmpresaLocal->Reload();
+    cbxEmpresaLocal->SetKeyValue(Variant(0.0));
+}
+
+void TF_RBalancoPatrimonialFinanceiro::gravaAlmoxarifados(bool juntaTexto)
+{
+    data::LimpaClausulaIn(1);
+    for (const QString& linha : MAlmoxarifado->Lines()) {
+        if (linha.isEmpty())
+            continue;
+        const std::string texto = linha.toStdString();
+        data::InsereClausulaIn(1, Variant(StrToInt(texto)));
+        if (juntaTexto)
+            Almoxarifado += texto + ",";
+    }
+}
+
+void TF_RBalancoPatrimonialFinanceiro::Btn_PesquisaAlmoxarifadoClick(QObject*)
+{
+    gravaAlmoxarifados(false);
+    MAlmoxarifado->setFocus();
+    const Variant empresa = cbxEmpresa->KeyValue();
+    // No company chosen, like company 0, lists the warehouses of every company the user may see.
+    std::string condicao;
+    if (!empresa.IsEmptyOrNull() && empresa.AsDouble() != 0)
+        condicao = " and  codigo_empresa = " + empresa.AsString();
+    // The statement as the suite writes it, blanks included.
+    const std::string sql = std::string("  select tmp.codigo_almoxarifado \"Código\"    ,   tmp.nome \"Descrição\"                from(select codigo_almoxarifado                  ,   nome                                 ,   ativo                               from korva_mat.almoxarifado             where korva.permissao_empresa(codigo_empresa) = 1            and not exists (select 1 from korva.clausula_in c where c.chave = 1 and c.numero = almoxarifado.codigo_almoxarifado)           ") +
+                            condicao + "          and ativo  = 1    " + "         order by codigo_almoxarifado asc " + "       )tmp  ";
+    const Variant escolhido =
+        search::F_PesquisaGlobal5->Open(sql, 1, 1, 1, search::pgWordSearch, "Código");
+    if (!escolhido.IsEmptyOrNull())
+        MAlmoxarifado->AddLine(QString::fromStdString(escolhido.AsString()));
+}
+
+void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* Sender)
+{
+    print::TF_Print_Form5::B_VisualizaClick(Sender);
+    if (!data::ValidaPeriodo(Edt_DataInicio, Edt_DataFim, Edt_DataInicio->Date(), Edt_DataFim->Date()))
+        Abort();
+    Almoxarifado.clear();
+    gravaAlmoxarifados(true);
+    if (Trim(Almoxarifado).empty()) {
+        ui::MessageDlg(QStringLiteral("Atenção! O Almoxarifado deve ser informado!."), ui::MsgDlgType::Warning,
+                       ui::MsgDlgBtn::OK);
+        MAlmoxarifado->setFocus();
+        Abort();
+    }
+    Almoxarifado.pop_back();
+
+    Queries.Abre();
+    Layout.myCheckBoxSaldoZero->checked = ChkBxOcultarSaldoZero->isChecked();
+
+    if (Sender == B_Imprime) {
+        Layout.ppReport.deviceType = "Printer";
+        Layout.ppReport.showPrintDialog = true;
+        Layout.ppReport.Print();
+        return;
+    }
+    Layout.ppReport.deviceType = "Screen";
+    auto* preview = new print::TF_Preview(this);
+    print::F_Preview = preview;
+    struct Release {
+        print::TF_Preview* p;
+        ~Release()
+        {
+            if (print::F_Preview == p)
+                print::F_Preview = nullptr;
+            p->Release();
+        }
+    } release{preview};
+    preview->Execute(Layout.ppReport);
+}
+
+void ExibeFormulario(TF_RBalancoPatrimonialFinanceiro* janela, bool modal)
+{
+    const TDateTime servidor = data::DataServidor();
+    const TDateTime local = ui::Services::Clock().Now();
+    if (!modal) {
+        janela->Show();
+        return;
+    }
+    // Three hours (0.125 of a day) either way is still the same working moment.
+    if (servidor.value - 0.125 > local.value || servidor.value + 0.125 < local.value) {
+        ui::MessageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                       ui::MsgDlgType::Warning, ui::MsgDlgBtn::OK);
+    } else {
+        janela->ShowModal();
+    }
+    if (auto* app = ui::Application::Instance(); app && app->Owns(janela))
+        app->Free(janela);
+    else
+        delete janela;
+}
+
+void AbreBalancoPatrimonialFinanceiro(bool modal)
+{
+    auto* app = ui::Application::Instance();
+    auto* janela = app->CreateForm<TF_RBalancoPatrimonialFinanceiro>(app);
+    F_RBalancoPatrimonialFinanceiro = janela;
+    ExibeFormulario(janela, modal);
+}
+
+} // namespace korva::balanco
