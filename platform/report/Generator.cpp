@@ -171,14 +171,17 @@ Cursor Generator::FlowElements(const ElementList& elements, Cursor at, double x,
                 if (start.y > bodyBottom_ - kEps)
                     start = NewPage(start);
             }
-            Cursor e = f->Flow(*this, start, x + f->frame.left);
+            const Cursor e = f->Flow(*this, start, x + f->frame.left);
+            ends.emplace_back(f, e);
+            // A band keeps the room its design left below a stretching element;
+            // what is placed below that element follows the element itself.
+            Cursor padded = e;
             if (fill == Fill::AtLeastDesigned) {
                 const double pad = designedHeight - (f->frame.top + f->frame.height);
                 if (pad > 0)
-                    e.y = std::min(e.y + pad, bodyBottom_);
+                    padded.y = std::min(e.y + pad, bodyBottom_);
             }
-            ends.emplace_back(f, e);
-            end = std::max(end, e);
+            end = std::max(end, padded);
             it = pending.erase(it);
             progressed = true;
         }
