@@ -1,8 +1,8 @@
 #pragma once
 // Draws a generated page with a QPainter: the one drawing routine of the
-// screen viewer, the printer and the PDF file. Text uses the same fonts (in
-// layout units) the page was measured with, scaled to the device, so line
-// and page breaks never depend on the device.
+// screen viewer, the printer and the PDF file. Every text sits where the
+// layout put it (start and baseline), so only the glyphs come from the
+// device's rendering of the font; line and page breaks never depend on it.
 #include "platform/report/Page.h"
 #include "platform/report/PageResources.h"
 

@@ -1,16 +1,15 @@
 #pragma once
 // Small value types every part of the report engine shares: fonts, alignment
 // and the unit conversions. Definitions are in millimetres; text is measured
-// and drawn in "layout units" of 1/7200 inch (a hundredth of a point) so a
-// font of any size with two decimals gets an exact pixel size, and screen,
-// printer and PDF all break lines at the same places.
+// with float metrics at a fixed 1200 dpi whatever the device, so screen,
+// printer and PDF all break lines and pages at the same places.
 #include <QString>
 
 namespace korva::report {
 
 constexpr double kMmPerInch = 25.4;
-constexpr double kUnitsPerInch = 7200.0;
-constexpr double kUnitsPerMm = kUnitsPerInch / kMmPerInch;
+constexpr int kMeasureDpi = 1200;
+constexpr double kMeasurePxPerMm = kMeasureDpi / kMmPerInch;
 constexpr double kMmPerPoint = kMmPerInch / 72.0;
 
 inline double PointsToMm(double pt) { return pt * kMmPerPoint; }
