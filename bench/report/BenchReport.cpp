@@ -78,7 +78,7 @@ double FloorSeconds(const PageList& pages, const QString& path)
         std::vector<Item> items;
         for (const DrawOp& op : pages.At(i).Ops())
             if (op.kind == OpKind::Text)
-                items.push_back({op.res, QPointF(op.TextX() * dpm, op.Baseline() * dpm), op.text});
+                items.push_back({op.res, QPointF(op.TextX() * dpm, op.Baseline() * dpm), pages.At(i).Text(op)});
         sheets.push_back(std::move(items));
     }
     std::vector<QFont> fonts;

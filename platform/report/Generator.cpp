@@ -65,6 +65,7 @@ Page& Generator::PageAt(int index)
 void Generator::FlushBefore(int index)
 {
     while (!open_.empty() && firstOpen_ < index) {
+        open_.front().Seal();
         sink_.AddPage(std::move(open_.front()));
         open_.pop_front();
         ++firstOpen_;

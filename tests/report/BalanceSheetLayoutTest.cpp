@@ -236,7 +236,7 @@ TEST(BalanceSheetLayout, ManyBankAccountsPushInventoryAndLiabilitiesToLaterPages
         EXPECT_NEAR(no->Top(), kBodyBottom + 0.529, 1e-4);
         for (const DrawOp* op : p.OpsOf(OpKind::Text)) {
             if (op->Top() >= kBodyTop - 1e-6 && op->Top() < kBodyBottom - 1e-6) {
-                EXPECT_LE(op->Top() + op->Height(), kBodyBottom + 1e-4) << op->text.toStdString();
+                EXPECT_LE(op->Top() + op->Height(), kBodyBottom + 1e-4) << p.Text(*op).toStdString();
             }
         }
     }

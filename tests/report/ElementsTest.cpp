@@ -75,7 +75,7 @@ TEST(ReportElements, FieldsAreCutAtTheirWidthNotWrapped)
     ASSERT_NE(cut, nullptr);
     EXPECT_TRUE(cut->Has(DrawOp::Clip));
     EXPECT_NEAR(cut->Width(), 30, 1e-4);
-    EXPECT_GT(pages->Resources().TextWidthMm(cut->res, cut->text), 30);
+    EXPECT_GT(pages->Resources().TextWidthMm(cut->res, p.Text(*cut)), 30);
     const DrawOp* fits = p.FindText("Curto");
     ASSERT_NE(fits, nullptr);
     EXPECT_FALSE(fits->Has(DrawOp::Clip));
@@ -103,12 +103,12 @@ TEST(ReportElements, LabelAlignmentAndAutoWidth)
     const DrawOp* a = p.FindText("Empresa Exemplo S/A");
     ASSERT_NE(a, nullptr);
     EXPECT_NEAR(a->Left(), x0 + 31.329, 1e-4);
-    EXPECT_NEAR(a->Width(), res.TextWidthMm(a->res, a->text), 1e-4);
+    EXPECT_NEAR(a->Width(), res.TextWidthMm(a->res, p.Text(*a)), 1e-4);
     EXPECT_GT(a->Width(), 20);
 
     const DrawOp* b = p.FindText("Direita");
     EXPECT_NEAR(b->Left() + b->Width(), x0 + 70, 1e-4);
-    EXPECT_NEAR(b->Width(), res.TextWidthMm(b->res, b->text), 1e-4);
+    EXPECT_NEAR(b->Width(), res.TextWidthMm(b->res, p.Text(*b)), 1e-4);
 
     const DrawOp* c = p.FindText("Centro");
     EXPECT_NEAR(c->TextX() + res.TextWidthMm(c->res, "Centro") / 2, x0 + 45, 1e-4);
@@ -140,25 +140,25 @@ TEST(ReportElements, TextBlockWrapsAtWordsKeepsEmptyLinesAndGrowsItsBand)
 
     std::vector<const DrawOp*> lines;
     for (const DrawOp* op : p.OpsOf(OpKind::Text))
-        if (op->Left() > 100 && op->text != "curto")
+        if (op->Left() > 100 && p.Text(*op) != "curto")
             lines.push_back(op);
     ASSERT_GE(lines.size(), 4u);
     const double lh = res.LineHeightMm(lines[0]->res);
     QString rebuilt;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_LE(res.TextWidthMm(lines[i]->res, lines[i]->text), 85.461 + 1e-6);
-        EXPECT_FALSE(lines[i]->text.startsWith(' '));
+        EXPECT_LE(res.TextWidthMm(lines[i]->res, p.Text(*lines[i])), 85.461 + 1e-6);
+        EXPECT_FALSE(p.Text(*lines[i]).startsWith(' '));
         if (i > 0) {
             EXPECT_GT(lines[i]->Top(), lines[i - 1]->Top());
         }
-        rebuilt += (rebuilt.isEmpty() ? "" : " ") + lines[i]->text;
+        rebuilt += (rebuilt.isEmpty() ? "" : " ") + p.Text(*lines[i]);
     }
     // Words are whole: the lines joined give the paragraphs back.
     QString flat = text;
     flat.replace("\n\n", " ");
     EXPECT_EQ(rebuilt, flat);
     // The empty line stays: a gap of two line heights between the paragraphs.
-    const auto secondPara = std::find_if(lines.begin(), lines.end(), [](const DrawOp* op) { return op->text.startsWith("Verifique"); });
+    const auto secondPara = std::find_if(lines.begin(), lines.end(), [&p](const DrawOp* op) { return p.Text(*op).startsWith("Verifique"); });
     ASSERT_NE(secondPara, lines.end());
     EXPECT_NEAR((*secondPara)->Top() - (*(secondPara - 1))->Top(), 2 * lh, 1e-4);
 
