@@ -222,3 +222,48 @@ TEST(ReportElements, ImagesStretchOrKeepProportionsCentred)
     // Both elements hold the same picture data, yet each is its own QImage.
     EXPECT_EQ(pages->Resources().Image(images[0]->res).size(), QSize(200, 100));
 }
+
+TEST(ReportElements, ATextBlockTallerThanAPageContinuesOnTheNextPages)
+{
+    QString text;
+    for (int i = 1; i <= 150; ++i)
+        text += QString("Linha %1 do texto longo\n").arg(i);
+    MemoryPipeline rows({"T"});
+    rows.AddRow({"primeira"});
+    rows.AddRow({text.toStdString()});
+    rows.AddRow({"depois"});
+    Report r;
+    r.pageHeader.height = 10;
+    r.pageHeader.Add<Label>("Cabecalho", RectMM{0, 0, 40, 5}, k8);
+    r.pageFooter.height = 5;
+    r.body.pipeline = &rows;
+    r.body.detail.height = 4;
+    r.body.detail.Add<TextBlock>(&rows, "T", RectMM{10, 0, 120, 4}, k8);
+    auto pages = r.GeneratePages();
+    ASSERT_GE(pages->Count(), 2);
+    const double bodyTop = r.setup.marginTop + 10;
+    const double bodyBottom = r.setup.PageHeight() - r.setup.marginBottom - 5;
+    int next = 1;
+    for (int i = 0; i < pages->Count(); ++i) {
+        const Page& p = pages->At(i);
+        EXPECT_NE(p.FindText("Cabecalho"), nullptr);
+        for (const DrawOp* op : p.OpsOf(OpKind::Text)) {
+            const QString t = p.Text(*op);
+            if (!t.startsWith("Linha "))
+                continue;
+            EXPECT_EQ(t, QString("Linha %1 do texto longo").arg(next));
+            EXPECT_GE(op->Top(), bodyTop - 1e-4);
+            EXPECT_LE(op->Top() + op->Height(), bodyBottom + 1e-4);
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, 151);
+    // It starts right under the first row and the next row follows its last line.
+    const Page& first = pages->At(0);
+    EXPECT_NEAR(first.FindText("Linha 1 do texto longo")->Top(), bodyTop + 4, 1e-4);
+    const Page& last = pages->At(pages->Count() - 1);
+    const DrawOp* lastLine = last.FindText("Linha 150 do texto longo");
+    const DrawOp* after = last.FindText("depois");
+    ASSERT_TRUE(lastLine && after);
+    EXPECT_NEAR(after->Top(), lastLine->Top() + lastLine->Height(), 1e-4);
+}
