@@ -265,12 +265,42 @@ TEST(BalanceSheetLayout, ManyBankAccountsPushInventoryAndLiabilitiesToLaterPages
     EXPECT_TRUE(before(est, passivo));
     EXPECT_TRUE(before(passivo, diff));
     EXPECT_EQ(diff.page, pages->Count() - 1);
+    // The liabilities start 2.141 below the end of the assets region, on whatever page it ended.
+    const Found total = Locate(*pages, "9.999,50");
+    ASSERT_TRUE(total.op);
+    const double assetsEnd = total.op->Top() - 0.529 + 6.350 + (10.848 - (4.210 + 6.572));
+    if (assetsEnd + 2.141 < kBodyBottom) {
+        EXPECT_EQ(passivo.page, total.page);
+        EXPECT_NEAR(passivo.op->Top(), assetsEnd + 2.141 + 1.245, 1e-4);
+    } else {
+        EXPECT_EQ(passivo.page, total.page + 1);
+    }
     // Every row printed exactly once.
     int rows = 0;
     for (int i = 0; i < pages->Count(); ++i)
         for (const QString& t : pages->At(i).Texts())
             rows += t.startsWith("Fornecedor ") ? 1 : 0;
     EXPECT_EQ(rows, 40);
+}
+
+TEST(BalanceSheetLayout, LiabilitiesFollowTheAssetsEndOnTheNextPage)
+{
+    for (int banks : {40, 47, 60, 75}) {
+        BalanceSheet b;
+        b.Fill(banks, 3, 2);
+        auto pages = b.report.GeneratePages();
+        const Found total = Locate(*pages, "9.999,50");
+        const Found passivo = Locate(*pages, "PASSIVO");
+        ASSERT_TRUE(total.op && passivo.op) << banks;
+        const double assetsEnd = total.op->Top() - 0.529 + 6.350 + (10.848 - (4.210 + 6.572));
+        if (assetsEnd + 2.141 + 7.408 <= kBodyBottom) {
+            EXPECT_EQ(passivo.page, total.page) << banks;
+            EXPECT_NEAR(passivo.op->Top(), assetsEnd + 2.141 + 1.245, 1e-4) << banks;
+        } else {
+            EXPECT_EQ(passivo.page, total.page + 1) << banks;
+            EXPECT_NEAR(passivo.op->Top(), kBodyTop + 1.245, 1e-4) << banks;
+        }
+    }
 }
 
 TEST(BalanceSheetLayout, NoAssetsRowGivesOneBlankPage)
