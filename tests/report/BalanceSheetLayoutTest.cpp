@@ -317,7 +317,7 @@ TEST(BalanceSheetLayout, BeforePrintFillsHeaderValuesWithTheirTextWidth)
     BalanceSheet b;
     b.Fill(1, 1, 1);
     b.report.BeforePrint = [](Report& r) {
-        r.ElementByName<Label>("ppEmpresaLocal").SetText(std::string("(1) Matriz Ltda"));
+        r.ElementByName<Label>("ppEmpresaLocal").SetText("(1) Matriz Ltda");
         r.ElementByName<CheckBox>("myCheckBoxSaldoZero").checked = true;
     };
     auto pages = b.report.GeneratePages();
