@@ -316,7 +316,8 @@ DemoResult InitDemoDatabase(const std::string& folder, const DemoOptions& option
     Server::Create(folder, options.force);
     auto server = Server::Open(folder);
     DemoResult result;
-    const std::string rolePassword = RandomPassword(29, kUpperDigits);
+    // The dialect reads an unquoted password as a name: it must start with a letter.
+    const std::string rolePassword = RandomPassword(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") + RandomPassword(28, kUpperDigits);
     server->setRolePassword(rolePassword);
     result.moduleConfPath = (fs::path(server->folder()) / kModuleConfFile).string();
     result.demoUser = "DEMO";

@@ -1,5 +1,7 @@
 #include "server/SessionCore.h"
 
+#include "server/ExactSum.h"
+
 #include "platform/core/Exception.h"
 #include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
@@ -33,6 +35,7 @@ SessionCore::SessionCore(std::shared_ptr<Server> server, std::string user)
 {
     db_ = server_->openConnection();
     RegisterRuntimeFunctions(db_, this);
+    RegisterExactSum(db_);
     RegisterStoredRoutines(db_, this);
 }
 

@@ -201,7 +201,7 @@ void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
             return sqlite3_result_null(ctx);
         double recebido = 0;
         {
-            Use u(s, "SELECT total(valor) FROM korva_fin.recebimento_titulo WHERE sequencial_titulo_receber = ?1 AND data <= ?2");
+            Use u(s, "SELECT ifnull(korva_sum(valor), 0) FROM korva_fin.recebimento_titulo WHERE sequencial_titulo_receber = ?1 AND data <= ?2");
             Need(s, u);
             u.num(1, *seq).num(2, *d);
             Check(s, u.step());
@@ -236,7 +236,7 @@ void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
         }
         if (!valor)
             return sqlite3_result_null(ctx);
-        Use u(s, "SELECT total(valor) FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = ?1 AND data <= ?2");
+        Use u(s, "SELECT ifnull(korva_sum(valor), 0) FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = ?1 AND data <= ?2");
         Need(s, u);
         u.num(1, *seq).num(2, *d);
         Check(s, u.step());
@@ -263,7 +263,7 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
             inicial = u.col(0).value_or(0.0);
         }
         // Movements of the days before d's day: anything dated before its midnight.
-        Use u(s, "SELECT total(valor_credito) - total(valor_debito) FROM korva_fin.saldo_conta WHERE sequencial_conta_corrente = ?1 AND data < ?2");
+        Use u(s, "SELECT ifnull(korva_sum(valor_credito), 0) - ifnull(korva_sum(valor_debito), 0) FROM korva_fin.saldo_conta WHERE sequencial_conta_corrente = ?1 AND data < ?2");
         Need(s, u);
         u.num(1, *seq).num(2, std::floor(*d));
         Check(s, u.step());
@@ -306,7 +306,7 @@ void EstoqueAtual(sqlite3_context* ctx, int, sqlite3_value** argv)
             if (!u.col(0) || *u.col(0) == 0)
                 return sqlite3_result_null(ctx);
         }
-        Use u(s, "SELECT total(quantidade) FROM korva_mat.movimento_estoque WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data <= ?3");
+        Use u(s, "SELECT ifnull(korva_sum(quantidade), 0) FROM korva_mat.movimento_estoque WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data <= ?3");
         Need(s, u);
         u.num(1, *m).num(2, *a).num(3, *d);
         Check(s, u.step());

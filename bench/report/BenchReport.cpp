@@ -24,6 +24,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -78,7 +79,7 @@ double FloorSeconds(const PageList& pages, const QString& path)
         std::vector<Item> items;
         for (const DrawOp& op : pages.At(i).Ops())
             if (op.kind == OpKind::Text)
-                items.push_back({op.res, QPointF(op.TextX() * dpm, op.Baseline() * dpm), op.text});
+                items.push_back({op.res, QPointF(op.TextX() * dpm, op.Baseline() * dpm), pages.At(i).Text(op)});
         sheets.push_back(std::move(items));
     }
     std::vector<QFont> fonts;
@@ -141,11 +142,13 @@ int main(int argc, char** argv)
 
     // 2. Page list memory grows with the pages held.
     std::printf("page list memory by pages held:\n");
+    std::vector<double> perPage;
     for (int part : {4, 2}) {
         Listing small(rows / part);
         auto pages = small.report.GeneratePages();
+        perPage.push_back(pages->MemoryBytes() / 1024.0 / pages->Count());
         std::printf("  %5d pages: %8.0f KB  (%.1f KB/page)\n", pages->Count(), pages->MemoryBytes() / 1024.0,
-                    pages->MemoryBytes() / 1024.0 / pages->Count());
+                    perPage.back());
     }
 
     // 3. Generation into the page list.
@@ -156,6 +159,10 @@ int main(int argc, char** argv)
     const int n = pages->Count();
     std::printf("  %5d pages: %8.0f KB  (%.1f KB/page)\n", n, pages->MemoryBytes() / 1024.0,
                 pages->MemoryBytes() / 1024.0 / n);
+    perPage.push_back(pages->MemoryBytes() / 1024.0 / n);
+    const auto [lo, hi] = std::minmax_element(perPage.begin(), perPage.end());
+    std::printf("  memory proportional to pages held: %s (per-page spread %.1f%%)\n",
+                (*hi - *lo) / *lo < 0.05 ? "yes" : "NO", (*hi - *lo) / *lo * 100.0);
     std::printf("generate to page list : %8.3f s  %8.0f pages/s  peak RSS %ld KB\n", gen, n / gen, PeakRssKb());
 
     // 4. The PDF file from the page list.

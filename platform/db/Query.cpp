@@ -13,13 +13,17 @@ namespace {
 std::vector<ColumnInfo> UniqueNames(std::vector<ColumnInfo> columns)
 {
     for (std::size_t i = 0; i < columns.size(); ++i) {
+        // A suffix must not take a name a later column already has.
         auto taken = [&](const std::string& name) {
-            for (std::size_t j = 0; j < i; ++j)
-                if (SameText(columns[j].name, name))
+            for (std::size_t j = 0; j < columns.size(); ++j)
+                if (j != i && SameText(columns[j].name, name))
                     return true;
             return false;
         };
-        if (!taken(columns[i].name))
+        bool repeated = false;
+        for (std::size_t j = 0; j < i; ++j)
+            repeated = repeated || SameText(columns[j].name, columns[i].name);
+        if (!repeated)
             continue;
         int suffix = 1;
         while (taken(columns[i].name + "_" + std::to_string(suffix)))
@@ -107,6 +111,12 @@ Database& DatabaseNamed(const std::string& name)
     return *db;
 }
 
+void CheckStatement(const std::string& sql)
+{
+    if (Trim(sql).empty())
+        throw EDatabaseError("No SQL statement available");
+}
+
 void CheckBound(Params& params)
 {
     for (int i = 0; i < params.Count(); ++i)
@@ -120,6 +130,7 @@ void Query::Open()
 {
     if (active_)
         return;
+    CheckStatement(SQLText());
     CheckBound(params_);
     Database& db = DatabaseNamed(databaseName_);
     std::unique_ptr<DriverCursor> cursor = db.Session().execute(SQLText(), params_.Values());
@@ -166,6 +177,7 @@ void Query::Open()
 void Query::ExecSQL()
 {
     Close();
+    CheckStatement(SQLText());
     CheckBound(params_);
     Database& db = DatabaseNamed(databaseName_);
     std::unique_ptr<DriverCursor> cursor = db.Session().execute(SQLText(), params_.Values());

@@ -4,14 +4,14 @@
 //
 //   Text     a[0..3] frame (left, top, width, height), a[4] x where the text
 //            starts (alignment applied), a[5] baseline; `res` font index;
-//            flag Clip when the text is wider than its frame.
+//            flag Clip when the text is wider than its frame; the characters
+//            are in the page's text buffer (Page::Text).
 //   Line     a[0..3] x1, y1, x2, y2; a[4] pen width.
 //   Rect     a[0..3] frame; a[4] pen width; flags Fill and Outline;
 //            `color` fill, `color2` outline.
 //   Image    a[0..3] target frame; `res` image index.
 //   CheckBox a[0..3] frame; flag Checked.
 #include <QRgb>
-#include <QString>
 
 #include <cstdint>
 
@@ -28,7 +28,8 @@ struct DrawOp {
     QRgb color = 0xff000000;
     QRgb color2 = 0xff000000;
     float a[6] = {0, 0, 0, 0, 0, 0};
-    QString text;
+    std::uint32_t textStart = 0;
+    std::uint32_t textLength = 0;
 
     bool Has(Flag f) const { return (flags & f) != 0; }
     double Left() const { return a[0]; }

@@ -1,6 +1,7 @@
 #include "platform/report/Generator.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/TextBlock.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -65,6 +66,7 @@ Page& Generator::PageAt(int index)
 void Generator::FlushBefore(int index)
 {
     while (!open_.empty() && firstOpen_ < index) {
+        open_.front().Seal();
         sink_.AddPage(std::move(open_.front()));
         open_.pop_front();
         ++firstOpen_;
@@ -117,8 +119,16 @@ Cursor Generator::PrintBand(const Band& band, Cursor at, double x)
     if (band.elements.HasFlow())
         return FlowElements(band.elements, at, x, band.height, Fill::AtLeastDesigned);
     const double h = GrownHeight(band.elements, band.height);
-    if (at.y + h > bodyBottom_ + kEps && at.y > bodyTop_ + kEps)
-        at = NewPage(at);
+    if (at.y + h > bodyBottom_ + kEps) {
+        // Taller than any page: its text continues on the next pages.
+        if (h > bodyBottom_ - bodyTop_ + kEps) {
+            for (const auto& e : band.elements.Items())
+                if (auto* tb = dynamic_cast<const TextBlock*>(e.get()); tb && tb->visible && tb->stretch)
+                    return PrintSplitBand(band, at, x);
+        }
+        if (at.y > bodyTop_ + kEps)
+            at = NewPage(at);
+    }
     DrawStatic(band.elements, at.page, x, at.y);
     return Cursor{at.page, at.y + h};
 }
@@ -190,6 +200,45 @@ Cursor Generator::FlowElements(const ElementList& elements, Cursor at, double x,
     if (fill == Fill::AtLeastDesigned && end.page == at.page)
         end.y = std::max(end.y, at.y + designedHeight);
     openStarts_.pop_back();
+    return end;
+}
+
+Cursor Generator::PrintSplitBand(const Band& band, Cursor at, double x)
+{
+    std::vector<const TextBlock*> blocks;
+    LayoutContext& first = ContextFor(at.page);
+    for (const auto& e : band.elements.Items()) {
+        if (!e->visible || e->IsFlow())
+            continue;
+        auto* tb = dynamic_cast<const TextBlock*>(e.get());
+        if (tb && tb->stretch)
+            blocks.push_back(tb);
+        else
+            e->Draw(first, x + e->frame.left, at.y + e->frame.top);
+    }
+    Cursor end{at.page, std::min(at.y + band.height, bodyBottom_)};
+    for (const TextBlock* tb : blocks) {
+        const QStringList lines = tb->Lines(ctx_);
+        const double lh = tb->LineHeight(ctx_);
+        Cursor c{at.page, at.y + tb->frame.top};
+        qsizetype done = 0;
+        while (done < lines.size()) {
+            qsizetype fit = 0;
+            while (done + fit < lines.size() && c.y + (fit + 1) * lh <= bodyBottom_ + kEps)
+                ++fit;
+            if (fit == 0 && c.y <= bodyTop_ + kEps)
+                fit = 1; // a line taller than the page still prints
+            if (fit > 0) {
+                tb->DrawLines(ContextFor(c.page), x + tb->frame.left, c.y, lines, done, fit);
+                done += fit;
+                c.y += static_cast<double>(fit) * lh;
+            }
+            if (done < lines.size())
+                c = NewPage(c);
+        }
+        const double pad = std::max(0.0, band.height - (tb->frame.top + tb->frame.height));
+        end = std::max(end, Cursor{c.page, std::min(c.y + pad, bodyBottom_)});
+    }
     return end;
 }
 

@@ -44,6 +44,7 @@ private:
     void DrawStatic(const ElementList& elements, int page, double x, double y);
     double GrownHeight(const ElementList& elements, double designedHeight);
     double StaticBottom(const ElementList& elements);
+    Cursor PrintSplitBand(const Band& band, Cursor at, double x);
     void PrintGroupBands(const ReportBody& body, std::size_t from, bool headers, Cursor& c, double x);
 
     const Report& report_;

@@ -15,6 +15,7 @@ public:
 
     void SetText(const QString& text) { text_ = text; }
     void SetText(const std::string& utf8) { text_ = QString::fromStdString(utf8); }
+    void SetText(const char* utf8) { text_ = QString::fromUtf8(utf8); }
     const QString& GetText() const { return text_; }
     QString Text(const LayoutContext&) const override { return text_; }
 

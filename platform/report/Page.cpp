@@ -24,7 +24,9 @@ void Page::AddText(int font, const QString& text, const RectMM& frame, double te
     op.color = color;
     op.a[4] = static_cast<float>(textX);
     op.a[5] = static_cast<float>(baseline);
-    op.text = text; // shares the caller's buffer (labels repeat on every page)
+    op.textStart = static_cast<std::uint32_t>(texts_.size());
+    op.textLength = static_cast<std::uint32_t>(text.size());
+    texts_ += text;
     ops_.push_back(std::move(op));
 }
 
@@ -70,14 +72,14 @@ QStringList Page::Texts() const
     QStringList out;
     for (const DrawOp& op : ops_)
         if (op.kind == OpKind::Text)
-            out << op.text;
+            out << Text(op);
     return out;
 }
 
 const DrawOp* Page::FindText(const QString& text) const
 {
     for (const DrawOp& op : ops_)
-        if (op.kind == OpKind::Text && op.text == text)
+        if (op.kind == OpKind::Text && TextView(op) == text)
             return &op;
     return nullptr;
 }
@@ -93,11 +95,13 @@ std::vector<const DrawOp*> Page::OpsOf(OpKind kind) const
 
 std::size_t Page::MemoryBytes() const
 {
-    std::size_t n = sizeof(*this) + ops_.capacity() * sizeof(DrawOp);
-    for (const DrawOp& op : ops_)
-        if (!op.text.isEmpty())
-            n += static_cast<std::size_t>(op.text.capacity()) * sizeof(QChar) + 16;
-    return n;
+    return sizeof(*this) + ops_.capacity() * sizeof(DrawOp) + static_cast<std::size_t>(texts_.capacity()) * sizeof(QChar);
+}
+
+void Page::Seal()
+{
+    ops_.shrink_to_fit();
+    texts_.squeeze();
 }
 
 } // namespace korva::report

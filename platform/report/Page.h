@@ -1,6 +1,8 @@
 #pragma once
 // A generated page: its number and its drawing operations. Devices only draw
-// these; tests read them to check texts and positions without pixels.
+// these; tests read them to check texts and positions without pixels. The
+// texts of a page share one buffer: no allocation per text, and a long report
+// costs little more than its characters.
 #include "platform/report/DrawOp.h"
 #include "platform/report/ReportTypes.h"
 
@@ -20,6 +22,11 @@ public:
     double WidthMm() const { return width_; }
     double HeightMm() const { return height_; }
     const std::vector<DrawOp>& Ops() const { return ops_; }
+    QString Text(const DrawOp& op) const { return TextView(op).toString(); }
+    QStringView TextView(const DrawOp& op) const
+    {
+        return QStringView(texts_).mid(static_cast<qsizetype>(op.textStart), static_cast<qsizetype>(op.textLength));
+    }
 
     void AddText(int font, const QString& text, const RectMM& frame, double textX, double baseline, bool clip,
                  QRgb color = 0xff000000);
@@ -34,11 +41,14 @@ public:
     std::vector<const DrawOp*> OpsOf(OpKind kind) const;
 
     std::size_t MemoryBytes() const;
+    // Gives back the spare room of a finished page.
+    void Seal();
 
 private:
     int number_;
     double width_, height_;
     std::vector<DrawOp> ops_;
+    QString texts_;
 };
 
 } // namespace korva::report

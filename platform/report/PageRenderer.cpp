@@ -41,13 +41,15 @@ void PageRenderer::Render(QPainter& painter, const Page& page, const PageResourc
                 penSet = true;
             }
             const QPointF origin(op.a[4] * k, op.a[5] * k);
+            const QStringView view = page.TextView(op);
+            const QString text = QString::fromRawData(view.data(), view.size()); // no copy
             if (op.Has(DrawOp::Clip)) {
                 painter.save();
                 painter.setClipRect(Units(op, k), Qt::IntersectClip);
-                painter.drawText(origin, op.text);
+                painter.drawText(origin, text);
                 painter.restore();
             } else {
-                painter.drawText(origin, op.text);
+                painter.drawText(origin, text);
             }
             break;
         }

@@ -13,6 +13,8 @@
 //   auto pages = r.GeneratePages();             // for the viewer and tests
 //   r.deviceType = "PDFFile"; r.outputFileName = "/tmp/x.pdf"; r.Print();
 //
+// Page header and footer are drawn when a page starts (their page number is
+// that page's).
 // Devices: "Screen" hands fresh pages to the attached viewers (or to the
 // screen hook the UI layer installs), "Printer" prints through QPrinter after
 // the print dialog when showPrintDialog is set, "PDFFile" writes

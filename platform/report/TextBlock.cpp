@@ -71,15 +71,36 @@ double TextBlock::NeededHeight(const LayoutContext& ctx) const
     return std::max(frame.height, static_cast<double>(lines.size()) * ctx.resources.LineHeightMm(f));
 }
 
+QStringList TextBlock::Lines(const LayoutContext& ctx) const
+{
+    return Wrap(ctx.resources, ctx.resources.InternFont(font), Content(ctx), frame.width);
+}
+
+double TextBlock::LineHeight(const LayoutContext& ctx) const
+{
+    return ctx.resources.LineHeightMm(ctx.resources.InternFont(font));
+}
+
 void TextBlock::Draw(LayoutContext& ctx, double x, double y) const
 {
+    const QStringList lines = Lines(ctx);
+    qsizetype count = lines.size();
+    if (!stretch) {
+        const double lh = LineHeight(ctx);
+        count = 0;
+        while (count < lines.size() && (count + 1) * lh <= frame.height + 1e-6)
+            ++count;
+    }
+    DrawLines(ctx, x, y, lines, 0, count);
+}
+
+void TextBlock::DrawLines(LayoutContext& ctx, double x, double y, const QStringList& lines, qsizetype from,
+                          qsizetype count) const
+{
     const int f = ctx.resources.InternFont(font);
-    const QStringList lines = Wrap(ctx.resources, f, Content(ctx), frame.width);
     const double lh = ctx.resources.LineHeightMm(f);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const double top = y + static_cast<double>(i) * lh;
-        if (!stretch && top + lh > y + frame.height + 1e-6)
-            break;
+    for (qsizetype i = from; i < from + count && i < lines.size(); ++i) {
+        const double top = y + static_cast<double>(i - from) * lh;
         if (lines[i].isEmpty())
             continue;
         const double w = ctx.resources.TextWidthMm(f, lines[i]);

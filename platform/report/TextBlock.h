@@ -32,6 +32,11 @@ public:
     double NeededHeight(const LayoutContext& ctx) const override;
     void Draw(LayoutContext& ctx, double x, double y) const override;
 
+    // For a block taller than a page: its lines, and some of them drawn from (x, y).
+    QStringList Lines(const LayoutContext& ctx) const;
+    double LineHeight(const LayoutContext& ctx) const;
+    void DrawLines(LayoutContext& ctx, double x, double y, const QStringList& lines, qsizetype from, qsizetype count) const;
+
     // The lines `text` breaks into at `widthMm` with font `font` of `res`.
     static QStringList Wrap(const PageResources& res, int font, const QString& text, double widthMm);
 

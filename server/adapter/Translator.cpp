@@ -1051,7 +1051,8 @@ void Translator::emitFunction(const Expr& e, std::string& out)
     case Fn::RowNumber:
     case Fn::Rank:
     case Fn::DenseRank: {
-        static constexpr const char* kNames[] = {"sum", "avg", "min", "max", "count", "row_number", "rank",
+        // The runtime's compensated sum (see the server's ExactSum) in place of SQLite's plain one.
+        static constexpr const char* kNames[] = {"korva_sum", "avg", "min", "max", "count", "row_number", "rank",
                                                  "dense_rank"};
         out += kNames[static_cast<int>(f.fn) - static_cast<int>(Fn::Sum)];
         out += '(';

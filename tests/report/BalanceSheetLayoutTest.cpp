@@ -236,7 +236,7 @@ TEST(BalanceSheetLayout, ManyBankAccountsPushInventoryAndLiabilitiesToLaterPages
         EXPECT_NEAR(no->Top(), kBodyBottom + 0.529, 1e-4);
         for (const DrawOp* op : p.OpsOf(OpKind::Text)) {
             if (op->Top() >= kBodyTop - 1e-6 && op->Top() < kBodyBottom - 1e-6) {
-                EXPECT_LE(op->Top() + op->Height(), kBodyBottom + 1e-4) << op->text.toStdString();
+                EXPECT_LE(op->Top() + op->Height(), kBodyBottom + 1e-4) << p.Text(*op).toStdString();
             }
         }
     }
@@ -265,12 +265,42 @@ TEST(BalanceSheetLayout, ManyBankAccountsPushInventoryAndLiabilitiesToLaterPages
     EXPECT_TRUE(before(est, passivo));
     EXPECT_TRUE(before(passivo, diff));
     EXPECT_EQ(diff.page, pages->Count() - 1);
+    // The liabilities start 2.141 below the end of the assets region, on whatever page it ended.
+    const Found total = Locate(*pages, "9.999,50");
+    ASSERT_TRUE(total.op);
+    const double assetsEnd = total.op->Top() - 0.529 + 6.350 + (10.848 - (4.210 + 6.572));
+    if (assetsEnd + 2.141 < kBodyBottom) {
+        EXPECT_EQ(passivo.page, total.page);
+        EXPECT_NEAR(passivo.op->Top(), assetsEnd + 2.141 + 1.245, 1e-4);
+    } else {
+        EXPECT_EQ(passivo.page, total.page + 1);
+    }
     // Every row printed exactly once.
     int rows = 0;
     for (int i = 0; i < pages->Count(); ++i)
         for (const QString& t : pages->At(i).Texts())
             rows += t.startsWith("Fornecedor ") ? 1 : 0;
     EXPECT_EQ(rows, 40);
+}
+
+TEST(BalanceSheetLayout, LiabilitiesFollowTheAssetsEndOnTheNextPage)
+{
+    for (int banks : {40, 47, 60, 75}) {
+        BalanceSheet b;
+        b.Fill(banks, 3, 2);
+        auto pages = b.report.GeneratePages();
+        const Found total = Locate(*pages, "9.999,50");
+        const Found passivo = Locate(*pages, "PASSIVO");
+        ASSERT_TRUE(total.op && passivo.op) << banks;
+        const double assetsEnd = total.op->Top() - 0.529 + 6.350 + (10.848 - (4.210 + 6.572));
+        if (assetsEnd + 2.141 + 7.408 <= kBodyBottom) {
+            EXPECT_EQ(passivo.page, total.page) << banks;
+            EXPECT_NEAR(passivo.op->Top(), assetsEnd + 2.141 + 1.245, 1e-4) << banks;
+        } else {
+            EXPECT_EQ(passivo.page, total.page + 1) << banks;
+            EXPECT_NEAR(passivo.op->Top(), kBodyTop + 1.245, 1e-4) << banks;
+        }
+    }
 }
 
 TEST(BalanceSheetLayout, NoAssetsRowGivesOneBlankPage)
@@ -287,7 +317,7 @@ TEST(BalanceSheetLayout, BeforePrintFillsHeaderValuesWithTheirTextWidth)
     BalanceSheet b;
     b.Fill(1, 1, 1);
     b.report.BeforePrint = [](Report& r) {
-        r.ElementByName<Label>("ppEmpresaLocal").SetText(std::string("(1) Matriz Ltda"));
+        r.ElementByName<Label>("ppEmpresaLocal").SetText("(1) Matriz Ltda");
         r.ElementByName<CheckBox>("myCheckBoxSaldoZero").checked = true;
     };
     auto pages = b.report.GeneratePages();

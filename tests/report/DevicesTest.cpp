@@ -197,3 +197,46 @@ TEST(ReportDevices, UnknownDeviceAndScreenWithoutViewerAreErrors)
     Report::SetScreenHook(nullptr);
     EXPECT_EQ(shown, 1);
 }
+
+TEST(ReportDevices, BeforePrintFailureProducesNoFile)
+{
+    QTemporaryDir dir;
+    SmallReport r(5);
+    const QString path = dir.filePath("never.pdf");
+    r.report.BeforePrint = [](Report&) { throw korva::EDatabaseError("ORA-12541: TNS:no listener"); };
+    r.report.deviceType = "PDFFile";
+    r.report.outputFileName = path.toStdString();
+    EXPECT_THROW(r.report.Print(), korva::EDatabaseError);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ReportDevices, PaperSizesReachThePdf)
+{
+    struct Case {
+        PageSetup setup;
+        const char* expected; // as pdfinfo prints it
+    };
+    PageSetup a4Listing = PageSetup::A4();
+    a4Listing.SetPaperSize(210.079, 296.863);
+    a4Listing.marginBottom = 19.05;
+    PageSetup landscape = PageSetup::Letter();
+    landscape.orientation = Orientation::Landscape;
+    const Case cases[] = {
+        {PageSetup::Letter(), "612 x 792 pts (letter)"},
+        {a4Listing, "595 x 842 pts (A4)"},
+        {landscape, "792 x 612 pts (letter)"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        SmallReport r(3);
+        r.report.setup = c.setup;
+        const QString path = dir.filePath("size.pdf");
+        PdfDevice device(path.toStdString());
+        r.report.Generate(device);
+        QProcess p;
+        p.start("pdfinfo", {path});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(info.contains(c.expected)) << info.toStdString();
+    }
+}

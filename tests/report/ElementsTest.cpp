@@ -75,7 +75,7 @@ TEST(ReportElements, FieldsAreCutAtTheirWidthNotWrapped)
     ASSERT_NE(cut, nullptr);
     EXPECT_TRUE(cut->Has(DrawOp::Clip));
     EXPECT_NEAR(cut->Width(), 30, 1e-4);
-    EXPECT_GT(pages->Resources().TextWidthMm(cut->res, cut->text), 30);
+    EXPECT_GT(pages->Resources().TextWidthMm(cut->res, p.Text(*cut)), 30);
     const DrawOp* fits = p.FindText("Curto");
     ASSERT_NE(fits, nullptr);
     EXPECT_FALSE(fits->Has(DrawOp::Clip));
@@ -103,12 +103,12 @@ TEST(ReportElements, LabelAlignmentAndAutoWidth)
     const DrawOp* a = p.FindText("Empresa Exemplo S/A");
     ASSERT_NE(a, nullptr);
     EXPECT_NEAR(a->Left(), x0 + 31.329, 1e-4);
-    EXPECT_NEAR(a->Width(), res.TextWidthMm(a->res, a->text), 1e-4);
+    EXPECT_NEAR(a->Width(), res.TextWidthMm(a->res, p.Text(*a)), 1e-4);
     EXPECT_GT(a->Width(), 20);
 
     const DrawOp* b = p.FindText("Direita");
     EXPECT_NEAR(b->Left() + b->Width(), x0 + 70, 1e-4);
-    EXPECT_NEAR(b->Width(), res.TextWidthMm(b->res, b->text), 1e-4);
+    EXPECT_NEAR(b->Width(), res.TextWidthMm(b->res, p.Text(*b)), 1e-4);
 
     const DrawOp* c = p.FindText("Centro");
     EXPECT_NEAR(c->TextX() + res.TextWidthMm(c->res, "Centro") / 2, x0 + 45, 1e-4);
@@ -140,25 +140,25 @@ TEST(ReportElements, TextBlockWrapsAtWordsKeepsEmptyLinesAndGrowsItsBand)
 
     std::vector<const DrawOp*> lines;
     for (const DrawOp* op : p.OpsOf(OpKind::Text))
-        if (op->Left() > 100 && op->text != "curto")
+        if (op->Left() > 100 && p.Text(*op) != "curto")
             lines.push_back(op);
     ASSERT_GE(lines.size(), 4u);
     const double lh = res.LineHeightMm(lines[0]->res);
     QString rebuilt;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_LE(res.TextWidthMm(lines[i]->res, lines[i]->text), 85.461 + 1e-6);
-        EXPECT_FALSE(lines[i]->text.startsWith(' '));
+        EXPECT_LE(res.TextWidthMm(lines[i]->res, p.Text(*lines[i])), 85.461 + 1e-6);
+        EXPECT_FALSE(p.Text(*lines[i]).startsWith(' '));
         if (i > 0) {
             EXPECT_GT(lines[i]->Top(), lines[i - 1]->Top());
         }
-        rebuilt += (rebuilt.isEmpty() ? "" : " ") + lines[i]->text;
+        rebuilt += (rebuilt.isEmpty() ? "" : " ") + p.Text(*lines[i]);
     }
     // Words are whole: the lines joined give the paragraphs back.
     QString flat = text;
     flat.replace("\n\n", " ");
     EXPECT_EQ(rebuilt, flat);
     // The empty line stays: a gap of two line heights between the paragraphs.
-    const auto secondPara = std::find_if(lines.begin(), lines.end(), [](const DrawOp* op) { return op->text.startsWith("Verifique"); });
+    const auto secondPara = std::find_if(lines.begin(), lines.end(), [&p](const DrawOp* op) { return p.Text(*op).startsWith("Verifique"); });
     ASSERT_NE(secondPara, lines.end());
     EXPECT_NEAR((*secondPara)->Top() - (*(secondPara - 1))->Top(), 2 * lh, 1e-4);
 
@@ -221,4 +221,49 @@ TEST(ReportElements, ImagesStretchOrKeepProportionsCentred)
     EXPECT_NEAR(images[1]->Top(), r.setup.marginTop + 10, 1e-4);
     // Both elements hold the same picture data, yet each is its own QImage.
     EXPECT_EQ(pages->Resources().Image(images[0]->res).size(), QSize(200, 100));
+}
+
+TEST(ReportElements, ATextBlockTallerThanAPageContinuesOnTheNextPages)
+{
+    QString text;
+    for (int i = 1; i <= 150; ++i)
+        text += QString("Linha %1 do texto longo\n").arg(i);
+    MemoryPipeline rows({"T"});
+    rows.AddRow({"primeira"});
+    rows.AddRow({text.toStdString()});
+    rows.AddRow({"depois"});
+    Report r;
+    r.pageHeader.height = 10;
+    r.pageHeader.Add<Label>("Cabecalho", RectMM{0, 0, 40, 5}, k8);
+    r.pageFooter.height = 5;
+    r.body.pipeline = &rows;
+    r.body.detail.height = 4;
+    r.body.detail.Add<TextBlock>(&rows, "T", RectMM{10, 0, 120, 4}, k8);
+    auto pages = r.GeneratePages();
+    ASSERT_GE(pages->Count(), 2);
+    const double bodyTop = r.setup.marginTop + 10;
+    const double bodyBottom = r.setup.PageHeight() - r.setup.marginBottom - 5;
+    int next = 1;
+    for (int i = 0; i < pages->Count(); ++i) {
+        const Page& p = pages->At(i);
+        EXPECT_NE(p.FindText("Cabecalho"), nullptr);
+        for (const DrawOp* op : p.OpsOf(OpKind::Text)) {
+            const QString t = p.Text(*op);
+            if (!t.startsWith("Linha "))
+                continue;
+            EXPECT_EQ(t, QString("Linha %1 do texto longo").arg(next));
+            EXPECT_GE(op->Top(), bodyTop - 1e-4);
+            EXPECT_LE(op->Top() + op->Height(), bodyBottom + 1e-4);
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, 151);
+    // It starts right under the first row and the next row follows its last line.
+    const Page& first = pages->At(0);
+    EXPECT_NEAR(first.FindText("Linha 1 do texto longo")->Top(), bodyTop + 4, 1e-4);
+    const Page& last = pages->At(pages->Count() - 1);
+    const DrawOp* lastLine = last.FindText("Linha 150 do texto longo");
+    const DrawOp* after = last.FindText("depois");
+    ASSERT_TRUE(lastLine && after);
+    EXPECT_NEAR(after->Top(), lastLine->Top() + lastLine->Height(), 1e-4);
 }

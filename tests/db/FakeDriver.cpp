@@ -1,0 +1,99 @@
+#include "tests/db/FakeDriver.h"
+
+#include "platform/core/Exception.h"
+
+namespace korva::db::fake {
+
+namespace {
+
+class FakeCursor : public DriverCursor {
+public:
+    FakeCursor(FakeDriver& driver, const FakeResult& result) : driver_(driver), result_(result) {}
+    const std::vector<ColumnInfo>& columns() const override { return result_.columns; }
+    bool next() override
+    {
+        const std::int64_t total = result_.virtualRows >= 0 ? result_.virtualRows
+                                                            : static_cast<std::int64_t>(result_.rows.size());
+        if (result_.columns.empty() || row_ + 1 >= total)
+            return false;
+        ++row_;
+        ++driver_.rowsRead;
+        return true;
+    }
+    Variant value(int column) const override
+    {
+        if (result_.virtualRows >= 0)
+            return column == 0 ? Variant::FromDouble(static_cast<double>(row_ + 1)) : Variant::Null();
+        return result_.rows.at(static_cast<std::size_t>(row_)).at(static_cast<std::size_t>(column));
+    }
+    std::int64_t rowsAffected() const override { return result_.rowsAffected; }
+
+private:
+    FakeDriver& driver_;
+    FakeResult result_;
+    std::int64_t row_ = -1;
+};
+
+class FakeSession : public DriverSession {
+public:
+    FakeSession(FakeDriver& driver, std::string name, std::uintptr_t handle, int& counter)
+        : driver_(driver), name_(std::move(name)), handle_(handle), counter_(counter)
+    {
+        ++counter_;
+    }
+    ~FakeSession() override { --counter_; }
+    std::unique_ptr<DriverCursor> execute(const std::string& sql, const ParamValues& params) override
+    {
+        return driver_.run(name_, sql, params);
+    }
+    std::uintptr_t handle() const override { return handle_; }
+
+private:
+    FakeDriver& driver_;
+    std::string name_;
+    std::uintptr_t handle_;
+    int& counter_;
+};
+
+} // namespace
+
+std::uintptr_t FakeDriver::OpenHostSession()
+{
+    const std::uintptr_t h = nextHandle_++;
+    hostOpen_[h] = true;
+    return h;
+}
+
+bool FakeDriver::HostSessionOpen(std::uintptr_t handle) const
+{
+    auto it = hostOpen_.find(handle);
+    return it != hostOpen_.end() && it->second;
+}
+
+std::unique_ptr<DriverSession> FakeDriver::login(const ParamLines& params)
+{
+    logins.push_back(params);
+    if (!loginError.empty())
+        throw EDatabaseError(loginError);
+    return std::make_unique<FakeSession>(*this, "login", 0x1, openLoginSessions);
+}
+
+std::unique_ptr<DriverSession> FakeDriver::attach(std::uintptr_t handle)
+{
+    if (!HostSessionOpen(handle))
+        throw EDatabaseError("ORA-03114: not connected to ORACLE");
+    return std::make_unique<FakeSession>(*this, "host:" + std::to_string(handle), handle, liveViews);
+}
+
+std::unique_ptr<DriverCursor> FakeDriver::run(const std::string& session, const std::string& sql, const ParamValues& params)
+{
+    sent.push_back({session, sql, params});
+    auto it = script.find(sql);
+    if (it == script.end())
+        throw EDatabaseError("ORA-00942: table or view does not exist");
+    if (!it->second.error.empty())
+        throw EDatabaseError(it->second.error);
+    return std::make_unique<FakeCursor>(*this, it->second);
+}
+
+} // namespace korva::db::fake
