@@ -105,6 +105,11 @@ void PopupMenu::Popup(const QPoint& globalPos)
     for (MenuItem* item : items_) {
         if (!item->Visible())
             continue;
+        if (item->Caption() == QLatin1String("-")) {
+            // A caption of one dash is a separator line.
+            menu.addSeparator();
+            continue;
+        }
         QAction* a = menu.addAction(item->Caption());
         a->setShortcut(item->ShortCut());
         // Shown for the user to read; the key itself is handled by HandleShortCut.
