@@ -1,0 +1,262 @@
+#include "platform/report/Generator.h"
+
+#include "platform/report/Report.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korva::report {
+
+namespace {
+constexpr double kEps = 1e-6;
+}
+
+Generator::Generator(const Report& report, PageSink& sink, TDateTime printTime)
+    : report_(report), sink_(sink), resources_(std::make_shared<PageResources>()), ctx_(*resources_)
+{
+    ctx_.printTime = printTime;
+    const PageSetup& s = report_.setup;
+    bodyTop_ = s.marginTop + (report_.pageHeader.visible ? report_.pageHeader.height : 0);
+    bodyBottom_ = s.PageHeight() - s.marginBottom - (report_.pageFooter.visible ? report_.pageFooter.height : 0);
+}
+
+void Generator::Run()
+{
+    const PageSetup& s = report_.setup;
+    sink_.Begin(s, resources_);
+    DataPipeline* master = report_.body.pipeline;
+    if (master) {
+        master->First();
+        if (master->Eof()) {
+            // Nothing to report: one blank sheet, not even the page header.
+            sink_.AddPage(Page(1, s.PageWidth(), s.PageHeight()));
+            sink_.End();
+            return;
+        }
+    }
+    PageAt(0);
+    PrintBody(report_.body, Cursor{0, bodyTop_}, s.marginLeft);
+    FlushBefore(firstOpen_ + static_cast<int>(open_.size()));
+    sink_.End();
+}
+
+Page& Generator::PageAt(int index)
+{
+    if (index < firstOpen_)
+        throw std::logic_error("report page already handed to its device");
+    const PageSetup& s = report_.setup;
+    while (firstOpen_ + static_cast<int>(open_.size()) <= index) {
+        const int number = firstOpen_ + static_cast<int>(open_.size()) + 1;
+        open_.emplace_back(number, s.PageWidth(), s.PageHeight());
+        const int idx = number - 1;
+        if (report_.pageHeader.visible)
+            DrawStatic(report_.pageHeader.elements, idx, s.marginLeft, s.marginTop);
+        if (report_.pageFooter.visible)
+            DrawStatic(report_.pageFooter.elements, idx, s.marginLeft, bodyBottom_);
+        // Only pages where an open subreport or region started may still be drawn on.
+        int limit = idx;
+        for (int start : openStarts_)
+            limit = std::min(limit, start);
+        FlushBefore(limit);
+    }
+    return open_.at(static_cast<std::size_t>(index - firstOpen_));
+}
+
+void Generator::FlushBefore(int index)
+{
+    while (!open_.empty() && firstOpen_ < index) {
+        sink_.AddPage(std::move(open_.front()));
+        open_.pop_front();
+        ++firstOpen_;
+    }
+}
+
+LayoutContext& Generator::ContextFor(int page)
+{
+    ctx_.page = &PageAt(page);
+    ctx_.pageNumber = page + 1;
+    return ctx_;
+}
+
+Cursor Generator::NewPage(Cursor from)
+{
+    PageAt(from.page + 1);
+    return Cursor{from.page + 1, bodyTop_};
+}
+
+void Generator::DrawStatic(const ElementList& elements, int page, double x, double y)
+{
+    LayoutContext& ctx = ContextFor(page);
+    for (const auto& e : elements.Items())
+        if (e->visible && !e->IsFlow())
+            e->Draw(ctx, x + e->frame.left, y + e->frame.top);
+}
+
+double Generator::GrownHeight(const ElementList& elements, double designedHeight)
+{
+    double growth = 0;
+    for (const auto& e : elements.Items())
+        if (e->visible && !e->IsFlow())
+            growth = std::max(growth, e->NeededHeight(ctx_) - e->frame.height);
+    return designedHeight + growth;
+}
+
+double Generator::StaticBottom(const ElementList& elements)
+{
+    double bottom = 0;
+    for (const auto& e : elements.Items())
+        if (e->visible && !e->IsFlow())
+            bottom = std::max(bottom, e->frame.top + e->NeededHeight(ctx_));
+    return bottom;
+}
+
+Cursor Generator::PrintBand(const Band& band, Cursor at, double x)
+{
+    if (!band.visible)
+        return at;
+    if (band.elements.HasFlow())
+        return FlowElements(band.elements, at, x, band.height, Fill::AtLeastDesigned);
+    const double h = GrownHeight(band.elements, band.height);
+    if (at.y + h > bodyBottom_ + kEps && at.y > bodyTop_ + kEps)
+        at = NewPage(at);
+    DrawStatic(band.elements, at.page, x, at.y);
+    return Cursor{at.page, at.y + h};
+}
+
+Cursor Generator::FlowElements(const ElementList& elements, Cursor at, double x, double designedHeight, Fill fill)
+{
+    std::vector<const Element*> flows;
+    double firstFlowTop = -1;
+    for (const auto& e : elements.Items())
+        if (e->visible && e->IsFlow()) {
+            flows.push_back(e.get());
+            if (!e->placedBelow && (firstFlowTop < 0 || e->frame.top < firstFlowTop))
+                firstFlowTop = e->frame.top;
+        }
+    const double staticBottom = StaticBottom(elements);
+    // What precedes the first flowing element must fit on the page it starts on.
+    const double topNeed = std::max(staticBottom, firstFlowTop);
+    if (at.y + topNeed > bodyBottom_ + kEps && at.y > bodyTop_ + kEps)
+        at = NewPage(at);
+
+    openStarts_.push_back(at.page);
+    DrawStatic(elements, at.page, x, at.y);
+    Cursor end{at.page, at.y + staticBottom};
+
+    std::vector<std::pair<const Element*, Cursor>> ends;
+    auto endOf = [&](const Element* e) -> const Cursor* {
+        for (const auto& [el, c] : ends)
+            if (el == e)
+                return &c;
+        return nullptr;
+    };
+    // Anchored elements wait for their anchor; an anchor outside this owner counts as absent.
+    std::vector<const Element*> pending = flows;
+    bool force = false; // a cycle of anchors: print the next one where it stands
+    while (!pending.empty()) {
+        bool progressed = false;
+        for (auto it = pending.begin(); it != pending.end();) {
+            const Element* f = *it;
+            const bool anchorHere = !force && f->placedBelow &&
+                                    std::find(flows.begin(), flows.end(), f->placedBelow) != flows.end();
+            const Cursor* anchorEnd = anchorHere ? endOf(f->placedBelow) : nullptr;
+            if (anchorHere && !anchorEnd) {
+                ++it;
+                continue;
+            }
+            force = false;
+            Cursor start{at.page, at.y + f->frame.top};
+            if (anchorEnd) {
+                start = Cursor{anchorEnd->page, anchorEnd->y + f->gapBelow};
+                if (start.y > bodyBottom_ - kEps)
+                    start = NewPage(start);
+            }
+            const Cursor e = f->Flow(*this, start, x + f->frame.left);
+            ends.emplace_back(f, e);
+            // A band keeps the room its design left below a stretching element;
+            // what is placed below that element follows the element itself.
+            Cursor padded = e;
+            if (fill == Fill::AtLeastDesigned) {
+                const double pad = designedHeight - (f->frame.top + f->frame.height);
+                if (pad > 0)
+                    padded.y = std::min(e.y + pad, bodyBottom_);
+            }
+            end = std::max(end, padded);
+            it = pending.erase(it);
+            progressed = true;
+        }
+        force = !progressed;
+    }
+    if (fill == Fill::AtLeastDesigned && end.page == at.page)
+        end.y = std::max(end.y, at.y + designedHeight);
+    openStarts_.pop_back();
+    return end;
+}
+
+void Generator::PrintGroupBands(const ReportBody& body, std::size_t from, bool headers, Cursor& c, double x)
+{
+    const std::size_t n = body.groups.size();
+    if (headers) {
+        for (std::size_t i = from; i < n; ++i)
+            c = PrintBand(body.groups[i]->header, c, x);
+    } else {
+        for (std::size_t i = n; i > from; --i)
+            c = PrintBand(body.groups[i - 1]->footer, c, x);
+    }
+}
+
+Cursor Generator::PrintBody(const ReportBody& body, Cursor at, double x)
+{
+    DataPipeline* p = body.pipeline;
+    if (p)
+        p->First();
+    Cursor c = PrintBand(body.title, at, x);
+    if (!p || !p->Eof()) {
+        const std::size_t n = body.groups.size();
+        std::vector<bool> breaks(n);
+        std::vector<Variant> keys(n);
+        bool anyBreaks = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            breaks[i] = body.groups[i]->CanBreak();
+            if (breaks[i]) {
+                keys[i] = body.groups[i]->pipeline->FieldValue(body.groups[i]->breakField);
+                anyBreaks = true;
+            }
+        }
+        PrintGroupBands(body, 0, true, c, x);
+        RowSnapshot snapshot;
+        for (;;) {
+            c = PrintBand(body.detail, c, x);
+            if (!p)
+                break;
+            if (anyBreaks) {
+                // A footer after a break shows the group's last row, which the walk is about to leave.
+                snapshot.pipeline = p;
+                snapshot.values.clear();
+                for (const std::string& f : p->FieldNames())
+                    snapshot.values.emplace_back(f, p->FieldValue(f));
+            }
+            p->Next();
+            if (p->Eof())
+                break;
+            std::size_t level = n;
+            for (std::size_t i = 0; i < n && level == n; ++i)
+                if (breaks[i] && !(body.groups[i]->pipeline->FieldValue(body.groups[i]->breakField) == keys[i]))
+                    level = i;
+            if (level < n) {
+                const RowSnapshot* saved = ctx_.snapshot;
+                ctx_.snapshot = &snapshot;
+                PrintGroupBands(body, level, false, c, x);
+                ctx_.snapshot = saved;
+                for (std::size_t i = level; i < n; ++i)
+                    if (breaks[i])
+                        keys[i] = body.groups[i]->pipeline->FieldValue(body.groups[i]->breakField);
+                PrintGroupBands(body, level, true, c, x);
+            }
+        }
+        PrintGroupBands(body, 0, false, c, x);
+    }
+    return PrintBand(body.summary, c, x);
+}
+
+} // namespace korva::report

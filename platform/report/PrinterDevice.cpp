@@ -1,0 +1,113 @@
+#include "platform/report/PrinterDevice.h"
+
+#include "platform/core/Exception.h"
+#include "platform/report/PageList.h"
+#include "platform/report/PageRenderer.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace korva::report {
+
+namespace {
+PrinterDevice::DialogHook& Hook()
+{
+    static PrinterDevice::DialogHook hook;
+    return hook;
+}
+
+void ApplySetup(QPrinter& printer, const PageSetup& setup)
+{
+    const QPageSize size(QSizeF(setup.paperWidth, setup.paperHeight), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(size,
+                                      setup.orientation == Orientation::Portrait ? QPageLayout::Portrait
+                                                                                 : QPageLayout::Landscape,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setDocName(QString::fromStdString(setup.documentName));
+}
+} // namespace
+
+void PrinterDevice::SetDialogHook(DialogHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+bool PrinterDevice::RunDialog(QPrinter& printer)
+{
+    if (Hook())
+        return Hook()(printer);
+    QPrintDialog dialog(&printer);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+PrinterDevice::PrinterDevice(const PageSetup& setup) : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    ApplySetup(*printer_, setup);
+}
+
+PrinterDevice::~PrinterDevice()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+bool PrinterDevice::Prepare(bool showDialog)
+{
+    if (showDialog && !RunDialog(*printer_))
+        return false;
+    if (printer_->printRange() == QPrinter::PageRange) {
+        from_ = printer_->fromPage();
+        to_ = printer_->toPage();
+    }
+    return true;
+}
+
+void PrinterDevice::Begin(const PageSetup& setup, std::shared_ptr<const PageResources> resources)
+{
+    resources_ = std::move(resources);
+    // The dialog may have changed the paper; the report's own set-up wins for the layout.
+    printer_->setFullPage(true);
+    printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    if (printer_->docName().isEmpty())
+        printer_->setDocName(QString::fromStdString(setup.documentName));
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(printer_.get()))
+        throw Exception("Could not start printing on " + printer_->printerName().toStdString());
+}
+
+void PrinterDevice::AddPage(Page&& page)
+{
+    if (!painter_ || !painter_->isActive())
+        throw EInvalidOperation("Printer device used before Begin");
+    if ((from_ > 0 && page.Number() < from_) || (to_ > 0 && page.Number() > to_))
+        return;
+    if (printed_ > 0)
+        printer_->newPage();
+    // Full-page mode: the painter's origin is the sheet's corner, like the page's.
+    PageRenderer::Render(*painter_, page, *resources_, printer_->resolution() / kMmPerInch);
+    ++printed_;
+}
+
+void PrinterDevice::End()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+bool PrinterDevice::PrintPages(const PageList& pages, bool showDialog)
+{
+    PrinterDevice device(pages.Setup());
+    if (!device.Prepare(showDialog))
+        return false;
+    pages.Replay(device);
+    return true;
+}
+
+} // namespace korva::report

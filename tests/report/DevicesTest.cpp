@@ -1,0 +1,199 @@
+// The PDF file and printer devices, read back with pdftotext.
+#include "platform/core/Exception.h"
+#include "platform/report/DataField.h"
+#include "platform/report/Label.h"
+#include "platform/report/MemoryPipeline.h"
+#include "platform/report/PageList.h"
+#include "platform/report/PdfDevice.h"
+#include "platform/report/PrinterDevice.h"
+#include "platform/report/Report.h"
+#include "platform/report/SystemValue.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace korva::report;
+
+namespace {
+
+struct SmallReport {
+    MemoryPipeline rows{{"NAME", "VALUE"}};
+    Report report;
+    int beforePrint = 0;
+
+    explicit SmallReport(int count = 80)
+    {
+        for (int i = 1; i <= count; ++i)
+            rows.AddRow({"Conta " + std::to_string(i), Variant(i * 1000.5)});
+        report.pageHeader.height = 12;
+        report.pageHeader.Add<Label>("Balanço Patrimonial", RectMM{100, 2, 100, 6}, FontSpec{"Arial", 14, true},
+                                     Align::Right);
+        report.pageFooter.height = 5;
+        report.pageFooter.Add<Label>("Página:", RectMM{170, 0.5, 12, 4}, FontSpec{"Arial", 8});
+        report.pageFooter.Add<SystemValue>(SystemValue::Kind::PageNumber, RectMM{185, 0.5, 10, 4}, FontSpec{"Arial", 8});
+        report.body.pipeline = &rows;
+        report.body.detail.height = 5;
+        report.body.detail.Add<DataField>(&rows, "NAME", RectMM{2, 0, 60, 4}, FontSpec{"Arial", 9});
+        report.body.detail.Add<DataField>(&rows, "VALUE", RectMM{150, 0, 40, 4}, FontSpec{"Arial", 9}, Align::Right)
+            .format = "##,#0.00";
+        report.BeforePrint = [this](Report&) { ++beforePrint; };
+    }
+};
+
+QString PdfText(const QString& path)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& text)
+{
+    return static_cast<int>(text.count(QChar('\f')));
+}
+
+struct HookGuard {
+    ~HookGuard() { PrinterDevice::SetDialogHook(nullptr); }
+};
+
+} // namespace
+
+TEST(ReportDevices, PdfFileShowsTheTextsInOrder)
+{
+    QTemporaryDir dir;
+    SmallReport r;
+    const QString path = dir.filePath("Report.pdf");
+    r.report.deviceType = "PDFFile";
+    r.report.outputFileName = path.toStdString();
+    r.report.showPrintDialog = false;
+    r.report.Print();
+    EXPECT_EQ(r.beforePrint, 1);
+
+    auto pages = r.report.GeneratePages();
+    const QString text = PdfText(path);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(PdfPages(text), pages->Count());
+    const QStringList sheets = text.split(QChar('\f'), Qt::SkipEmptyParts);
+    int expectRow = 1;
+    for (int i = 0; i < sheets.size(); ++i) {
+        const QString& sheet = sheets[i];
+        const qsizetype title = sheet.indexOf("Balanço Patrimonial");
+        ASSERT_GE(title, 0) << "page " << i + 1;
+        qsizetype pos = title;
+        // Each row's name and value on one line, rows in order, all before the footer.
+        for (; expectRow <= 80; ++expectRow) {
+            const QRegularExpression line(QString("Conta %1 +%2\\n")
+                                              .arg(expectRow)
+                                              .arg(QRegularExpression::escape(QString::fromStdString(
+                                                  DataField::FormatValue(Variant(expectRow * 1000.5), "##,#0.00")))));
+            const QRegularExpressionMatch m = line.match(sheet, pos);
+            if (!m.hasMatch())
+                break;
+            EXPECT_GE(m.capturedStart(), pos);
+            pos = m.capturedEnd();
+        }
+        const qsizetype footer = sheet.indexOf(QRegularExpression(QString("Página: +%1").arg(i + 1)), pos);
+        EXPECT_GE(footer, pos) << "page " << i + 1;
+    }
+    EXPECT_EQ(expectRow, 81);
+    EXPECT_TRUE(text.contains("80.040,00"));
+}
+
+TEST(ReportDevices, PdfDeviceUsesItsResolutionAndFailsOnAMissingFolder)
+{
+    QTemporaryDir dir;
+    SmallReport r(3);
+    PdfDevice device(dir.filePath("x.pdf").toStdString());
+    r.report.Generate(device);
+    EXPECT_EQ(device.Resolution(), 1200);
+    EXPECT_EQ(device.PagesWritten(), 1);
+
+    r.report.deviceType = "PDFFile";
+    r.report.outputFileName = dir.filePath("missing/folder/x.pdf").toStdString();
+    EXPECT_THROW(r.report.Print(), korva::Exception);
+}
+
+TEST(ReportDevices, PrinterDialogCancelPrintsNothing)
+{
+    HookGuard guard;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("printed.pdf");
+    int asked = 0;
+    PrinterDevice::SetDialogHook([&](QPrinter& printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return false;
+    });
+    SmallReport r;
+    r.report.deviceType = "Printer";
+    r.report.showPrintDialog = true;
+    r.report.Print();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ReportDevices, PrinterDialogOkPrintsToTheChosenFile)
+{
+    HookGuard guard;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("printed.pdf");
+    QString docName;
+    PrinterDevice::SetDialogHook([&](QPrinter& printer) {
+        docName = printer.docName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    SmallReport r;
+    r.report.deviceType = "Printer";
+    r.report.Print();
+    EXPECT_EQ(docName, "Report");
+    ASSERT_TRUE(QFile::exists(path));
+    const QString text = PdfText(path);
+    EXPECT_TRUE(text.contains("Conta 80"));
+    EXPECT_EQ(PdfPages(text), r.report.GeneratePages()->Count());
+}
+
+TEST(ReportDevices, PrinterHonoursThePageRangeChosenInTheDialog)
+{
+    HookGuard guard;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("range.pdf");
+    PrinterDevice::SetDialogHook([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+        return true;
+    });
+    SmallReport r;
+    auto pages = r.report.GeneratePages();
+    ASSERT_GE(pages->Count(), 2);
+    ASSERT_TRUE(PrinterDevice::PrintPages(*pages, true));
+    const QString text = PdfText(path);
+    EXPECT_EQ(PdfPages(text), 1);
+    EXPECT_TRUE(text.contains(QRegularExpression("Página: +2")));
+}
+
+TEST(ReportDevices, UnknownDeviceAndScreenWithoutViewerAreErrors)
+{
+    SmallReport r(1);
+    r.report.deviceType = "Plotter";
+    EXPECT_THROW(r.report.Print(), korva::EInvalidOperation);
+    r.report.deviceType = "Screen";
+    EXPECT_THROW(r.report.Print(), korva::EInvalidOperation);
+    int shown = 0;
+    Report::SetScreenHook([&](Report&) { ++shown; });
+    r.report.Print();
+    Report::SetScreenHook(nullptr);
+    EXPECT_EQ(shown, 1);
+}

@@ -1,0 +1,224 @@
+// What single elements put on the page: formatted values, cut fields,
+// labels that take their text's width, growing text blocks, hidden elements,
+// group breaks.
+#include "platform/core/FormatSettings.h"
+#include "platform/report/DataField.h"
+#include "platform/report/Label.h"
+#include "platform/report/MemoryPipeline.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportImage.h"
+#include "platform/report/SystemValue.h"
+#include "platform/report/TextBlock.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace korva::report;
+
+namespace {
+
+const FontSpec k8{"Arial", 8};
+
+// One detail band over the given values in field V, formatted with `format`.
+std::shared_ptr<PageList> OneField(std::vector<Variant> values, const std::string& format, double width = 40,
+                                   Align align = Align::Left)
+{
+    MemoryPipeline rows({"V"});
+    for (auto& v : values)
+        rows.AddRow({v});
+    Report r;
+    r.body.pipeline = &rows;
+    r.body.detail.height = 4;
+    r.body.detail.Add<DataField>(&rows, "V", RectMM{10, 0, width, 4}, k8, align).format = format;
+    return r.GeneratePages();
+}
+
+} // namespace
+
+TEST(ReportElements, DataFieldFormatsWithRegionalSeparators)
+{
+    struct Case {
+        Variant value;
+        std::string format;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {1234.5, "##,#0.00", "1.234,50"},
+        {-3, "##,#0.00", "-3,00"},
+        {1234567.891, "##,#0.00", "1.234.567,89"},
+        {0.0, "##,#0.00", "0,00"},
+        {Variant::FromCurrency(Currency::FromDouble(-1234.5)), "##,#0.00", "-1.234,50"},
+        {1, "#000", "001"},
+        {Variant::FromSmallInt(237), "#000", "237"},
+        {Variant(EncodeDateTime(2024, 3, 5, 14, 7, 0)), "dd/mm/yyyy hh:nn", "05/03/2024 14:07"},
+        {Variant(EncodeDate(2024, 1, 31)), "", "31/01/2024"},
+        {"plain text", "##,#0.00", "plain text"},
+    };
+    for (const Case& c : cases) {
+        auto pages = OneField({c.value}, c.format);
+        ASSERT_EQ(pages->Count(), 1);
+        EXPECT_EQ(pages->At(0).Texts(), QStringList{QString::fromStdString(c.expected)}) << c.expected;
+    }
+    // A null value prints nothing at all.
+    EXPECT_TRUE(OneField({Variant::Null()}, "##,#0.00")->At(0).Texts().isEmpty());
+}
+
+TEST(ReportElements, FieldsAreCutAtTheirWidthNotWrapped)
+{
+    const std::string longName = "FORNECEDOR DE MATERIAIS DE CONSTRUCAO E ACABAMENTO LTDA";
+    auto pages = OneField({longName, "Curto"}, "", 30);
+    const Page& p = pages->At(0);
+    const DrawOp* cut = p.FindText(QString::fromStdString(longName));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(cut->Has(DrawOp::Clip));
+    EXPECT_NEAR(cut->Width(), 30, 1e-4);
+    EXPECT_GT(pages->Resources().TextWidthMm(cut->res, cut->text), 30);
+    const DrawOp* fits = p.FindText("Curto");
+    ASSERT_NE(fits, nullptr);
+    EXPECT_FALSE(fits->Has(DrawOp::Clip));
+    // Both rows keep one band height apart: the long one did not grow its band.
+    EXPECT_NEAR(fits->Top() - cut->Top(), 4, 1e-4);
+}
+
+TEST(ReportElements, LabelAlignmentAndAutoWidth)
+{
+    Report r;
+    r.body.detail.height = 30;
+    auto& autoLeft = r.body.detail.Add<Label>("Empresa Exemplo S/A", RectMM{31.329, 0, 0, 3.7}, k8);
+    autoLeft.autoWidth = true;
+    auto& autoRight = r.body.detail.Add<Label>("Direita", RectMM{20, 5, 50, 3.7}, k8, Align::Right);
+    autoRight.autoWidth = true;
+    r.body.detail.Add<Label>("Centro", RectMM{20, 10, 50, 3.7}, k8, Align::Center);
+    r.body.detail.Add<Label>("Fixa", RectMM{20, 15, 50, 3.7}, k8, Align::Right);
+    auto& hidden = r.body.detail.Add<Label>("Oculta", RectMM{20, 20, 50, 3.7}, k8);
+    hidden.visible = false;
+    auto pages = r.GeneratePages();
+    const Page& p = pages->At(0);
+    const PageResources& res = pages->Resources();
+    const double x0 = r.setup.marginLeft;
+
+    const DrawOp* a = p.FindText("Empresa Exemplo S/A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NEAR(a->Left(), x0 + 31.329, 1e-4);
+    EXPECT_NEAR(a->Width(), res.TextWidthMm(a->res, a->text), 1e-4);
+    EXPECT_GT(a->Width(), 20);
+
+    const DrawOp* b = p.FindText("Direita");
+    EXPECT_NEAR(b->Left() + b->Width(), x0 + 70, 1e-4);
+    EXPECT_NEAR(b->Width(), res.TextWidthMm(b->res, b->text), 1e-4);
+
+    const DrawOp* c = p.FindText("Centro");
+    EXPECT_NEAR(c->TextX() + res.TextWidthMm(c->res, "Centro") / 2, x0 + 45, 1e-4);
+    EXPECT_NEAR(c->Width(), 50, 1e-4);
+
+    const DrawOp* d = p.FindText("Fixa");
+    EXPECT_NEAR(d->TextX() + res.TextWidthMm(d->res, "Fixa"), x0 + 70, 1e-4);
+
+    EXPECT_EQ(p.FindText("Oculta"), nullptr);
+}
+
+TEST(ReportElements, TextBlockWrapsAtWordsKeepsEmptyLinesAndGrowsItsBand)
+{
+    const QString text = QStringLiteral(
+        "Lancamento contabil sem conta de contrapartida definida para o historico informado no documento.\n"
+        "\n"
+        "Verifique o cadastro de eventos contabeis e a parametrizacao da empresa antes de reprocessar.");
+    MemoryPipeline rows({"ERRO", "DOC"});
+    rows.AddRow({text.toStdString(), "A-1"});
+    rows.AddRow({"curto", "A-2"});
+    Report r;
+    r.body.pipeline = &rows;
+    r.body.detail.height = 3.704;
+    r.body.detail.Add<DataField>(&rows, "DOC", RectMM{0, 0, 20, 3.704}, k8);
+    r.body.detail.Add<TextBlock>(&rows, "ERRO", RectMM{107.950, 0, 85.461, 3.704}, k8);
+    auto pages = r.GeneratePages();
+    const Page& p = pages->At(0);
+    const PageResources& res = pages->Resources();
+
+    std::vector<const DrawOp*> lines;
+    for (const DrawOp* op : p.OpsOf(OpKind::Text))
+        if (op->Left() > 100 && op->text != "curto")
+            lines.push_back(op);
+    ASSERT_GE(lines.size(), 4u);
+    const double lh = res.LineHeightMm(lines[0]->res);
+    QString rebuilt;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(res.TextWidthMm(lines[i]->res, lines[i]->text), 85.461 + 1e-6);
+        EXPECT_FALSE(lines[i]->text.startsWith(' '));
+        if (i > 0) {
+            EXPECT_GT(lines[i]->Top(), lines[i - 1]->Top());
+        }
+        rebuilt += (rebuilt.isEmpty() ? "" : " ") + lines[i]->text;
+    }
+    // Words are whole: the lines joined give the paragraphs back.
+    QString flat = text;
+    flat.replace("\n\n", " ");
+    EXPECT_EQ(rebuilt, flat);
+    // The empty line stays: a gap of two line heights between the paragraphs.
+    const auto secondPara = std::find_if(lines.begin(), lines.end(), [](const DrawOp* op) { return op->text.startsWith("Verifique"); });
+    ASSERT_NE(secondPara, lines.end());
+    EXPECT_NEAR((*secondPara)->Top() - (*(secondPara - 1))->Top(), 2 * lh, 1e-4);
+
+    const QStringList wrapped = TextBlock::Wrap(res, lines[0]->res, text, 85.461);
+    EXPECT_EQ(static_cast<std::size_t>(wrapped.size()), lines.size() + 1);
+    // The next row starts below the last line of the grown band.
+    const DrawOp* next = p.FindText("A-2");
+    ASSERT_NE(next, nullptr);
+    EXPECT_NEAR(next->Top(), r.setup.marginTop + wrapped.size() * lh, 1e-4);
+    EXPECT_NEAR(p.FindText("curto")->Top(), next->Top(), 1e-4);
+}
+
+TEST(ReportElements, GroupFootersShowTheEndingGroupsLastRow)
+{
+    MemoryPipeline rows({"GRP", "NAME"});
+    for (const char* g : {"A", "A", "B", "C", "C", "C"})
+        rows.AddRow({g, std::string("item ") + g});
+    Report r;
+    r.body.pipeline = &rows;
+    r.body.detail.height = 4;
+    r.body.detail.Add<DataField>(&rows, "NAME", RectMM{5, 0, 30, 4}, k8);
+    Group& g = r.body.AddGroup(&rows, "GRP");
+    g.header.height = 4;
+    g.header.Add<Label>("head", RectMM{0, 0, 10, 4}, k8);
+    g.footer.height = 4;
+    g.footer.Add<DataField>(&rows, "GRP", RectMM{0, 0, 10, 4}, k8).format = "";
+    Group& never = r.body.AddGroup(nullptr, "DATA_SAIDA");
+    never.footer.height = 4;
+    never.footer.Add<Label>("closing", RectMM{0, 0, 20, 4}, k8);
+    auto pages = r.GeneratePages();
+    EXPECT_EQ(pages->At(0).Texts(),
+              (QStringList{"head", "item A", "item A", "closing", "A", "head", "item B", "closing", "B", "head",
+                           "item C", "item C", "item C", "closing", "C"}));
+}
+
+TEST(ReportElements, ImagesStretchOrKeepProportionsCentred)
+{
+    QImage src(200, 100, QImage::Format_RGB32);
+    src.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    src.save(&buf, "PNG");
+
+    Report r;
+    r.body.detail.height = 40;
+    auto& stretched = r.body.detail.Add<ReportImage>(RectMM{0, 0, 50, 20}, ReportImage::Fit::Stretch);
+    ASSERT_TRUE(stretched.LoadFromBytes(png));
+    auto& prop = r.body.detail.Add<ReportImage>(RectMM{60, 0, 40, 40}, ReportImage::Fit::Proportional);
+    ASSERT_TRUE(prop.LoadFromBytes(png));
+    auto& broken = r.body.detail.Add<ReportImage>(RectMM{110, 0, 40, 40});
+    EXPECT_FALSE(broken.LoadFromBytes(QByteArray("not a picture")));
+    auto pages = r.GeneratePages();
+    const auto images = pages->At(0).OpsOf(OpKind::Image);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_NEAR(images[0]->Width(), 50, 1e-4);
+    EXPECT_NEAR(images[0]->Height(), 20, 1e-4);
+    EXPECT_NEAR(images[1]->Width(), 40, 1e-4);
+    EXPECT_NEAR(images[1]->Height(), 20, 1e-4);
+    EXPECT_NEAR(images[1]->Top(), r.setup.marginTop + 10, 1e-4);
+    // Both elements hold the same picture data, yet each is its own QImage.
+    EXPECT_EQ(pages->Resources().Image(images[0]->res).size(), QSize(200, 100));
+}

@@ -1,0 +1,164 @@
+// The page viewer, offscreen: navigation with clamping, page-change and
+// status callbacks, zoom modes and their scroll ranges, print from the viewer.
+#include "platform/report/DataField.h"
+#include "platform/report/MemoryPipeline.h"
+#include "platform/report/PageList.h"
+#include "platform/report/PageViewer.h"
+#include "platform/report/PrinterDevice.h"
+#include "platform/report/Report.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace korva::report;
+
+namespace {
+
+struct PageViewerTest : ::testing::Test {
+    MemoryPipeline rows{{"NAME"}};
+    Report report;
+    PageViewer viewer;
+    std::vector<int> changes;
+    QStringList statuses;
+
+    PageViewerTest()
+    {
+        for (int i = 1; i <= 260; ++i)
+            rows.AddRow({"Linha " + std::to_string(i)});
+        report.body.pipeline = &rows;
+        report.body.detail.height = 5;
+        report.body.detail.Add<DataField>(&rows, "NAME", RectMM{0, 0, 50, 4});
+        viewer.resize(800, 600);
+        viewer.OnPageChange = [this](PageViewer& v) { changes.push_back(v.AbsolutePageNo()); };
+        viewer.OnStatusChange = [this](PageViewer& v) { statuses << v.StatusText(); };
+        viewer.SetReport(&report);
+        viewer.show();
+    }
+};
+
+} // namespace
+
+TEST_F(PageViewerTest, PrintToDevicesFillsTheViewerAtItsFirstPage)
+{
+    EXPECT_EQ(viewer.PageCount(), 0);
+    EXPECT_EQ(viewer.AbsolutePageNo(), 0);
+    report.deviceType = "Screen";
+    report.Print();
+    ASSERT_EQ(viewer.PageCount(), 5);
+    EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+    EXPECT_EQ(changes, std::vector<int>{1});
+    EXPECT_EQ(viewer.StatusText(), "Página 1 de 5");
+}
+
+TEST_F(PageViewerTest, NavigationClampsAndReportsEachChange)
+{
+    report.PrintToDevices();
+    changes.clear();
+    statuses.clear();
+    viewer.NextPage();
+    viewer.NextPage();
+    EXPECT_EQ(viewer.AbsolutePageNo(), 3);
+    viewer.LastPage();
+    EXPECT_EQ(viewer.AbsolutePageNo(), 5);
+    viewer.NextPage(); // already at the last page: nothing changes
+    viewer.GotoPage(99);
+    EXPECT_EQ(viewer.AbsolutePageNo(), 5);
+    viewer.GotoPage(-4);
+    EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+    viewer.PriorPage();
+    EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+    viewer.GotoPage(4);
+    viewer.PriorPage();
+    viewer.FirstPage();
+    EXPECT_EQ(changes, (std::vector<int>{2, 3, 5, 1, 4, 3, 1}));
+    EXPECT_EQ(statuses.back(), "Página 1 de 5");
+    EXPECT_TRUE(statuses.contains("Página 4 de 5"));
+}
+
+TEST_F(PageViewerTest, ZoomModesChangeTheScrollRanges)
+{
+    report.PrintToDevices();
+    QScrollBar* v = viewer.VerticalBar();
+    QScrollBar* h = viewer.HorizontalBar();
+
+    viewer.SetZoomSetting(PageViewer::ZoomSetting::PageWidth);
+    const int widthRange = v->maximum();
+    EXPECT_GT(widthRange, 0);
+    EXPECT_EQ(h->maximum(), 0);
+    const int pageWidthPx = static_cast<int>(viewer.PixelsPerMm() * 215.9);
+    EXPECT_NEAR(pageWidthPx + 2 * viewer.deadSpace, viewer.ClientWidth(), 2);
+
+    viewer.SetZoomSetting(PageViewer::ZoomSetting::WholePage);
+    EXPECT_EQ(v->maximum(), 0);
+    EXPECT_EQ(h->maximum(), 0);
+    EXPECT_LT(viewer.ZoomPercentage(), 100);
+
+    viewer.SetZoomPercentage(100);
+    EXPECT_EQ(viewer.ZoomPercentage(), 100);
+    EXPECT_NEAR(viewer.PixelsPerMm(), viewer.logicalDpiX() / 25.4, 1e-9);
+    const int full = v->maximum();
+    EXPECT_EQ(full, static_cast<int>(std::ceil(279.4 * viewer.PixelsPerMm())) + 2 * viewer.deadSpace -
+                        viewer.ClientHeight());
+
+    viewer.SetZoomPercentage(150);
+    EXPECT_GT(v->maximum(), full);
+    EXPECT_GT(h->maximum(), 0);
+
+    viewer.SetZoomPercentage(10);
+    EXPECT_EQ(v->maximum(), 0);
+    EXPECT_GT(v->singleStep(), 0);
+}
+
+TEST_F(PageViewerTest, ScrollBarsLetAWindowPageThroughASheet)
+{
+    report.PrintToDevices();
+    viewer.SetZoomPercentage(100);
+    QScrollBar* v = viewer.VerticalBar();
+    const int bottom = v->maximum();
+    v->setValue(bottom);
+    EXPECT_EQ(v->value(), bottom);
+    viewer.NextPage();
+    EXPECT_EQ(v->value(), 0); // a new page shows from its top
+    v->setValue(bottom + 500);
+    EXPECT_EQ(v->value(), bottom);
+    viewer.repaint(); // paints without trouble at any zoom
+    viewer.SetZoomSetting(PageViewer::ZoomSetting::WholePage);
+    viewer.repaint();
+}
+
+TEST_F(PageViewerTest, PrintFromTheViewerGoesThroughThePrinterDialog)
+{
+    report.PrintToDevices();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("viewer.pdf");
+    bool ok = false;
+    PrinterDevice::SetDialogHook([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return ok;
+    });
+    EXPECT_FALSE(viewer.Print());
+    EXPECT_FALSE(QFile::exists(path));
+    ok = true;
+    EXPECT_TRUE(viewer.Print());
+    PrinterDevice::SetDialogHook(nullptr);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(PageViewerLifetime, AReportDestroyedFirstLeavesTheViewerWithItsPages)
+{
+    PageViewer viewer;
+    {
+        Report report;
+        report.body.detail.height = 5;
+        viewer.SetReport(&report);
+        report.PrintToDevices();
+    }
+    EXPECT_EQ(viewer.GetReport(), nullptr);
+    EXPECT_EQ(viewer.PageCount(), 1);
+}
