@@ -1,7 +1,11 @@
 #include "tools/balanco/BalancoPdf.h"
 
+#include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
 #include "reports/balanco/BalancoLookups.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace korva::tools {
 
@@ -23,6 +27,10 @@ balanco::BalancoCabecalho CabecalhoBalanco(const BalancoOptions& opt, double cod
 
 void GravaBalancoPdf(balanco::TBalancoQueries& queries, const BalancoOptions& opt, double codigoEmpresa)
 {
+    // Said in the tool's words before any page is made, as the text output does.
+    const QFileInfo target(QString::fromStdString(opt.saida));
+    if (!target.absoluteDir().exists() || target.isDir())
+        throw Exception("Não foi possível criar o arquivo \"" + opt.saida + "\"");
     balanco::TBalancoLayout layout(queries);
     const balanco::BalancoCabecalho cabecalho = CabecalhoBalanco(opt, codigoEmpresa);
     layout.Cabecalho = [&cabecalho] { return cabecalho; };
