@@ -83,6 +83,8 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
     if (!haveAte) throw OptionError("--ate: obrigatório");
     if (!haveBase) throw OptionError("--base: obrigatório");
     if (!haveAlmox) throw OptionError("--almoxarifados: obrigatório");
+    if (o.formato == "pdf" && o.saida.empty())
+        throw OptionError("-o: obrigatório com --formato pdf (o arquivo PDF a gravar)");
     if (o.ate < o.de) throw OptionError("--ate: a data final deve ser maior ou igual a data inicial");
     if (o.user.empty() != o.password.empty())
         throw OptionError(o.user.empty() ? "--user: obrigatório junto com --password" : "--password: obrigatório junto com --user");

@@ -6,10 +6,15 @@
 #include "platform/db/Database.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
+#include "tools/balanco/BalancoPdf.h"
 #include "tools/balanco/DemoCredentials.h"
 #include "tools/balanco/TsvWriter.h"
 
+#include <QGuiApplication>
+
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -32,6 +37,16 @@ int main(int argc, char** argv)
     } catch (const tools::OptionError& e) {
         std::cerr << "balanco: " << e.what() << "\n" << tools::BalancoUsage();
         return 2;
+    }
+
+    // The printed report measures and draws text with Qt's fonts; a script has
+    // no screen, so the offscreen platform serves unless the caller chose one.
+    std::unique_ptr<QGuiApplication> app;
+    int qtArgc = 1;
+    if (opt.formato == "pdf") {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        app = std::make_unique<QGuiApplication>(qtArgc, argv);
     }
 
     try {
@@ -61,6 +76,11 @@ int main(int argc, char** argv)
         balanco::TBalancoQueries queries;
         queries.Parametros = [&p] { return p; };
         queries.Abre();
+
+        if (opt.formato == "pdf") {
+            tools::GravaBalancoPdf(queries, opt, p.codigoEmpresa);
+            return 0;
+        }
 
         std::ofstream file;
         if (!opt.saida.empty()) {

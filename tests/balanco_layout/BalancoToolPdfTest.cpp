@@ -1,0 +1,127 @@
+// The company lists, the header the tool builds from its options, and the
+// tool itself writing the PDF of the fixture.
+#include "reports/balanco/BalancoLookups.h"
+#include "tests/balanco_layout/BalancoFixture.h"
+#include "tools/balanco/BalancoPdf.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace korva;
+using korva::balanco::TBalancoLookups;
+
+namespace {
+
+class BalancoToolPdf : public test::BalancoFixture {
+protected:
+    QTemporaryDir dir;
+
+    // Runs the tool; returns its exit code, with its standard error in `err`.
+    int RunTool(const QStringList& extra, QString& err)
+    {
+        QProcess p;
+        QStringList args = {"--db", QString::fromStdString(fx.folder()), "--user", QString::fromStdString(fx.user),
+                            "--password", QString::fromStdString(fx.password), "--de", "01/01/2024", "--ate",
+                            "30/06/2024", "--base", "30/06/2024"};
+        args += extra;
+        p.start(KORVA_BALANCO_TOOL, args);
+        if (!p.waitForFinished(120000))
+            return -1;
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+};
+
+} // namespace
+
+TEST_F(BalancoToolPdf, CompanyListsGiveTheTextsTheCombosShow)
+{
+    struct Case {
+        bool local;
+        double codigo;
+        const char* razao;
+    };
+    const Case cases[] = {
+        {true, 0, " <Todas>"},
+        {true, 4, "( 04) Loja Centro"},
+        {true, 1, "( 01) Matriz Comércio Ltda"},
+        {false, 1, "( 01) Matriz Comércio Ltda"},
+        {false, 2, "( 02) Filial Norte"},
+        {false, 0, ""}, // the company list has no "all" entry
+        {false, 3, ""}, // a company the user may not see
+        {true, 3, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TBalancoLookups::RazaoSocial(c.local ? TBalancoLookups::SqlEmpresaLocal() : TBalancoLookups::SqlEmpresa(),
+                                               c.codigo),
+                  c.razao)
+            << (c.local ? "local " : "empresa ") << c.codigo;
+
+    // The local list is the company list with the "all" entry joined in before the closing lines.
+    const auto& e = TBalancoLookups::SqlEmpresa();
+    const auto& l = TBalancoLookups::SqlEmpresaLocal();
+    ASSERT_EQ(e.size(), 10u);
+    ASSERT_EQ(l.size(), 15u);
+    EXPECT_TRUE(std::equal(e.begin(), e.begin() + 8, l.begin()));
+    EXPECT_TRUE(std::equal(e.begin() + 8, e.end(), l.begin() + 13));
+    EXPECT_EQ(l[8], "        union all");
+    EXPECT_EQ(l[12], "         from korva.dual");
+}
+
+TEST_F(BalancoToolPdf, HeaderFromTheOptions)
+{
+    tools::BalancoOptions opt = tools::ParseBalancoOptions(
+        {"--db", "x", "--de", "02/01/2024", "--ate", "31/01/2024", "--base", "15/02/2024", "--almoxarifados", "3, 7,3",
+         "--empresa-local", "4", "--ocultar-saldo-zero", "--formato", "pdf", "-o", "x.pdf"});
+    const balanco::BalancoCabecalho h = tools::CabecalhoBalanco(opt, 2);
+    EXPECT_EQ(h.empresaLocal, "( 04) Loja Centro");
+    EXPECT_EQ(h.empresa, "( 02) Filial Norte");
+    EXPECT_EQ(h.periodo, "02/01/2024 a 31/01/2024");
+    EXPECT_EQ(h.dataBase, "15/02/2024");
+    EXPECT_EQ(h.almoxarifado, "3, 7,3"); // as given: blanks kept, none added
+    EXPECT_TRUE(h.ocultarSaldoZero);
+}
+
+TEST_F(BalancoToolPdf, PdfNeedsAnOutputFile)
+{
+    EXPECT_THROW(tools::ParseBalancoOptions({"--db", "x", "--de", "01/01/2024", "--ate", "31/01/2024", "--base",
+                                             "31/01/2024", "--almoxarifados", "1", "--formato", "pdf"}),
+                 tools::OptionError);
+    QString err;
+    EXPECT_EQ(RunTool({"--almoxarifados", "1", "--formato", "pdf"}, err), 2);
+    EXPECT_TRUE(err.contains("-o: obrigatório")) << err.toStdString();
+}
+
+TEST_F(BalancoToolPdf, ToolWritesThePrintedReport)
+{
+    SetLogo(Qt::red);
+    const QString path = dir.filePath("balanco.pdf");
+    QString err;
+    ASSERT_EQ(RunTool({"--empresa", "1", "--almoxarifados", "1,2", "--ocultar-saldo-zero", "--formato", "pdf", "-o", path},
+                      err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(test::PdfPages(path), 1);
+    const QString text = test::PdfText(path);
+    for (const char* pattern :
+         {"Empresa Local:\\s+<Todas>", "Empresa:\\s+\\( 01\\) Matriz Comércio Ltda", "Período:\\s+01/01/2024 a 30/06/2024",
+          "Data Base:\\s+30/06/2024", "Almoxarifado:\\s+1,2\\s+Ocultar Contas com Saldo Zero", "CONTAS A RECEBER\\s+500,00",
+          "1234-5\\s+Conta Movimento\\s+341\\s+Itaú Unibanco\\s+850,00", "ESTOQUE\\s+25,00", "\\n\\s+1\\.195,00\\s*\\n",
+          "CONTAS A PAGAR\\s+1\\.500,00", "PREJUÍZO ACUMULADO NO PERÍODO\\s+-605,00", "Diferença de Balanço\\s+605,00",
+          "Página:\\s+1"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(pattern)))) << pattern << "\n" << text.toStdString();
+    // Hidden: the overdrawn account is left out, yet counted in the totals.
+    EXPECT_FALSE(text.contains("Conta Garantida"));
+    EXPECT_TRUE(text.contains(QString::fromStdString(UpperCase(fx.user))));
+
+    // The same run without a company uses the session's current company (1).
+    const QString second = dir.filePath("atual.pdf");
+    ASSERT_EQ(RunTool({"--almoxarifados", "1", "--formato", "pdf", "-o", second}, err), 0) << err.toStdString();
+    const QString text2 = test::PdfText(second);
+    EXPECT_TRUE(text2.contains(QRegularExpression("Empresa:\\s+\\( 01\\) Matriz")));
+    EXPECT_TRUE(text2.contains("Conta Garantida"));
+
+    // A file that cannot be created: a message and a failing exit code.
+    EXPECT_EQ(RunTool({"--almoxarifados", "1", "--formato", "pdf", "-o", dir.filePath("no/such/dir/x.pdf")}, err), 1);
+    EXPECT_TRUE(err.contains("balanco: Não foi possível criar o arquivo")) << err.toStdString();
+}

@@ -1,0 +1,42 @@
+#include "tools/balanco/BalancoPdf.h"
+
+#include "platform/core/Exception.h"
+#include "platform/core/SysUtils.h"
+#include "reports/balanco/BalancoLookups.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korva::tools {
+
+balanco::BalancoCabecalho CabecalhoBalanco(const BalancoOptions& opt, double codigoEmpresa)
+{
+    using balanco::TBalancoLookups;
+    balanco::BalancoCabecalho c;
+    c.empresaLocal = QString::fromStdString(TBalancoLookups::RazaoSocial(TBalancoLookups::SqlEmpresaLocal(), opt.empresaLocal));
+    c.empresa = QString::fromStdString(TBalancoLookups::RazaoSocial(TBalancoLookups::SqlEmpresa(), codigoEmpresa));
+    c.periodo = QString::fromStdString(DateToStr(opt.de) + " a " + DateToStr(opt.ate));
+    c.dataBase = QString::fromStdString(DateToStr(opt.base));
+    std::string almox;
+    for (std::size_t i = 0; i < opt.almoxarifados.size(); ++i)
+        almox += (i ? "," : "") + opt.almoxarifados[i];
+    c.almoxarifado = QString::fromStdString(almox);
+    c.ocultarSaldoZero = opt.ocultarSaldoZero;
+    return c;
+}
+
+void GravaBalancoPdf(balanco::TBalancoQueries& queries, const BalancoOptions& opt, double codigoEmpresa)
+{
+    // Said in the tool's words before any page is made, as the text output does.
+    const QFileInfo target(QString::fromStdString(opt.saida));
+    if (!target.absoluteDir().exists() || target.isDir())
+        throw Exception("Não foi possível criar o arquivo \"" + opt.saida + "\"");
+    balanco::TBalancoLayout layout(queries);
+    const balanco::BalancoCabecalho cabecalho = CabecalhoBalanco(opt, codigoEmpresa);
+    layout.Cabecalho = [&cabecalho] { return cabecalho; };
+    layout.ppReport.deviceType = "PDFFile";
+    layout.ppReport.outputFileName = opt.saida;
+    layout.ppReport.Print();
+}
+
+} // namespace korva::tools
