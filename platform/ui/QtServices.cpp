@@ -1,0 +1,100 @@
+#include "platform/ui/QtServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrl>
+
+namespace korva::ui {
+
+ModalResult QtMessageService::Show(const MessageRequest& request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    switch (request.type) {
+    case MsgDlgType::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgDlgType::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgDlgType::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgDlgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case MsgDlgType::Custom: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    std::vector<QAbstractButton*> buttons;
+    for (std::size_t i = 0; i < request.buttons.size(); ++i) {
+        const MsgDlgBtn b = request.buttons[i];
+        const QMessageBox::ButtonRole role =
+            (b == MsgDlgBtn::Cancel || b == MsgDlgBtn::Abort) ? QMessageBox::RejectRole
+            : b == MsgDlgBtn::No || b == MsgDlgBtn::NoToAll   ? QMessageBox::NoRole
+            : b == MsgDlgBtn::Help                             ? QMessageBox::HelpRole
+                                                               : QMessageBox::AcceptRole;
+        QPushButton* pb = box.addButton(request.buttonCaptions.value(int(i)), role);
+        buttons.push_back(pb);
+        if (int(i) == request.defaultButton)
+            box.setDefaultButton(pb);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked)
+            return ResultOf(request.buttons[i]);
+    return request.escapeResult;
+}
+
+bool QtPrintDialogService::Execute(QPrinter& printer, const PrintDialogOptions& options)
+{
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    QAbstractPrintDialog::PrintDialogOptions o = dialog.options();
+    o.setFlag(QAbstractPrintDialog::PrintPageRange, options.pageRangeEnabled);
+    o.setFlag(QAbstractPrintDialog::PrintToFile, options.printToFileAllowed);
+    dialog.setOptions(o);
+    if (options.pageRangeEnabled)
+        dialog.setMinMax(options.minPage, options.maxPage);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> QtSaveDialogService::Execute(const SaveDialogOptions& options)
+{
+    QFileDialog dialog(QApplication::activeWindow(), options.title, QString(), options.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!options.defaultExtension.isEmpty())
+        dialog.setDefaultSuffix(options.defaultExtension);
+    if (!options.fileName.isEmpty())
+        dialog.selectFile(options.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtBeepService::Beep()
+{
+    QApplication::beep();
+}
+
+void QtClipboardService::SetText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtClipboardService::Text() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+bool QtOpenFileService::Open(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+korva::TDateTime SystemClockService::Now()
+{
+    return korva::Now();
+}
+
+} // namespace korva::ui
