@@ -46,7 +46,13 @@ void DBGrid::SetDataSource(DataSource* source)
     if (!source_)
         return;
     // After the model's own reload (connected first), so the rows are there.
-    connect(source_, &DataSource::Changed, this, &DBGrid::followQuery);
+    connect(source_, &DataSource::Changed, this, [this] {
+        // A freshly opened query shows its first screen at once, as a grid
+        // does, instead of one row until the view next lays itself out.
+        if (model_->canFetchMore(QModelIndex()))
+            model_->fetchMore(QModelIndex());
+        followQuery();
+    });
     connect(source_, &DataSource::RowMoved, this, &DBGrid::followQuery);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentMoved(current); });

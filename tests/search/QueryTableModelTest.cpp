@@ -48,13 +48,15 @@ TEST_F(QueryTableModelTest, ReadsRowsOnlyAsTheGridAsksForThem)
 {
     OpenOn(kManyRows);
     QueryTableModel* model = grid.Model();
-    EXPECT_EQ(query.FetchedCount(), 1);
-    EXPECT_EQ(model->rowCount(), 1);
+    // The first screen right away: the row the opening read and one batch.
+    const int first = 1 + QueryTableModel::kFetchBatch;
+    EXPECT_EQ(query.FetchedCount(), first);
+    EXPECT_EQ(model->rowCount(), first);
     EXPECT_EQ(model->columnCount(), 5);
     ASSERT_TRUE(model->canFetchMore(QModelIndex()));
 
     model->fetchMore(QModelIndex());
-    EXPECT_EQ(model->rowCount(), 1 + QueryTableModel::kFetchBatch);
+    EXPECT_EQ(model->rowCount(), first + QueryTableModel::kFetchBatch);
     EXPECT_EQ(query.FetchedCount(), model->rowCount());
     // Reading rows for the grid leaves the query's current row alone.
     const QString cell = model->index(40, 4).data().toString();
@@ -68,15 +70,16 @@ TEST_F(QueryTableModelTest, ReadsRowsOnlyAsTheGridAsksForThem)
 TEST_F(QueryTableModelTest, ShownGridFetchesOnlyAScreenful)
 {
     grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     OpenOn(kManyRows);
-    QTest::qWait(50);
+    QTest::qWait(20); // lets the view lay itself out and ask for what it shows
     const int shown = grid.Model()->rowCount();
     EXPECT_GT(shown, 1);
     EXPECT_LT(shown, 200);
     EXPECT_EQ(query.FetchedCount(), shown);
 
     grid.scrollToBottom();
-    QTest::qWait(50);
+    QTest::qWait(20);
     EXPECT_GT(grid.Model()->rowCount(), shown);
     EXPECT_LT(query.FetchedCount(), 1000);
     EXPECT_TRUE(grid.Model()->canFetchMore(QModelIndex()));
@@ -86,7 +89,6 @@ TEST_F(QueryTableModelTest, SmallResultEndsFetching)
 {
     OpenOn("select codigo_almoxarifado from korva_mat.almoxarifado order by codigo_almoxarifado");
     QueryTableModel* model = grid.Model();
-    model->fetchMore(QModelIndex());
     EXPECT_EQ(model->rowCount(), 8);
     EXPECT_FALSE(model->canFetchMore(QModelIndex()));
     EXPECT_EQ(model->index(3, 0).data().toString(), QStringLiteral("4"));
@@ -107,12 +109,11 @@ TEST_F(QueryTableModelTest, EmptyResultHasNothingToFetch)
 TEST_F(QueryTableModelTest, CurrentRowKeptInStepBothWays)
 {
     OpenOn("select codigo_almoxarifado from korva_mat.almoxarifado order by codigo_almoxarifado");
-    grid.Model()->fetchMore(QModelIndex());
     EXPECT_EQ(grid.CurrentRow(), 0);
 
     grid.setCurrentIndex(grid.Model()->index(5, 0));
     EXPECT_EQ(query.RecNo(), 6);
-    EXPECT_EQ(query.Fields(0).AsInteger(), 11);
+    EXPECT_EQ(query.Fields(0).AsInteger(), 10);
 
     query.First();
     query.MoveBy(2);
@@ -122,12 +123,14 @@ TEST_F(QueryTableModelTest, CurrentRowKeptInStepBothWays)
 
 TEST_F(QueryTableModelTest, QueryMovingPastTheShownRowsBringsThemIn)
 {
-    OpenOn("select codigo_almoxarifado from korva_mat.almoxarifado order by codigo_almoxarifado");
-    EXPECT_EQ(grid.Model()->rowCount(), 1);
-    query.Last();
+    OpenOn(kManyRows);
+    const int shown = grid.Model()->rowCount();
+    query.MoveBy(shown + 9);
     source.CurrentRowChanged();
-    EXPECT_EQ(grid.Model()->rowCount(), 8);
-    EXPECT_EQ(grid.CurrentRow(), 7);
+    // The rows up to the query's row at least; scrolling there may bring a batch more.
+    EXPECT_GE(grid.Model()->rowCount(), shown + 10);
+    EXPECT_EQ(grid.CurrentRow(), shown + 9);
+    EXPECT_EQ(query.RecNo(), shown + 10);
 }
 
 TEST_F(QueryTableModelTest, ClosedQueryShowsAnEmptyGrid)

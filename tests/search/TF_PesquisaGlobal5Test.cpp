@@ -17,6 +17,7 @@
 #include "platform/ui/ToolButton.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,7 @@ protected:
     // active, and whatever it leaves open is cancelled so the test never hangs.
     Variant Run(const OpenArgs& a, const Drive& drive)
     {
+        ForgetActiveDialog();
         bool driven = false;
         QTimer timer;
         timer.setSingleShot(true);
@@ -108,6 +110,21 @@ protected:
         EXPECT_FALSE(dlg->Query.Active()) << "the query stays open after Open";
         EXPECT_FALSE(dlg->isVisible());
         return result;
+    }
+
+    // The offscreen platform never reports a hidden window inactive, so showing
+    // the same dialog again would change nothing on its side and the widgets
+    // would never hear of the activation. Another window taking the activation
+    // in between puts things as a real desktop leaves them.
+    void ForgetActiveDialog()
+    {
+        if (QGuiApplication::focusWindow() == nullptr || QGuiApplication::focusWindow() != dlg->windowHandle())
+            return;
+        QWidget other;
+        other.resize(10, 10);
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
     }
 
     static void Focus(QWidget* w)
