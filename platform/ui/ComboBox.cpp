@@ -36,7 +36,7 @@ void ComboBox::SetItems(const QStringList& items)
 void ComboBox::focusInEvent(QFocusEvent* e)
 {
     QComboBox::focusInEvent(e);
-    if (IsFocusMoveWithinWindow(e) && OnEnter) {
+    if (enterExit_.FocusIn() && OnEnter) {
         NotifyEvent h = OnEnter;
         Dispatch(this, [&] { h(this); });
     }
@@ -45,7 +45,7 @@ void ComboBox::focusInEvent(QFocusEvent* e)
 void ComboBox::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
-    if (IsFocusMoveWithinWindow(e) && OnExit) {
+    if (enterExit_.FocusOut(e) && OnExit) {
         NotifyEvent h = OnExit;
         Dispatch(this, [&] { h(this); });
     }

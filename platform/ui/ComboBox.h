@@ -1,6 +1,7 @@
 #pragma once
 // A drop-down list with a fixed set of entries (nothing can be typed).
 #include "platform/ui/Events.h"
+#include "platform/ui/FocusMove.h"
 
 #include <QComboBox>
 
@@ -26,6 +27,9 @@ public:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    EnterExitState enterExit_;
 };
 
 } // namespace korva::ui

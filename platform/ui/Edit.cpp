@@ -49,14 +49,14 @@ void Edit::runExit()
 void Edit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    if (IsFocusMoveWithinWindow(e))
+    if (enterExit_.FocusIn())
         runEnter();
 }
 
 void Edit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (IsFocusMoveWithinWindow(e))
+    if (enterExit_.FocusOut(e))
         runExit();
 }
 

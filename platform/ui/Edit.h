@@ -1,6 +1,7 @@
 #pragma once
 // A single-line edit field with the module's events.
 #include "platform/ui/Events.h"
+#include "platform/ui/FocusMove.h"
 
 #include <QLineEdit>
 
@@ -36,6 +37,9 @@ protected:
     // Helpers for subclasses that take over the focus handling.
     void runEnter();
     void runExit();
+
+private:
+    EnterExitState enterExit_;
 };
 
 } // namespace korva::ui

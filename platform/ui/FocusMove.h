@@ -1,7 +1,9 @@
 #pragma once
-// Whether a focus event is the focus moving between a window's controls, the
-// moment a control's enter and exit events belong to. Activating or leaving the
-// whole window, or opening a menu, is not.
+// When a control's enter and exit events run. Enter: the control becomes the
+// focused control of its window (also when the window is first activated with
+// it); exit: the focus moves from it to another control. The window being
+// deactivated and activated again, or a menu opening, is neither; and a control
+// that was never entered is never left.
 #include <QFocusEvent>
 
 namespace korva::ui {
@@ -10,5 +12,29 @@ inline bool IsFocusMoveWithinWindow(const QFocusEvent* e)
 {
     return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
 }
+
+class EnterExitState {
+public:
+    // True when the focus-in event makes the control entered.
+    bool FocusIn()
+    {
+        if (entered_)
+            return false;
+        entered_ = true;
+        return true;
+    }
+    // True when the focus-out event leaves the control.
+    bool FocusOut(const QFocusEvent* e)
+    {
+        if (!entered_ || !IsFocusMoveWithinWindow(e))
+            return false;
+        entered_ = false;
+        return true;
+    }
+    bool Entered() const { return entered_; }
+
+private:
+    bool entered_ = false;
+};
 
 } // namespace korva::ui

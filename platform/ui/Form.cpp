@@ -70,6 +70,10 @@ void Form::BeforeDestruction()
         NotifyEvent h = OnDestroy;
         Dispatch(this, [&] { h(this); });
     }
+    // Windows owned by this one go with it; they are still whole now, later
+    // (in ~QWidget) they would not be.
+    for (Form* child : findChildren<Form*>(Qt::FindDirectChildrenOnly))
+        child->BeforeDestruction();
 }
 
 void Form::SetClientSize(int width, int height)

@@ -49,7 +49,7 @@ void Memo::SetWordWrap(bool on)
 void Memo::focusInEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusInEvent(e);
-    if (IsFocusMoveWithinWindow(e) && OnEnter) {
+    if (enterExit_.FocusIn() && OnEnter) {
         NotifyEvent h = OnEnter;
         Dispatch(this, [&] { h(this); });
     }
@@ -58,7 +58,7 @@ void Memo::focusInEvent(QFocusEvent* e)
 void Memo::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    if (IsFocusMoveWithinWindow(e) && OnExit) {
+    if (enterExit_.FocusOut(e) && OnExit) {
         NotifyEvent h = OnExit;
         Dispatch(this, [&] { h(this); });
     }

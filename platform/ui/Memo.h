@@ -1,6 +1,7 @@
 #pragma once
 // A multi-line text box. Enter starts a new line; Tab moves the focus on.
 #include "platform/ui/Events.h"
+#include "platform/ui/FocusMove.h"
 
 #include <QPlainTextEdit>
 
@@ -27,6 +28,9 @@ public:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    EnterExitState enterExit_;
 };
 
 } // namespace korva::ui
