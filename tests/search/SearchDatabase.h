@@ -19,6 +19,7 @@ public:
 
     server::Session& Session() { return *session_; }
     db::Database& Database() { return *database_; }
+    std::string Folder() const { return dir_.path().toStdString(); }
 
     // The warehouse statement of the balance sheet window with no company
     // chosen and no warehouse typed yet: columns "Código" and "Descrição".

@@ -15,6 +15,7 @@
 #include "platform/ui/RadioButton.h"
 #include "platform/ui/TestServices.h"
 #include "platform/ui/ToolButton.h"
+#include "server/Server.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -618,6 +619,42 @@ TEST_F(SearchDialogTest, FailedSearchIsReportedAndLeavesTheWindowOpenAndEmpty)
     });
     ASSERT_TRUE(v.IsNumeric());
     EXPECT_EQ(v.AsInteger(), 1);
+    EXPECT_EQ(reported.size(), 1u);
+}
+
+TEST_F(SearchDialogTest, FailedSortIsReportedAndTheNextSearchRewritesIt)
+{
+    auto server = server::Server::Open(test::SearchDatabase::Get().Folder());
+    struct ClearFault {
+        server::Server& s;
+        ~ClearFault() { s.clearFault(); }
+    } clear{*server};
+    OpenArgs a;
+    a.defaultField = 2;
+    a.defaultOperator = 3;
+    const Variant v = Run(a, [&](TF_PesquisaGlobal5& d) {
+        server->setFault("*", "ORA-03113: end-of-file on communication channel");
+        ClickTitle(d, 1);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0], "ORA-03113: end-of-file on communication channel");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.GetModalResult(), ui::mrNone);
+        EXPECT_FALSE(d.Query.Active());
+        EXPECT_EQ(d.DBGrid1->Model()->rowCount(), 0);
+        EXPECT_EQ(d.DBGrid1->Model()->columnCount(), 0);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(d.Query.SQL(), Statement(a.sql, "", "ORDER BY \"Descrição\""));
+
+        server->clearFault();
+        d.Word_Search->SetText("norte");
+        Press(d.Word_Search, Qt::Key_F3);
+        EXPECT_EQ(d.Query.SQL(),
+                  Statement(a.sql, "WHERE Upper(\"Descrição\") LIKE '%NORTE%' ", "ORDER BY \"Descrição\""));
+        EXPECT_EQ(Codes(d), (std::vector<int>{2, 12}));
+        Press(d.DBGrid1, Qt::Key_Return);
+    });
+    ASSERT_TRUE(v.IsNumeric());
+    EXPECT_EQ(v.AsInteger(), 2);
     EXPECT_EQ(reported.size(), 1u);
 }
 
