@@ -29,6 +29,12 @@ KORVA_EXPORT void DBSync(void* /*unused1*/, std::uintptr_t handle, void* /*unuse
     korva::module::SyncWithHost(handle);
 }
 
+// 1: not read; 2: the modal flag (0 false, anything else true).
+KORVA_EXPORT void Ex_F_RBalancoPatrimonialFinanceiro(void* /*unused1*/, unsigned char modal)
+{
+    korva::module::OpenBalancoWindow(modal != 0);
+}
+
 KORVA_EXPORT void LibExit()
 {
     korva::module::LibExit();

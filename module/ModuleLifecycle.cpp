@@ -3,6 +3,9 @@
 #include "data/DataModuleLibrary.h"
 #include "data/RotinasBanco.h"
 #include "framework/errors/TF_Erro.h"
+#include "framework/print/PrintDialogRoute.h"
+#include "framework/search/TF_PesquisaGlobal5.h"
+#include "reports/balanco/TF_RBalancoPatrimonialFinanceiro.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Application.h"
@@ -33,7 +36,9 @@ void StartUp()
             !std::getenv("WAYLAND_DISPLAY"))
             setenv("QT_QPA_PLATFORM", "offscreen", 0);
         application = new ui::Application(QStringLiteral("Balanço Patrimonial (Financeiro)"));
+        print::RoutePrintDialogThroughServices();
         // The shared objects in their fixed order, each owned by the application object.
+        search::F_PesquisaGlobal5 = application->CreateForm<search::TF_PesquisaGlobal5>(application);
         errors::F_Erro = application->CreateForm<errors::TF_Erro>(application);
         data::DataModule_Library = new data::TDataModule_Library(nullptr);
         application->OwnQObject(data::DataModule_Library);
@@ -52,6 +57,7 @@ void LibExit()
         if (object && application)
             application->Free(object);
     };
+    release(search::F_PesquisaGlobal5);
     release(errors::F_Erro);
     release(data::DataModule_Library);
     data::ControlTexts::Instance().SetActive(false);
@@ -79,12 +85,20 @@ void SyncWithHost(std::uintptr_t handle)
     data::DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(idioma ? *idioma : 1);
 }
 
+void OpenBalancoWindow(bool modal)
+{
+    if (!startUpError.empty())
+        throw Exception(startUpError);
+    balanco::AbreBalancoPatrimonialFinanceiro(modal);
+}
+
 std::string SharedObjectsAlive()
 {
     std::string names;
     auto add = [&names](const void* p, const char* name) {
         if (p) names += (names.empty() ? "" : ",") + std::string(name);
     };
+    add(search::F_PesquisaGlobal5, "F_PesquisaGlobal5");
     add(errors::F_Erro, "F_Erro");
     add(data::DataModule_Library, "DataModule_Library");
     return names;

@@ -19,6 +19,9 @@ void LibExit();
 // Puts the module on the host's session (see DBSync).
 void SyncWithHost(std::uintptr_t handle);
 
+// Creates the balance sheet window and shows it after the clock check.
+void OpenBalancoWindow(bool modal);
+
 // Why the start-up failed, or empty. A failed start-up leaves the module
 // unusable; the exports then report the error instead of running.
 const std::string& StartUpError();

@@ -58,8 +58,8 @@ TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QObject* owne
     SetCaption(QStringLiteral("Balanço Patrimonial (Financeiro)"));
     SetClientSize(542, 289);
 
-    Q_Empresa.SetSQL(EmpresaSql());
-    Q_EmpresaLocal.SetSQL(EmpresaLocalSql());
+    Q_Empresa.SetSQL(TBalancoLookups::SqlEmpresa());
+    Q_EmpresaLocal.SetSQL(TBalancoLookups::SqlEmpresaLocal());
 
     // The first caption stands left-aligned; the others end where their fields begin.
     auto* lblEmpresaLocal = rotulo(this, QStringLiteral("Empresa Local"), 112, 59, false);
@@ -106,9 +106,8 @@ TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QObject* owne
     Btn_PesquisaAlmoxarifado->SetHint(QStringLiteral("Consulta ..."));
     Btn_PesquisaAlmoxarifado->OnClick = ui::Bind(this, &TF_RBalancoPatrimonialFinanceiro::Btn_PesquisaAlmoxarifadoClick);
 
-    ChkBxOcultarSaldoZero = new ui::CheckBox(this);
+    ChkBxOcultarSaldoZero = new ui::CheckBox(QStringLiteral("Ocultar Contas com Saldo Zero"), this);
     ChkBxOcultarSaldoZero->setObjectName(QStringLiteral("ChkBxOcultarSaldoZero"));
-    ChkBxOcultarSaldoZero->setText(QStringLiteral("Ocultar Contas com Saldo Zero"));
     ChkBxOcultarSaldoZero->setGeometry(118, 247, 195, 17);
 
     setTabOrder(cbxEmpresaLocal, cbxEmpresa);

@@ -38,7 +38,7 @@ std::set<std::string> exportedFunctions(const std::string& path)
 TEST(ModuleLibrary, ExportsOnlyItsEntryPoints)
 {
     const auto names = exportedFunctions(libraryPath());
-    EXPECT_EQ(names, (std::set<std::string>{"DBSync", "LibExit"}));
+    EXPECT_EQ(names, (std::set<std::string>{"DBSync", "Ex_F_RBalancoPatrimonialFinanceiro", "LibExit"}));
 }
 
 TEST(ModuleLibrary, LoadsRunsLibExitTwiceAndUnloads)

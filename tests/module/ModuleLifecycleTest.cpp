@@ -66,7 +66,7 @@ protected:
 
 TEST_F(Module, StartUpCreatesTheSharedObjectsInOrderAndSetsTheDateFormat)
 {
-    EXPECT_EQ(module::SharedObjectsAlive(), "F_Erro,DataModule_Library");
+    EXPECT_EQ(module::SharedObjectsAlive(), "F_PesquisaGlobal5,F_Erro,DataModule_Library");
     EXPECT_EQ(Settings().shortDateFormat, "dd/mm/yyyy");
     EXPECT_FALSE(database().Connected());
     EXPECT_EQ(language(), 1);
