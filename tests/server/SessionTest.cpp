@@ -4,6 +4,8 @@
 
 #include "server/EmbeddedDriver.h"
 #include "server/RuntimeFunctions.h"
+#include "server/StoredRoutines.h"
+#include "server/adapter/RuntimeNames.h"
 
 #include <cmath>
 
@@ -174,6 +176,28 @@ TEST_F(Sessions, RowsAreFetchedOnDemand)
     EXPECT_EQ(g_calls, 3);
     cursor.reset();
     EXPECT_EQ(Value("select count(*) n from korva_mat.familia"), "50000");
+}
+
+TEST_F(Sessions, EveryFunctionTheAdapterEmitsIsRegistered)
+{
+    const auto registered = [&](const std::string& name, int args) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(session->state().db(), "SELECT count(*) FROM pragma_function_list WHERE name = ?1 AND (narg = ?2 OR narg = -1)", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, args);
+        const bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+        sqlite3_finalize(st);
+        return found;
+    };
+    for (const auto& f : runtime::kRuntimeFunctions) {
+        const int maxArgs = f.maxArgs < 0 ? f.minArgs + 3 : f.maxArgs;
+        for (int n = f.minArgs; n <= maxArgs; ++n)
+            EXPECT_TRUE(registered(f.name, n)) << f.name << "/" << n;
+    }
+    for (const RoutineDef& r : StoredRoutineDefs()) {
+        for (int n = r.minArgs; n <= r.maxArgs; ++n)
+            EXPECT_TRUE(registered(r.sqliteName, n)) << r.sqliteName << "/" << n;
+    }
 }
 
 TEST_F(Sessions, ClosedSessionFailsItsCursors)
