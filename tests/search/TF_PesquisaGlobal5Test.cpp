@@ -327,14 +327,17 @@ TEST_F(SearchDialogTest, EmptyValueForEachOperatorKind)
     const std::vector<EmptyValueCase> cases{
         {"Iniciado", kActiveCodes}, {"Finalizado", kActiveCodes}, {"Contendo", kActiveCodes}, {"=", {}}, {"<>", {}}};
     Run(OpenArgs{}, [&](TF_PesquisaGlobal5& d) {
-        for (const EmptyValueCase& c : cases) {
-            SCOPED_TRACE(c.op);
-            Choose(d, "Descrição", c.op, "");
-            ASSERT_FALSE(d.B_Localiza->isEnabled());
-            // A disabled B_Localiza does not keep F3 from searching.
-            Press(d.Word_Search, Qt::Key_F3);
-            EXPECT_EQ(d.GetModalResult(), ui::mrNone);
-            EXPECT_EQ(Codes(d), c.codes);
+        for (const Qt::Key key : {Qt::Key_F3, Qt::Key_Return}) {
+            for (const EmptyValueCase& c : cases) {
+                SCOPED_TRACE(c.op);
+                SCOPED_TRACE(key == Qt::Key_F3 ? "F3" : "Enter");
+                Choose(d, "Descrição", c.op, "");
+                ASSERT_FALSE(d.B_Localiza->isEnabled());
+                // A disabled B_Localiza keeps neither F3 nor Enter from searching.
+                Press(d.Word_Search, key);
+                EXPECT_EQ(d.GetModalResult(), ui::mrNone);
+                EXPECT_EQ(Codes(d), c.codes);
+            }
         }
     });
     EXPECT_TRUE(reported.empty());
