@@ -15,7 +15,7 @@ namespace korva::report {
 
 class PageResources {
 public:
-    // Same spec, same index. Fonts are sized in points; widths come from the 1200 dpi metrics.
+    // Same font description, same index. Fonts are sized in points; widths come from the 1200 dpi metrics.
     int InternFont(const FontSpec& spec);
     int FontCount() const { return static_cast<int>(fonts_.size()); }
     const FontSpec& Spec(int font) const { return fonts_.at(static_cast<std::size_t>(font)).spec; }

@@ -105,6 +105,14 @@ TEST(ReportDevices, PdfFileShowsTheTextsInOrder)
     }
     EXPECT_EQ(expectRow, 81);
     EXPECT_TRUE(text.contains("80.040,00"));
+
+    // "Arial" is served by Liberation Sans, embedded in the file.
+    QProcess fonts;
+    fonts.start("pdffonts", {path});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(list.contains(QRegularExpression("LiberationSans-Bold +CID TrueType +Identity-H +yes"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QRegularExpression("LiberationSans +CID TrueType +Identity-H +yes"))) << list.toStdString();
 }
 
 TEST(ReportDevices, PdfDeviceUsesItsResolutionAndFailsOnAMissingFolder)

@@ -99,3 +99,22 @@ TEST(ReportPagination, BeforePrintRunsOncePerPrintBeforeTheFirstPage)
     EXPECT_EQ(calls, 2);
     EXPECT_NE(second->At(0).FindText("run 2"), nullptr);
 }
+
+TEST(ReportPagination, PrintTimeIsTakenOnceAndShownOnEveryPage)
+{
+    ListReport r(300);
+    auto& when = r.report.pageFooter.Add<SystemValue>(SystemValue::Kind::PrintDateTime, RectMM{0, 1, 30, 4},
+                                                       FontSpec{"Arial", 8});
+    when.format = "dd/mm/yyyy hh:nn";
+    r.report.pageFooter.Add<SystemValue>(SystemValue::Kind::PrintDateTime, RectMM{40, 1, 30, 4},
+                                                       FontSpec{"Arial", 8});
+    int ticks = 0;
+    SetClockForTesting([&] { return EncodeDateTime(2024, 3, 5, 14, 7 + ticks++, 0); });
+    auto pages = r.report.GeneratePages();
+    SetClockForTesting(nullptr);
+    ASSERT_GT(pages->Count(), 2);
+    for (int i = 0; i < pages->Count(); ++i) {
+        EXPECT_NE(pages->At(i).FindText("05/03/2024 14:07"), nullptr) << "page " << i + 1;
+        EXPECT_NE(pages->At(i).FindText("05/03/2024"), nullptr) << "page " << i + 1;
+    }
+}
