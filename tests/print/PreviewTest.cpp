@@ -10,6 +10,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/TestServices.h"
 #include "platform/ui/ToolButton.h"
 
@@ -145,6 +147,20 @@ TEST_F(PreviewWindow, OpensMaximisedAtPageWidthOnTheFirstPage)
     EXPECT_EQ(preview.NumEdit1->toolTip(), QStringLiteral("Ir para a página ..."));
     EXPECT_EQ(preview.B_Sair->Caption(), QStringLiteral("&Sair"));
     EXPECT_EQ(preview.B_Imprime->Hint(), QStringLiteral("Imprimir o relatório"));
+    const struct {
+        const char* caption;
+        QKeySequence shortCut;
+    } entries[] = {
+        {"Imprime", QKeySequence(Qt::CTRL | Qt::Key_P)}, {"-", QKeySequence()},
+        {"Ir para página ...", QKeySequence(Qt::CTRL | Qt::Key_G)}, {"Zoom", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"-", QKeySequence()}, {"Sair", QKeySequence(Qt::Key_Escape)},
+    };
+    ASSERT_EQ(preview.PopupMenu1->Items().size(), std::size(entries));
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        EXPECT_EQ(preview.PopupMenu1->Items()[i]->Caption(), QString::fromUtf8(entries[i].caption));
+        EXPECT_EQ(preview.PopupMenu1->Items()[i]->ShortCut(), entries[i].shortCut);
+    }
+    EXPECT_EQ(preview.GetPopupMenu(), preview.PopupMenu1);
     run([&] {
         EXPECT_TRUE(preview.isMaximized());
         EXPECT_EQ(preview.ComboBoxZoom->Text(), QStringLiteral("Largura da Página"));
