@@ -74,14 +74,15 @@ TEST(DriverRegistry, FindsRegisteredDriversWithoutRegardToCase)
     EXPECT_EQ(FindDriver("My_Driver"), nullptr);
 }
 
-TEST(DriverRegistry, OracleIsTheEmbeddedServerOnlyWhenItIsLinked)
+TEST(DriverRegistry, OracleIsTheEmbeddedServerUnlessADriverIsRegistered)
 {
-    // This test program does not link the server library.
-    EXPECT_EQ(FindDriver("ORACLE"), nullptr);
+    Driver* embedded = FindDriver("ORACLE");
+    EXPECT_NE(embedded, nullptr);
     fake::FakeDriver fake;
     RegisterDriver("oracle", &fake);
     EXPECT_EQ(FindDriver("ORACLE"), &fake); // a registered driver wins
     RegisterDriver("oracle", nullptr);
+    EXPECT_EQ(FindDriver("oracle"), embedded);
 }
 
 TEST(DriverRegistry, ConnectionWithUnknownDriverFailsToOpen)
