@@ -1,7 +1,14 @@
 // korva-host: the demo "suite". It logs in on an embedded database as a user,
 // leaves the connection parameters for the module in the session table, loads
 // the balance sheet module and hands it the session.
+#include "data/RotinasBanco.h"
 #include "platform/core/Exception.h"
+#include "platform/core/SysUtils.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "reports/balanco/BalancoQueries.h"
+#include "tools/balanco/BalancoOptions.h"
+#include "tools/balanco/BalancoPdf.h"
 #include "server/DemoData.h"
 #include "server/Server.h"
 #include "server/Session.h"
@@ -61,6 +68,50 @@ std::string exeDir()
     return QCoreApplication::applicationDirPath().toStdString();
 }
 
+// Without a screen the host still produces the report: the balance sheet of
+// the last twelve months for every warehouse of the session's current
+// company, as a PDF beside the host.
+std::string writeBalancoPdf(korva::server::Session& session)
+{
+    using namespace korva;
+    db::Database database("Data_Base");
+    database.AttachHandle(session.handle());
+    tools::BalancoOptions opt;
+    const TDateTime hoje = Date();
+    const DateParts p = DecodeDateTime(hoje);
+    TDateTime inicio;
+    // The same day a year back, one day later (29 February falls back to the 28th).
+    if (!TryEncodeDate(p.year - 1, p.month, p.day, inicio))
+        inicio = EncodeDate(p.year - 1, p.month, p.day - 1);
+    opt.de = TDateTime(inicio.value + 1);
+    opt.ate = hoje;
+    opt.base = hoje;
+    db::Query q("Data_Base");
+    q.SetSQL({"select codigo_almoxarifado from korva_mat.almoxarifado",
+              " where codigo_empresa = korva.pkg_korva.get_empresa order by codigo_almoxarifado"});
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        opt.almoxarifados.push_back(FloatToStr(q.Fields(0).AsFloat()));
+    q.Close();
+    opt.saida = QCoreApplication::applicationDirPath().toStdString() + "/balanco-patrimonial-" +
+                FormatDateTime("yyyy-mm-dd", hoje) + ".pdf";
+
+    data::LimpaClausulaIn(1);
+    for (const auto& code : opt.almoxarifados)
+        data::InsereClausulaIn(1, Variant(StrToInt(code)));
+    balanco::BalancoParametros params;
+    params.codigoEmpresa = data::EmpresaAtual();
+    params.codigoEmpresaLocal = 0.0;
+    params.dataInicial = opt.de;
+    params.dataFinal = opt.ate;
+    params.dataBase = opt.base;
+    balanco::TBalancoQueries queries;
+    queries.Parametros = [&params] { return params; };
+    queries.Abre();
+    tools::GravaBalancoPdf(queries, opt, *params.codigoEmpresa);
+    return opt.saida;
+}
+
 void addSessionRow(korva::server::Session& session, const std::string& name, const std::string& value, int order)
 {
     session.execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
@@ -72,9 +123,11 @@ void addSessionRow(korva::server::Session& session, const std::string& name, con
 int main(int argc, char** argv)
 {
     HostOptions opt = parse(argc, argv);
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool display = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) &&
+                         !(platform && std::string(platform) == "offscreen");
     if (!display) {
-        std::cerr << "korva-host: não há tela disponível (DISPLAY vazio); as janelas serão desenhadas fora da tela.\n";
+        std::cout << "korva-host: não há tela disponível; em vez da janela, o balanço patrimonial vai para um arquivo PDF.\n";
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
@@ -121,7 +174,9 @@ int main(int argc, char** argv)
         int rc = 0;
         try {
             dbSync(nullptr, session->handle(), nullptr);
-            if (report) {
+            if (!display) {
+                std::cout << "Balanço patrimonial gravado em " << writeBalancoPdf(*session) << "\n";
+            } else if (report) {
                 report(nullptr, opt.nonModal ? 0 : 1);
                 if (opt.nonModal)
                     rc = app.exec();

@@ -4,12 +4,13 @@
 // when it is a DBGrid or carries the property named by kDBGridProperty set to
 // true, so grids of other folders take part without deriving from this class.
 #include "platform/ui/Events.h"
+#include "platform/ui/GridMarker.h"
 
 #include <QTableView>
 
 namespace korva::print {
 
-inline constexpr const char* kDBGridProperty = "korvaDBGrid";
+inline constexpr const char* kDBGridProperty = ui::kDBGridProperty;
 
 class DBGrid : public QTableView, public ui::KeyEventProperties {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "platform/ui/GridMarker.h"
 #include "framework/search/DBGrid.h"
 
 #include "framework/search/DataSource.h"
@@ -15,6 +16,8 @@ namespace korva::search {
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
 {
     ui::KeyRouter::Ensure();
+    // The report windows' Enter rule treats it as the standard database grid.
+    setProperty(ui::kDBGridProperty, true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
