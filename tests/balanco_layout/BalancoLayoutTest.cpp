@@ -74,7 +74,7 @@ At Find(const PageList& pages, const QString& text)
 const DrawOp* FooterText(const Page& p, const QString& text, double left)
 {
     for (const DrawOp* op : p.OpsOf(OpKind::Text))
-        if (op->text == text && std::abs(op->Top() - (kFooterTop + 0.529)) < 1e-4 &&
+        if (p.Text(*op) == text && std::abs(op->Top() - (kFooterTop + 0.529)) < 1e-4 &&
             std::abs(op->Left() - (kMargin + left)) < 1e-4)
             return op;
     return nullptr;
@@ -100,13 +100,13 @@ TEST_F(BalancoLayoutTest, FixtureFiguresOnThePageAndInThePdf)
     ASSERT_NE(empresa, nullptr);
     EXPECT_NEAR(empresa->Left(), kMargin + 31.329, 1e-4);
     EXPECT_NEAR(empresa->Top(), kMargin + 26.228, 1e-4);
-    EXPECT_NEAR(empresa->Width(), res.TextWidthMm(empresa->res, empresa->text), 1e-4);
+    EXPECT_NEAR(empresa->Width(), res.TextWidthMm(empresa->res, p.Text(*empresa)), 1e-4);
     EXPECT_TRUE(res.Spec(empresa->res).italic);
     for (const char* text : {" <Todas>", "01/01/2024 a 30/06/2024", "30/06/2024", "1", "CTB004", "Ocultar Contas com Saldo Zero"})
         EXPECT_NE(p.FindText(QString::fromUtf8(text)), nullptr) << text;
     const DrawOp* title = p.FindText("Balanço Patrimonial");
     ASSERT_NE(title, nullptr);
-    EXPECT_NEAR(title->TextX() + res.TextWidthMm(title->res, title->text), kMargin + 202.659, 1e-3);
+    EXPECT_NEAR(title->TextX() + res.TextWidthMm(title->res, p.Text(*title)), kMargin + 202.659, 1e-3);
     EXPECT_DOUBLE_EQ(res.Spec(title->res).sizePt, 14);
 
     // Money right-aligned in its column; the bank code with three digits.
@@ -248,7 +248,7 @@ TEST_F(BalancoLayoutTest, LongAccountNameIsCutAtItsColumn)
     ASSERT_NE(op, nullptr);
     EXPECT_TRUE(op->Has(DrawOp::Clip));
     EXPECT_NEAR(op->Width(), 78.846, 1e-4);
-    EXPECT_GT(pages->Resources().TextWidthMm(op->res, op->text), 78.846);
+    EXPECT_GT(pages->Resources().TextWidthMm(op->res, pages->At(0).Text(*op)), 78.846);
     // Not wrapped: the next account stays one detail line below.
     const DrawOp* garantida = pages->At(0).FindText("Conta Garantida");
     ASSERT_NE(garantida, nullptr);

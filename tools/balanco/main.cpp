@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         queries.Abre();
 
         if (opt.formato == "pdf") {
-            tools::GravaBalancoPdf(queries, opt, p.codigoEmpresa);
+            tools::GravaBalancoPdf(queries, opt, *p.codigoEmpresa);
             return 0;
         }
 
