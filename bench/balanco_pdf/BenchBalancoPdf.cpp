@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -156,7 +157,6 @@ int main(int argc, char** argv)
             pages->Replay(pdf);
         }
         const double tPdf = Seconds(t);
-        const double whole = tQueries + tPages + tPdf;
 
         // The tool's path: the same queries, then the report printed straight to the PDF file.
         const std::string streamed = dir.filePath("tool.pdf").toStdString();
@@ -170,13 +170,26 @@ int main(int argc, char** argv)
         }
         const double tTool = Seconds(t);
 
+        // The queries once more: the connection's caches keep warming over the
+        // runs, so the floor is the faster of the two query-only runs.
+        t = std::chrono::steady_clock::now();
+        {
+            balanco::TBalancoQueries q3;
+            balanco::BalancoCabecalho h3;
+            openQueries(q3, h3);
+        }
+        const double tQueriesAgain = Seconds(t);
+        const double floor = std::min(tQueries, tQueriesAgain);
+
         std::printf("rows: %d (assets, inventory, liabilities), pages: %d, PDF %.0f KiB\n", rows, pages->Count(),
                     QFileInfo(QString::fromStdString(staged)).size() / 1024.0);
-        std::printf("queries (floor)     %8.3f s\n", tQueries);
+        std::printf("queries             %8.3f s   (again after the tool path: %.3f s; floor %.3f s)\n", tQueries,
+                    tQueriesAgain, floor);
         std::printf("page generation     %8.3f s\n", tPages);
         std::printf("PDF writing         %8.3f s\n", tPdf);
-        std::printf("whole               %8.3f s   ratio to the queries %.3f (goal < 1.3)\n", whole, whole / tQueries);
-        std::printf("tool path, streamed %8.3f s   ratio to the queries %.3f\n", tTool, tTool / tQueries);
+        const double staged3 = floor + tPages + tPdf;
+        std::printf("whole (staged)      %8.3f s   ratio to the floor %.3f (goal < 1.3)\n", staged3, staged3 / floor);
+        std::printf("tool path, streamed %8.3f s   ratio to the floor %.3f\n", tTool, tTool / floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_balanco_pdf: %s\n", e.what());
         return 1;
