@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds the project, creates the demo database (once) and runs
-# the balance sheet of the last twelve months for every warehouse of the
-# session's current company.
+# the demo host, which loads the module and opens the balance sheet window on
+# it. Without a screen the host writes the balance sheet to a PDF instead and
+# prints its path. Extra arguments go to the host (--language 2, --non-modal).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,10 +13,4 @@ db=build/demo-db
 if [ ! -f "$db/korva.db" ]; then
   ./build/korva-server init "$db"
 fi
-today=$(date +%d/%m/%Y)
-start=$(date -d '-12 months +1 day' +%d/%m/%Y)
-warehouses=$(./build/korva-server sql "$db" \
-  "select codigo_almoxarifado from korva_mat.almoxarifado where codigo_empresa = korva.pkg_korva.get_empresa order by 1" \
-  | tail -n +2 | paste -sd, -)
-echo "Balanço Patrimonial (Financeiro): $start a $today, data base $today, almoxarifados $warehouses"
-./build/balanco --db "$db" --de "$start" --ate "$today" --base "$today" --almoxarifados "$warehouses"
+exec ./build/korva-host --db "$db" "$@"
