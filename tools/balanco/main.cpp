@@ -7,7 +7,7 @@
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
 #include "tools/balanco/BalancoPdf.h"
-#include "tools/balanco/DemoCredentials.h"
+#include "server/DemoData.h"
 #include "tools/balanco/TsvWriter.h"
 
 #include <QGuiApplication>
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         struct stat st {};
         if (stat(opt.db.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             throw tools::OptionError("--db: \"" + opt.db + "\" não é uma pasta de banco de dados");
-        if (opt.user.empty() && !tools::ReadDemoCredentials(opt.db, opt.user, opt.password))
+        if (opt.user.empty() && !server::ReadDemoCredentials(opt.db, opt.user, opt.password))
             throw tools::OptionError("--user: obrigatório (a pasta não guarda o usuário de demonstração)");
     } catch (const tools::OptionError& e) {
         std::cerr << "balanco: " << e.what() << "\n" << tools::BalancoUsage();
