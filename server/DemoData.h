@@ -1,0 +1,33 @@
+#pragma once
+// The demo and benchmark database: a deterministic generator (same seed and
+// same day give the same rows) whose volume grows linearly with the scale.
+#include <cstdint>
+#include <string>
+
+namespace korva::server {
+
+struct DemoOptions {
+    double scale = 1.0;     // 0: schemas, settings and the demo user only
+    std::uint64_t seed = 1;
+    double today = 0;       // day count of the generation day; 0: the machine's date
+    bool force = false;     // replace an existing database
+};
+
+struct DemoResult {
+    std::string demoUser;
+    std::string demoPassword;    // shown once by the command-line tool
+    std::string moduleConfPath;  // the role password for the module's installation
+    std::string credentialsPath; // the demo user's name and password
+};
+
+// Creates a database in folder: schemas, a new role password (a 29-character
+// text of upper-case letters and digits, kept as a salted hash and written to
+// module.conf), the demo user with rights to companies 1 and 2 and their
+// branches 4 and 5, and the demo rows for the scale.
+DemoResult InitDemoDatabase(const std::string& folder, const DemoOptions& options);
+
+// Reads the demo user's name and password from the folder's credentials file;
+// false when there is none.
+bool ReadDemoCredentials(const std::string& folder, std::string& user, std::string& password);
+
+} // namespace korva::server

@@ -1,0 +1,101 @@
+#include "server/ErrorMessages.h"
+
+#include "server/Server.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace korva::server {
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string After(const std::string& s, const char* prefix) { return s.substr(std::strlen(prefix)); }
+
+} // namespace
+
+std::string ServerErrorText(int rc, const std::string& message)
+{
+    switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return "ORA-00001: unique constraint (" + UpperAscii(StartsWith(message, "UNIQUE constraint failed: ") ? After(message, "UNIQUE constraint failed: ") : message) + ") violated";
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return "ORA-01400: cannot insert NULL into (" + UpperAscii(StartsWith(message, "NOT NULL constraint failed: ") ? After(message, "NOT NULL constraint failed: ") : message) + ")";
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return "ORA-02291: integrity constraint violated - parent key not found";
+    case SQLITE_BUSY:
+    case SQLITE_BUSY_SNAPSHOT:
+    case SQLITE_BUSY_TIMEOUT:
+    case SQLITE_LOCKED:
+    case SQLITE_LOCKED_SHAREDCACHE:
+        return "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired (" + message + ")";
+    case SQLITE_INTERRUPT:
+        return "ORA-01013: user requested cancel of current operation";
+    default:
+        break;
+    }
+    if (StartsWith(message, "no such table"))
+        return "ORA-00942: table or view does not exist (" + message + ")";
+    if (StartsWith(message, "no such column: "))
+        return "ORA-00904: \"" + UpperAscii(After(message, "no such column: ")) + "\": invalid identifier";
+    if (StartsWith(message, "no such function: "))
+        return "ORA-00904: \"" + UpperAscii(After(message, "no such function: ")) + "\": invalid identifier";
+    return "ORA-00600: internal error: " + message;
+}
+
+std::string MensagemErro(const std::string& text)
+{
+    std::size_t pos = 0;
+    while ((pos = text.find("ORA-", pos)) != std::string::npos) {
+        const std::size_t start = pos;
+        pos += 4;
+        if (pos + 5 > text.size())
+            break;
+        bool digits = true;
+        for (std::size_t i = 0; i < 5; ++i)
+            digits = digits && std::isdigit(static_cast<unsigned char>(text[pos + i]));
+        if (!digits)
+            continue;
+        const int code = std::stoi(text.substr(pos, 5));
+        if (code >= 20000 && code <= 20999) {
+            std::size_t from = pos + 5;
+            if (from < text.size() && text[from] == ':')
+                ++from;
+            if (from < text.size() && text[from] == ' ')
+                ++from;
+            const std::size_t eol = text.find_first_of("\r\n", from);
+            return text.substr(from, eol == std::string::npos ? std::string::npos : eol - from);
+        }
+        switch (code) {
+        case 1:
+            return "Já existe um registro com esta chave. Verifique os dados informados.";
+        case 2291:
+            return "Registro relacionado não encontrado: a chave informada não existe no cadastro de origem.";
+        case 942:
+        case 4043:
+            return "Tabela ou objeto do banco de dados não encontrado.";
+        case 1031:
+            return "Usuário sem permissão para executar esta operação.";
+        case 1722:
+            return "Número inválido.";
+        case 1858:
+        case 1861:
+        case 1843:
+            return "Data inválida.";
+        case 3113:
+        case 3114:
+        case 1012:
+            return "A conexão com o banco de dados foi perdida. Entre novamente no sistema.";
+        default:
+            break;
+        }
+        (void)start;
+    }
+    return text;
+}
+
+} // namespace korva::server

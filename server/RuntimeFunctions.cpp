@@ -1,0 +1,426 @@
+#include "server/RuntimeFunctions.h"
+
+#include "platform/core/DateTime.h"
+#include "server/NlsFormat.h"
+#include "server/SessionCore.h"
+#include "server/adapter/RuntimeNames.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace korva::server {
+
+namespace {
+
+SessionCore* Session(sqlite3_context* ctx) { return static_cast<SessionCore*>(sqlite3_user_data(ctx)); }
+
+bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool IsNumber(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+std::string Text(sqlite3_value* v)
+{
+    const unsigned char* t = sqlite3_value_text(v);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string();
+}
+
+// Text of any value as the server writes it in this session.
+std::string AsText(SessionCore* s, sqlite3_value* v)
+{
+    if (IsNumber(v))
+        return NumberToText(sqlite3_value_double(v), s->nls.decimal);
+    return Text(v);
+}
+
+void ResultText(sqlite3_context* ctx, const std::string& s)
+{
+    // The dialect has no empty text: it is NULL.
+    if (s.empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+void ResultNumber(sqlite3_context* ctx, double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
+    else
+        sqlite3_result_double(ctx, v);
+}
+
+// Reads a number from a value: numbers pass, text goes through the session's
+// decimal character. Throws NlsError.
+double ToNumber(SessionCore* s, sqlite3_value* v)
+{
+    if (IsNumber(v))
+        return sqlite3_value_double(v);
+    return ParseNumber(Text(v), s->nls);
+}
+
+// --- UTF-8 characters ------------------------------------------------------
+
+std::vector<std::string> Chars(const std::string& s)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (i + len > s.size())
+            len = s.size() - i;
+        out.push_back(s.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& chars, std::size_t from, std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = from; i < chars.size() && i < from + count; ++i)
+        out += chars[i];
+    return out;
+}
+
+// ASCII and the Latin-1 letters (U+00C0..U+00FE) change case; others stay.
+std::string ChangeCase(const std::string& s, bool upper)
+{
+    std::string out = s;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c < 0x80) {
+            if (upper && c >= 'a' && c <= 'z')
+                out[i] = static_cast<char>(c - 32);
+            else if (!upper && c >= 'A' && c <= 'Z')
+                out[i] = static_cast<char>(c + 32);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            const unsigned char d = static_cast<unsigned char>(out[i + 1]);
+            if (upper && d >= 0xA0 && d <= 0xBE && d != 0xB7)
+                out[i + 1] = static_cast<char>(d - 0x20);
+            else if (!upper && d >= 0x80 && d <= 0x9E && d != 0x97)
+                out[i + 1] = static_cast<char>(d + 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// --- functions -------------------------------------------------------------
+
+void Sysdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_double(ctx, ServerNow(Session(ctx)->clockOffsetSeconds()));
+}
+
+void User(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, Session(ctx)->user()); }
+
+void ToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    SessionCore* s = Session(ctx);
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    if (IsNumber(argv[0]))
+        return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+    const std::string format = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : s->nls.dateFormat;
+    try {
+        sqlite3_result_double(ctx, ParseDate(Text(argv[0]), format));
+    } catch (const NlsError& e) {
+        s->raise(ctx, e.message);
+    }
+}
+
+void DateText(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    SessionCore* s = Session(ctx);
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    if (!IsNumber(argv[0]))
+        return ResultText(ctx, Text(argv[0]));
+    const std::string format = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : s->nls.dateFormat;
+    try {
+        ResultText(ctx, FormatDate(sqlite3_value_double(argv[0]), format));
+    } catch (const NlsError& e) {
+        s->raise(ctx, e.message);
+    }
+}
+
+void NumText(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    SessionCore* s = Session(ctx);
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    try {
+        const double v = ToNumber(s, argv[0]);
+        if (argc > 1 && !IsNull(argv[1]))
+            ResultText(ctx, FormatNumber(v, Text(argv[1]), s->nls));
+        else
+            ResultText(ctx, NumberToText(v, s->nls.decimal));
+    } catch (const NlsError& e) {
+        s->raise(ctx, e.message);
+    }
+}
+
+void ToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    if (IsNumber(argv[0]))
+        return NumText(ctx, argc, argv);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && argc == 1)
+        return ResultText(ctx, Text(argv[0]));
+    // Text with a format: the server reads it as a number first.
+    return NumText(ctx, argc, argv);
+}
+
+void ToNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    SessionCore* s = Session(ctx);
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    try {
+        ResultNumber(ctx, ToNumber(s, argv[0]));
+    } catch (const NlsError& e) {
+        s->raise(ctx, e.message);
+    }
+}
+
+void TruncDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    SessionCore* s = Session(ctx);
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    if (!IsNumber(argv[0])) {
+        try {
+            const double d = ParseDate(Text(argv[0]), s->nls.dateFormat);
+            return sqlite3_result_double(ctx, std::floor(d));
+        } catch (const NlsError& e) {
+            return s->raise(ctx, e.message);
+        }
+    }
+    // Whole seconds first, so 23:59:59.9999 is not taken for the next day's eve.
+    const double d = std::floor(sqlite3_value_double(argv[0]) * 86400.0 + 0.5) / 86400.0;
+    sqlite3_result_double(ctx, std::floor(d));
+}
+
+void RoundOrTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round)
+{
+    SessionCore* s = Session(ctx);
+    if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
+        return sqlite3_result_null(ctx);
+    try {
+        const double v = ToNumber(s, argv[0]);
+        const int places = argc > 1 ? static_cast<int>(std::trunc(ToNumber(s, argv[1]))) : 0;
+        ResultNumber(ctx, round ? RoundHalfAway(v, places) : TruncateDecimal(v, places));
+    } catch (const NlsError& e) {
+        s->raise(ctx, e.message);
+    }
+}
+
+void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) { RoundOrTrunc(ctx, argc, argv, true); }
+void TruncNum(sqlite3_context* ctx, int argc, sqlite3_value** argv) { RoundOrTrunc(ctx, argc, argv, false); }
+
+void Concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    SessionCore* s = Session(ctx);
+    std::string out;
+    for (int i = 0; i < argc; ++i)
+        if (!IsNull(argv[i]))
+            out += AsText(s, argv[i]);
+    ResultText(ctx, out);
+}
+
+void Substr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    SessionCore* s = Session(ctx);
+    if (IsNull(argv[0]) || IsNull(argv[1]) || (argc > 2 && IsNull(argv[2])))
+        return sqlite3_result_null(ctx);
+    try {
+        const auto chars = Chars(AsText(s, argv[0]));
+        const long n = static_cast<long>(chars.size());
+        long start = static_cast<long>(std::trunc(ToNumber(s, argv[1])));
+        if (start == 0)
+            start = 1;
+        if (start < 0)
+            start = n + start + 1;
+        if (start < 1 || start > n)
+            return sqlite3_result_null(ctx);
+        long len = n - start + 1;
+        if (argc > 2) {
+            len = static_cast<long>(std::trunc(ToNumber(s, argv[2])));
+            if (len < 1)
+                return sqlite3_result_null(ctx);
+        }
+        ResultText(ctx, Join(chars, static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len)));
+    } catch (const NlsError& e) {
+        s->raise(ctx, e.message);
+    }
+}
+
+void Upper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, ChangeCase(AsText(Session(ctx), argv[0]), true));
+}
+
+void Lower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, ChangeCase(AsText(Session(ctx), argv[0]), false));
+}
+
+void Length(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    const auto n = Chars(AsText(Session(ctx), argv[0])).size();
+    if (n == 0)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(n));
+}
+
+void Instr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    SessionCore* s = Session(ctx);
+    for (int i = 0; i < argc; ++i)
+        if (IsNull(argv[i]))
+            return sqlite3_result_null(ctx);
+    try {
+        const auto hay = Chars(AsText(s, argv[0]));
+        const auto needle = Chars(AsText(s, argv[1]));
+        long pos = argc > 2 ? static_cast<long>(std::trunc(ToNumber(s, argv[2]))) : 1;
+        long occurrence = argc > 3 ? static_cast<long>(std::trunc(ToNumber(s, argv[3]))) : 1;
+        if (pos == 0 || occurrence < 1)
+            return sqlite3_result_int64(ctx, 0);
+        const long n = static_cast<long>(hay.size()), m = static_cast<long>(needle.size());
+        auto matchAt = [&](long i) {
+            if (i < 0 || i + m > n)
+                return false;
+            for (long j = 0; j < m; ++j)
+                if (hay[i + j] != needle[j])
+                    return false;
+            return true;
+        };
+        if (pos > 0) {
+            for (long i = pos - 1; i + m <= n; ++i)
+                if (matchAt(i) && --occurrence == 0)
+                    return sqlite3_result_int64(ctx, i + 1);
+        } else {
+            for (long i = n + pos; i >= 0; --i)
+                if (matchAt(i) && --occurrence == 0)
+                    return sqlite3_result_int64(ctx, i + 1);
+        }
+        sqlite3_result_int64(ctx, 0);
+    } catch (const NlsError& e) {
+        s->raise(ctx, e.message);
+    }
+}
+
+void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
+{
+    SessionCore* s = Session(ctx);
+    for (int i = 0; i < argc; ++i)
+        if (IsNull(argv[i]))
+            return sqlite3_result_null(ctx);
+    try {
+        const auto chars = Chars(AsText(s, argv[0]));
+        const long width = static_cast<long>(std::trunc(ToNumber(s, argv[1])));
+        const auto pad = argc > 2 ? Chars(AsText(s, argv[2])) : std::vector<std::string>{" "};
+        if (width < 1 || pad.empty())
+            return sqlite3_result_null(ctx);
+        if (static_cast<long>(chars.size()) >= width)
+            return ResultText(ctx, Join(chars, 0, static_cast<std::size_t>(width)));
+        std::string fill;
+        for (long i = 0; i < width - static_cast<long>(chars.size()); ++i)
+            fill += pad[static_cast<std::size_t>(i) % pad.size()];
+        const std::string body = Join(chars, 0, chars.size());
+        ResultText(ctx, left ? fill + body : body + fill);
+    } catch (const NlsError& e) {
+        s->raise(ctx, e.message);
+    }
+}
+
+void Lpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, true); }
+void Rpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, false); }
+
+void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    SessionCore* s = Session(ctx);
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    std::string text = AsText(s, argv[0]);
+    if (IsNull(argv[1]))
+        return ResultText(ctx, text);
+    const std::string from = AsText(s, argv[1]);
+    const std::string to = argc > 2 && !IsNull(argv[2]) ? AsText(s, argv[2]) : std::string();
+    if (from.empty())
+        return ResultText(ctx, text);
+    std::string out;
+    std::size_t pos = 0, hit;
+    while ((hit = text.find(from, pos)) != std::string::npos) {
+        out += text.substr(pos, hit - pos) + to;
+        pos = hit + from.size();
+    }
+    out += text.substr(pos);
+    ResultText(ctx, out);
+}
+
+using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+Fn Implementation(const std::string& name)
+{
+    namespace rt = runtime;
+    static const std::pair<const char*, Fn> table[] = {
+        {rt::kSysdate, Sysdate}, {rt::kUser, User}, {rt::kToDate, ToDate}, {rt::kDateText, DateText},
+        {rt::kNumText, NumText}, {rt::kToChar, ToChar}, {rt::kToNumber, ToNumberFn}, {rt::kTruncDate, TruncDate},
+        {rt::kRound, Round}, {rt::kTruncNum, TruncNum}, {rt::kConcat, Concat}, {rt::kSubstr, Substr},
+        {rt::kUpper, Upper}, {rt::kLower, Lower}, {rt::kInstr, Instr}, {rt::kLength, Length},
+        {rt::kLpad, Lpad}, {rt::kRpad, Rpad}, {rt::kReplace, Replace},
+    };
+    for (const auto& [n, f] : table)
+        if (name == n)
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+double ServerNow(double offsetSeconds)
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now().time_since_epoch();
+    const auto ms = duration_cast<milliseconds>(now).count();
+    const std::int64_t secs = ms / 1000;
+    const TDateTime local = FromUnixLocal(secs);
+    return local.value + (static_cast<double>(ms % 1000) / 1000.0 + offsetSeconds) / 86400.0;
+}
+
+void RegisterRuntimeFunctions(sqlite3* db, SessionCore* session)
+{
+    for (const auto& f : runtime::kRuntimeFunctions) {
+        Fn impl = Implementation(f.name);
+        if (!impl)
+            continue;
+        // The clock and the session user change between statements: never
+        // fold them as constants. Everything else depends only on its
+        // arguments and the session's formats.
+        const bool volatileFn = std::string(f.name) == runtime::kSysdate || std::string(f.name) == runtime::kUser;
+        const int flags = SQLITE_UTF8 | (volatileFn ? 0 : SQLITE_DETERMINISTIC);
+        if (f.maxArgs < 0) {
+            sqlite3_create_function_v2(db, f.name, -1, flags, session, impl, nullptr, nullptr, nullptr);
+        } else {
+            for (int n = f.minArgs; n <= f.maxArgs; ++n)
+                sqlite3_create_function_v2(db, f.name, n, flags, session, impl, nullptr, nullptr, nullptr);
+        }
+    }
+}
+
+} // namespace korva::server

@@ -1,0 +1,194 @@
+#include "server/Schema.h"
+
+#include "platform/core/Exception.h"
+
+#include <sqlite3.h>
+
+namespace korva::server {
+
+const std::vector<std::string>& SchemaNames()
+{
+    static const std::vector<std::string> names{"korva", "korva_fin", "korva_mat", "korva_ven", "korva_ger", "korva_fis"};
+    return names;
+}
+
+void ExecScript(sqlite3* db, const std::string& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw EDatabaseError("ORA-00600: internal error: " + msg);
+    }
+}
+
+void CreateSchemaObjects(sqlite3* db)
+{
+    ExecScript(db, R"SQL(
+CREATE TABLE IF NOT EXISTS korva.dual (dummy VARCHAR2(1));
+INSERT INTO korva.dual (dummy) SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM korva.dual);
+CREATE TABLE IF NOT EXISTS korva.usuario (
+  usuario VARCHAR2(30) PRIMARY KEY,
+  senha_hash VARCHAR2(200) NOT NULL);
+CREATE TABLE IF NOT EXISTS korva.usuario_empresa (
+  usuario VARCHAR2(30) NOT NULL,
+  codigo_empresa NUMBER NOT NULL,
+  PRIMARY KEY (usuario, codigo_empresa));
+CREATE TABLE IF NOT EXISTS korva.server_setting (
+  name VARCHAR2(60) PRIMARY KEY,
+  value VARCHAR2(4000));
+
+CREATE TABLE IF NOT EXISTS korva_fis.empresa (
+  codigo_empresa NUMBER PRIMARY KEY,
+  razao_social VARCHAR2(100),
+  logotipo BLOB);
+CREATE TABLE IF NOT EXISTS korva_fis.conta_contabil (
+  codigo_conta_contabil NUMBER PRIMARY KEY,
+  conta VARCHAR2(30),
+  descricao VARCHAR2(100));
+CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao (
+  codigo_empresa NUMBER,
+  data DATE,
+  chave NUMBER,
+  especie VARCHAR2(60),
+  documento VARCHAR2(60),
+  descricao_erro VARCHAR2(4000));
+
+CREATE TABLE IF NOT EXISTS korva_fin.especie_titulo (
+  sequencial_especie_titulo NUMBER PRIMARY KEY,
+  descricao VARCHAR2(60));
+CREATE TABLE IF NOT EXISTS korva_fin.titulo_receber (
+  sequencial_titulo_receber NUMBER PRIMARY KEY,
+  sequencial_especie_titulo NUMBER,
+  codigo_empresa NUMBER,
+  codigo_empresa_local NUMBER,
+  origem VARCHAR2(1),
+  codigo_empenho NUMBER,
+  data_emissao DATE,
+  data_vencimento DATE,
+  data_baixa DATE,
+  valor_titulo NUMBER,
+  percentual_juros_mes NUMBER DEFAULT 0);
+CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_emissao ON titulo_receber (codigo_empresa, data_emissao);
+CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_data_emissao ON titulo_receber (data_emissao);
+CREATE TABLE IF NOT EXISTS korva_fin.recebimento_titulo (
+  sequencial_titulo_receber NUMBER NOT NULL,
+  data DATE NOT NULL,
+  valor NUMBER NOT NULL);
+CREATE INDEX IF NOT EXISTS korva_fin.recebimento_titulo_data ON recebimento_titulo (sequencial_titulo_receber, data);
+CREATE TABLE IF NOT EXISTS korva_fin.titulo_pagar (
+  sequencial_titulo_pagar NUMBER PRIMARY KEY,
+  codigo_empresa NUMBER,
+  codigo_empresa_local NUMBER,
+  origem VARCHAR2(1),
+  data_emissao DATE,
+  data_vencimento DATE,
+  data_baixa DATE,
+  valor_titulo NUMBER);
+CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_emissao ON titulo_pagar (codigo_empresa, data_emissao);
+CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_data_emissao ON titulo_pagar (data_emissao);
+CREATE TABLE IF NOT EXISTS korva_fin.pagamento_titulo (
+  sequencial_titulo_pagar NUMBER NOT NULL,
+  data DATE NOT NULL,
+  valor NUMBER NOT NULL);
+CREATE INDEX IF NOT EXISTS korva_fin.pagamento_titulo_data ON pagamento_titulo (sequencial_titulo_pagar, data);
+CREATE TABLE IF NOT EXISTS korva_fin.custo_titulo_pagar (
+  sequencial_titulo_pagar NUMBER NOT NULL,
+  codigo_empenho NUMBER,
+  valor NUMBER);
+CREATE INDEX IF NOT EXISTS korva_fin.custo_titulo_pagar_titulo ON custo_titulo_pagar (sequencial_titulo_pagar);
+CREATE TABLE IF NOT EXISTS korva_fin.banco (
+  codigo_banco NUMBER PRIMARY KEY,
+  nome VARCHAR2(60));
+CREATE TABLE IF NOT EXISTS korva_fin.agencia (
+  sequencial_agencia NUMBER PRIMARY KEY,
+  codigo_banco NUMBER,
+  nome VARCHAR2(60));
+CREATE TABLE IF NOT EXISTS korva_fin.conta_corrente (
+  sequencial_conta_corrente NUMBER PRIMARY KEY,
+  sequencial_agencia NUMBER,
+  codigo_empresa NUMBER,
+  numero_conta VARCHAR2(20),
+  digito VARCHAR2(2),
+  nome VARCHAR2(60),
+  ativa VARCHAR2(1) DEFAULT 'S',
+  incide_fluxo NUMBER DEFAULT 1,
+  saldo_inicial NUMBER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS korva_fin.saldo_conta (
+  sequencial_conta_corrente NUMBER NOT NULL,
+  data DATE NOT NULL,
+  valor_debito NUMBER DEFAULT 0,
+  valor_credito NUMBER DEFAULT 0);
+CREATE INDEX IF NOT EXISTS korva_fin.saldo_conta_data ON saldo_conta (sequencial_conta_corrente, data);
+
+CREATE TABLE IF NOT EXISTS korva_mat.almoxarifado (
+  codigo_almoxarifado NUMBER PRIMARY KEY,
+  codigo_empresa NUMBER,
+  nome VARCHAR2(60),
+  ativo NUMBER DEFAULT 1);
+CREATE TABLE IF NOT EXISTS korva_mat.familia (
+  codigo_familia NUMBER PRIMARY KEY,
+  descricao VARCHAR2(60));
+CREATE TABLE IF NOT EXISTS korva_mat.grupo (
+  codigo_familia NUMBER NOT NULL,
+  codigo_grupo NUMBER NOT NULL,
+  descricao VARCHAR2(60),
+  PRIMARY KEY (codigo_familia, codigo_grupo));
+CREATE TABLE IF NOT EXISTS korva_mat.material (
+  codigo_material NUMBER PRIMARY KEY,
+  codigo_familia NUMBER,
+  codigo_grupo NUMBER,
+  descricao VARCHAR2(100),
+  aplicacao_direta NUMBER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS korva_mat.estoque (
+  codigo_almoxarifado NUMBER NOT NULL,
+  codigo_material NUMBER NOT NULL,
+  PRIMARY KEY (codigo_almoxarifado, codigo_material));
+CREATE TABLE IF NOT EXISTS korva_mat.movimento_estoque (
+  codigo_almoxarifado NUMBER NOT NULL,
+  codigo_material NUMBER NOT NULL,
+  data DATE NOT NULL,
+  quantidade NUMBER NOT NULL);
+CREATE INDEX IF NOT EXISTS korva_mat.movimento_estoque_data ON movimento_estoque (codigo_material, codigo_almoxarifado, data);
+CREATE TABLE IF NOT EXISTS korva_mat.custo_material (
+  codigo_material NUMBER NOT NULL,
+  codigo_empresa NUMBER NOT NULL,
+  data DATE NOT NULL,
+  custo_medio NUMBER);
+CREATE INDEX IF NOT EXISTS korva_mat.custo_material_data ON custo_material (codigo_material, codigo_empresa, data);
+
+CREATE TABLE IF NOT EXISTS korva_ven.produto (
+  codigo_produto NUMBER PRIMARY KEY,
+  codigo_material NUMBER,
+  descricao VARCHAR2(100));
+CREATE INDEX IF NOT EXISTS korva_ven.produto_material ON produto (codigo_material);
+
+CREATE TABLE IF NOT EXISTS korva_ger.grupo_empenho (
+  codigo_grupo_empenho NUMBER PRIMARY KEY,
+  descricao VARCHAR2(60),
+  tipo VARCHAR2(1));
+CREATE TABLE IF NOT EXISTS korva_ger.empenho (
+  codigo_empenho NUMBER PRIMARY KEY,
+  codigo_grupo_empenho NUMBER,
+  codigo_conta_contabil NUMBER,
+  descricao VARCHAR2(100));
+)SQL");
+}
+
+void CreateSessionTables(sqlite3* db)
+{
+    ExecScript(db, R"SQL(
+CREATE TEMP TABLE IF NOT EXISTS korva_session (
+  name VARCHAR2(200),
+  c_value VARCHAR2(4000),
+  n_value NUMBER);
+CREATE TEMP TABLE IF NOT EXISTS clausula_in (
+  chave NUMBER,
+  numero NUMBER,
+  caracter VARCHAR2(4000),
+  data DATE);
+CREATE INDEX IF NOT EXISTS temp.clausula_in_chave ON clausula_in (chave, numero);
+)SQL");
+}
+
+} // namespace korva::server

@@ -1,0 +1,310 @@
+#include "server/Server.h"
+
+#include "platform/core/Exception.h"
+#include "server/PasswordHash.h"
+#include "server/Schema.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace korva::server {
+
+namespace {
+
+std::mutex& RegistryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, std::weak_ptr<Server>>& Registry()
+{
+    static std::map<std::string, std::weak_ptr<Server>> r;
+    return r;
+}
+
+std::string SchemaFile(const std::string& folder, const std::string& schema)
+{
+    return (fs::path(folder) / (schema + ".db")).string();
+}
+
+std::string Canonical(const std::string& folder)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(folder), ec);
+    return ec ? folder : p.string();
+}
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what)
+{
+    throw EDatabaseError("ORA-00600: internal error: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// A statement of our own on a short-lived connection.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) : db_(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
+            Fail(db, "prepare");
+    }
+    ~Stmt() { sqlite3_finalize(st_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    Stmt& text(int i, const std::string& v) { sqlite3_bind_text(st_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT); return *this; }
+    Stmt& real(int i, double v) { sqlite3_bind_double(st_, i, v); return *this; }
+    bool step()
+    {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            Fail(db_, "step");
+        return false;
+    }
+    std::string column(int i) const
+    {
+        const unsigned char* t = sqlite3_column_text(st_, i);
+        return t ? reinterpret_cast<const char*>(t) : "";
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+struct Connection {
+    explicit Connection(sqlite3* d) : db(d) {}
+    ~Connection() { CloseConnection(db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    sqlite3* db;
+};
+
+} // namespace
+
+std::string UpperAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string LowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+void CloseConnection(sqlite3* db)
+{
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+void WritePrivateFile(const std::string& path, const std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EDatabaseError("ORA-00600: internal error: cannot write " + path);
+    ::fchmod(fd, 0600);
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            throw EDatabaseError("ORA-00600: internal error: cannot write " + path);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+sqlite3* OpenSchemaConnection(const std::string& folder)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        throw EDatabaseError("ORA-00600: internal error: " + msg);
+    }
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_extended_result_codes(db, 1);
+    try {
+        for (const auto& schema : SchemaNames()) {
+            sqlite3_stmt* st = nullptr;
+            // The schema name is ours; the file path goes as a bound value.
+            const std::string sql = "ATTACH DATABASE ?1 AS " + schema;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                Fail(db, "attach");
+            const std::string file = SchemaFile(folder, schema);
+            sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(st);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                Fail(db, "attach " + schema);
+        }
+        std::string pragmas = "PRAGMA case_sensitive_like = ON;";
+        for (const auto& schema : SchemaNames())
+            pragmas += "PRAGMA " + schema + ".synchronous = NORMAL;";
+        ExecScript(db, pragmas);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return db;
+}
+
+bool Server::Exists(const std::string& folder)
+{
+    return fs::exists(SchemaFile(folder, "korva"));
+}
+
+void Server::Create(const std::string& folder, bool force)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        throw EDatabaseError("ORA-00600: internal error: cannot create folder " + folder + ": " + ec.message());
+    if (Exists(folder)) {
+        if (!force)
+            throw EDatabaseError("ORA-01501: database already exists in " + folder + " (use --force to replace it)");
+        for (const auto& schema : SchemaNames()) {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                fs::remove(SchemaFile(folder, schema) + suffix, ec);
+        }
+        fs::remove(fs::path(folder) / kModuleConfFile, ec);
+        fs::remove(fs::path(folder) / kDemoCredentialsFile, ec);
+    }
+    Connection c(OpenSchemaConnection(folder));
+    std::string wal;
+    for (const auto& schema : SchemaNames())
+        wal += "PRAGMA " + schema + ".journal_mode = WAL;";
+    ExecScript(c.db, wal);
+    CreateSchemaObjects(c.db);
+    Stmt(c.db, "INSERT OR IGNORE INTO korva.server_setting (name, value) VALUES ('clock_offset_seconds', '0')").step();
+}
+
+Server::Server(std::string folder) : folder_(std::move(folder))
+{
+    Connection c(OpenSchemaConnection(folder_));
+    CreateSessionTables(c.db);
+    catalog_ = std::make_unique<ServerCatalog>(c.db);
+}
+
+std::shared_ptr<Server> Server::Open(const std::string& folder)
+{
+    if (!Exists(folder))
+        throw EDatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified (no database in '" + folder + "')");
+    const std::string key = Canonical(folder);
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    auto& slot = Registry()[key];
+    if (auto existing = slot.lock())
+        return existing;
+    auto server = std::make_shared<Server>(key);
+    slot = server;
+    return server;
+}
+
+sqlite3* Server::openConnection() const
+{
+    sqlite3* db = OpenSchemaConnection(folder_);
+    try {
+        CreateSessionTables(db);
+    } catch (...) {
+        CloseConnection(db);
+        throw;
+    }
+    return db;
+}
+
+std::string Server::setting(const std::string& name) const
+{
+    Connection c(OpenSchemaConnection(folder_));
+    Stmt st(c.db, "SELECT value FROM korva.server_setting WHERE name = ?1");
+    st.text(1, name);
+    return st.step() ? st.column(0) : std::string();
+}
+
+void Server::setSetting(const std::string& name, const std::string& value)
+{
+    Connection c(OpenSchemaConnection(folder_));
+    Stmt st(c.db, "INSERT INTO korva.server_setting (name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
+    st.text(1, name).text(2, value).step();
+}
+
+void Server::setRolePassword(const std::string& password)
+{
+    setSetting(setting::kRolePasswordHash, MakePasswordHash(password));
+    WritePrivateFile((fs::path(folder_) / kModuleConfFile).string(), "KORVA_ROLE_PASSWORD=" + password + "\n");
+}
+
+void Server::setClockOffset(double seconds)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", seconds);
+    setSetting(setting::kClockOffset, buf);
+}
+
+void Server::setFault(const std::string& routine, const std::string& errorText)
+{
+    Connection c(OpenSchemaConnection(folder_));
+    ExecScript(c.db, "BEGIN");
+    try {
+        for (const auto& [name, value] : {std::pair<std::string, std::string>{setting::kFaultRoutine, LowerAscii(routine)},
+                                          std::pair<std::string, std::string>{setting::kFaultText, errorText}}) {
+            Stmt st(c.db, "INSERT INTO korva.server_setting (name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
+            st.text(1, name).text(2, value).step();
+        }
+        ExecScript(c.db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Server::setUser(const std::string& name, const std::string& password, const std::vector<double>& companies)
+{
+    const std::string user = UpperAscii(name);
+    if (user.empty())
+        throw EDatabaseError("ORA-01935: missing user or role name");
+    Connection c(OpenSchemaConnection(folder_));
+    ExecScript(c.db, "BEGIN");
+    try {
+        Stmt(c.db, "INSERT INTO korva.usuario (usuario, senha_hash) VALUES (?1, ?2) ON CONFLICT(usuario) DO UPDATE SET senha_hash = excluded.senha_hash")
+            .text(1, user).text(2, MakePasswordHash(password)).step();
+        Stmt(c.db, "DELETE FROM korva.usuario_empresa WHERE usuario = ?1").text(1, user).step();
+        for (double company : companies)
+            Stmt(c.db, "INSERT OR IGNORE INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES (?1, ?2)").text(1, user).real(2, company).step();
+        ExecScript(c.db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::string Server::authenticate(const std::string& name, const std::string& password) const
+{
+    const std::string user = UpperAscii(name);
+    Connection c(OpenSchemaConnection(folder_));
+    Stmt st(c.db, "SELECT senha_hash FROM korva.usuario WHERE usuario = ?1");
+    st.text(1, user);
+    if (!st.step() || !VerifyPassword(password, st.column(0)))
+        throw EDatabaseError("ORA-01017: invalid username/password; logon denied");
+    return user;
+}
+
+} // namespace korva::server

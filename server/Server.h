@@ -1,0 +1,78 @@
+#pragma once
+// One database folder as the server sees it: its files, its catalog, its
+// settings and its users. One object per folder and process, shared by every
+// session on that folder.
+#include "server/ServerCatalog.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace korva::server {
+
+// Names of the rows of korva.server_setting.
+namespace setting {
+inline constexpr const char* kRolePasswordHash = "role_password_hash";
+inline constexpr const char* kClockOffset = "clock_offset_seconds";
+inline constexpr const char* kFaultRoutine = "fault_routine";
+inline constexpr const char* kFaultText = "fault_text";
+} // namespace setting
+
+// Files of a database folder beside the schema files.
+inline constexpr const char* kModuleConfFile = "module.conf";            // KORVA_ROLE_PASSWORD=...
+inline constexpr const char* kDemoCredentialsFile = "demo-credentials.conf"; // KORVA_DEMO_USER / KORVA_DEMO_PASSWORD
+
+class Server {
+public:
+    // The server of an existing database folder; the same object for every
+    // spelling of the folder's path. Throws EDatabaseError when the folder
+    // holds no database.
+    static std::shared_ptr<Server> Open(const std::string& folder);
+    // Creates the schema files of a new database (the folder may exist but
+    // must hold no database unless force is given, which removes the old files).
+    static void Create(const std::string& folder, bool force);
+    static bool Exists(const std::string& folder);
+
+    const std::string& folder() const { return folder_; }
+    const ServerCatalog& catalog() const { return *catalog_; }
+
+    // A new connection with every schema attached and the connection's
+    // pragmas set; the caller closes it.
+    sqlite3* openConnection() const;
+
+    std::string setting(const std::string& name) const;
+    void setSetting(const std::string& name, const std::string& value);
+    void setRolePassword(const std::string& password); // also rewrites module.conf
+    void setClockOffset(double seconds);
+    // routine: a routine's dotted name (korva_fin.pkg_titulo_pagar.valor_aberto)
+    // or "*" for every statement; an empty routine clears the fault.
+    void setFault(const std::string& routine, const std::string& errorText);
+    void clearFault() { setFault("", ""); }
+
+    // Creates or replaces a user (names are kept in upper case) with rights
+    // to the given companies.
+    void setUser(const std::string& name, const std::string& password, const std::vector<double>& companies);
+    // The user's name in upper case when the password is right; throws
+    // EDatabaseError ORA-01017 otherwise.
+    std::string authenticate(const std::string& name, const std::string& password) const;
+
+    explicit Server(std::string folder); // use Open
+
+private:
+    std::string folder_;
+    std::unique_ptr<ServerCatalog> catalog_;
+};
+
+// Opens a fresh connection on a folder without the registry (used by Create).
+sqlite3* OpenSchemaConnection(const std::string& folder);
+void CloseConnection(sqlite3* db);
+// Writes a small KEY=value file readable only by its owner.
+void WritePrivateFile(const std::string& path, const std::string& content);
+std::string UpperAscii(std::string s);
+std::string LowerAscii(std::string s);
+
+} // namespace korva::server

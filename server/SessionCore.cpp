@@ -1,0 +1,257 @@
+#include "server/SessionCore.h"
+
+#include "platform/core/Exception.h"
+#include "server/ErrorMessages.h"
+#include "server/PasswordHash.h"
+#include "server/RuntimeFunctions.h"
+#include "server/Server.h"
+#include "server/SessionCursor.h"
+#include "server/StoredRoutines.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+
+namespace korva::server {
+
+namespace {
+
+const char* const kNotLoggedOn = "ORA-01012: not logged on";
+
+bool OnlyBlanks(const char* p)
+{
+    for (; p && *p; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';')
+            return false;
+    return true;
+}
+
+} // namespace
+
+SessionCore::SessionCore(std::shared_ptr<Server> server, std::string user)
+    : server_(std::move(server)), user_(std::move(user))
+{
+    db_ = server_->openConnection();
+    RegisterRuntimeFunctions(db_, this);
+    RegisterStoredRoutines(db_, this);
+}
+
+SessionCore::~SessionCore() { close(); }
+
+void SessionCore::close()
+{
+    for (auto& [sql, st] : cache_)
+        sqlite3_finalize(st);
+    cache_.clear();
+    if (db_) {
+        // A cursor still open keeps the connection until it is finalized.
+        CloseConnection(db_);
+        db_ = nullptr;
+    }
+}
+
+sqlite3_stmt* SessionCore::cached(const char* sql)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end())
+        return it->second;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        return nullptr;
+    cache_[sql] = st;
+    return st;
+}
+
+void SessionCore::raise(sqlite3_context* ctx, const std::string& message)
+{
+    raised_ = message;
+    sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+}
+
+void SessionCore::throwError(int rc)
+{
+    std::string text;
+    if (!raised_.empty()) {
+        text.swap(raised_);
+    } else {
+        const int extended = sqlite3_extended_errcode(db_);
+        text = ServerErrorText(extended ? extended : rc, sqlite3_errmsg(db_));
+    }
+    throw EDatabaseError(text);
+}
+
+void SessionCore::refreshSettings()
+{
+    // Read at every statement so a test can change them between two statements.
+    sqlite3_stmt* st = cached("SELECT name, value FROM korva.server_setting WHERE name IN ('clock_offset_seconds', 'fault_routine', 'fault_text')");
+    if (!st)
+        throwError(SQLITE_ERROR);
+    clockOffset_ = 0;
+    faultRoutine_.clear();
+    faultText_.clear();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const unsigned char* v = sqlite3_column_text(st, 1);
+        const std::string value = v ? reinterpret_cast<const char*>(v) : "";
+        if (name == setting::kClockOffset)
+            clockOffset_ = std::strtod(value.c_str(), nullptr);
+        else if (name == setting::kFaultRoutine)
+            faultRoutine_ = value;
+        else if (name == setting::kFaultText)
+            faultText_ = value;
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        throwError(rc);
+}
+
+sqlite3_stmt* SessionCore::prepare(const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    raised_.clear();
+    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throwError(rc);
+    }
+    if (!OnlyBlanks(tail)) {
+        sqlite3_finalize(st);
+        throw EDatabaseError("ORA-00933: SQL command not properly ended");
+    }
+    if (!st) // nothing but blanks
+        throw EDatabaseError("ORA-00900: invalid SQL statement");
+    return st;
+}
+
+void SessionCore::bind(sqlite3_stmt* st, const db::ParamValues& params)
+{
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(st, i);
+        if (!rawName)
+            throw EDatabaseError("ORA-01008: not all variables bound");
+        const std::string name = UpperAscii(rawName + 1); // without the ':'
+        auto it = params.find(name);
+        if (it == params.end())
+            throw EDatabaseError("ORA-01008: not all variables bound (" + name + ")");
+        const Variant& v = it->second;
+        int rc = SQLITE_OK;
+        switch (v.Kind()) {
+        case VarKind::Empty:
+        case VarKind::Null:
+            rc = sqlite3_bind_null(st, i);
+            break;
+        case VarKind::SmallInt: case VarKind::Integer: case VarKind::Int64: case VarKind::ShortInt:
+        case VarKind::Byte: case VarKind::Word: case VarKind::LongWord: case VarKind::UInt64:
+        case VarKind::Boolean:
+            rc = sqlite3_bind_int64(st, i, v.AsInt64());
+            break;
+        case VarKind::Single: case VarKind::Double: case VarKind::Currency:
+            rc = sqlite3_bind_double(st, i, v.AsDouble());
+            break;
+        case VarKind::Date:
+            rc = sqlite3_bind_double(st, i, v.AsDateTime().value);
+            break;
+        case VarKind::String: case VarKind::UString: case VarKind::OleStr: {
+            const std::string& s = v.RawBytes();
+            rc = s.empty() ? sqlite3_bind_null(st, i)
+                           : sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case VarKind::Blob: {
+            const std::string& s = v.RawBytes();
+            rc = sqlite3_bind_blob(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case VarKind::Array:
+            throw EDatabaseError("ORA-01484: arrays can only be bound to PL/SQL statements");
+        }
+        if (rc != SQLITE_OK)
+            throwError(rc);
+    }
+}
+
+std::int64_t SessionCore::runOnce(const std::string& sql, const db::ParamValues& params)
+{
+    sqlite3_stmt* st = prepare(sql);
+    try {
+        bind(st, params);
+        raised_.clear();
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            throwError(rc);
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    sqlite3_finalize(st);
+    return sqlite3_changes64(db_);
+}
+
+void SessionCore::setRole(const Translation& t)
+{
+    if (t.role != "KORVA_USER")
+        throw EDatabaseError("ORA-01919: role '" + t.role + "' does not exist");
+    const std::string stored = server_->setting(setting::kRolePasswordHash);
+    if (stored.empty() || !VerifyPassword(t.rolePassword, stored))
+        throw EDatabaseError("ORA-01979: missing or invalid password for role 'KORVA_USER'");
+    roleEnabled = true;
+}
+
+std::int64_t SessionCore::runSteps(const Translation& t, const db::ParamValues& params)
+{
+    switch (t.kind) {
+    case Translation::Kind::Query:
+    case Translation::Kind::Dml:
+    case Translation::Kind::Call:
+        return runOnce(t.sql, params);
+    case Translation::Kind::Block: {
+        std::int64_t changed = 0;
+        for (const Translation& step : t.steps)
+            changed = runSteps(step, params);
+        return changed;
+    }
+    case Translation::Kind::SetRole:
+        setRole(t);
+        return 0;
+    case Translation::Kind::Commit:
+    case Translation::Kind::Rollback:
+        // Every statement commits on its own (the session runs in autocommit),
+        // so there is nothing left to commit or to undo.
+        return 0;
+    }
+    return 0;
+}
+
+std::unique_ptr<db::DriverCursor> SessionCore::execute(const std::string& sql, const db::ParamValues& params)
+{
+    if (closed())
+        throw EDatabaseError(kNotLoggedOn);
+    refreshSettings();
+    if (faultRoutine_ == "*")
+        throw EDatabaseError(faultText_);
+    Translation t;
+    try {
+        t = Translate(sql, server_->catalog());
+    } catch (const AdapterError& e) {
+        throw EDatabaseError(e.what());
+    }
+    if (t.kind == Translation::Kind::Query) {
+        sqlite3_stmt* st = prepare(t.sql);
+        try {
+            bind(st, params);
+        } catch (...) {
+            sqlite3_finalize(st);
+            throw;
+        }
+        return std::make_unique<SessionCursor>(shared_from_this(), st, t.columns);
+    }
+    const std::int64_t changed = runSteps(t, params);
+    return std::make_unique<SessionCursor>(shared_from_this(), nullptr, std::vector<ColumnDef>{}, changed);
+}
+
+} // namespace korva::server

@@ -1,0 +1,95 @@
+#pragma once
+// One session of the server: its SQLite connection (with every schema
+// attached and the session-private tables in temp) and the state the stored
+// code keeps per session. Statements of the suite's dialect go through the
+// adapter and run here.
+#include "platform/db/Driver.h"
+#include "server/Adapter.h"
+#include "server/NlsFormat.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_context;
+
+namespace korva::server {
+
+class Server;
+
+// One posting inconsistency waiting in the session until grava_inconsistencia
+// records it.
+struct PendingInconsistency {
+    std::optional<double> codigoEmpresa;
+    std::optional<double> data; // day count
+    std::optional<double> chave;
+    std::optional<std::string> especie;
+    std::optional<std::string> documento;
+    std::optional<std::string> descricaoErro;
+};
+
+class SessionCore : public std::enable_shared_from_this<SessionCore> {
+public:
+    SessionCore(std::shared_ptr<Server> server, std::string user);
+    ~SessionCore();
+    SessionCore(const SessionCore&) = delete;
+    SessionCore& operator=(const SessionCore&) = delete;
+
+    std::unique_ptr<db::DriverCursor> execute(const std::string& sql, const db::ParamValues& params);
+    void close();
+    bool closed() const { return db_ == nullptr; }
+
+    std::uintptr_t handle() const { return handle_; }
+    void setHandle(std::uintptr_t h) { handle_ = h; }
+    Server& server() { return *server_; }
+    sqlite3* db() const { return db_; }
+
+    // Session state, read and changed by the stored code.
+    const std::string& user() const { return user_; }
+    std::optional<double> empresa = 1.0;
+    NlsSettings nls;
+    bool roleEnabled = false;
+    std::vector<PendingInconsistency> pending;
+
+    // Server settings as of the start of the current statement.
+    double clockOffsetSeconds() const { return clockOffset_; }
+    // True when the fault setting names this routine (dotted lower-case path).
+    bool faultOn(const std::string& routine) const { return !faultRoutine_.empty() && faultRoutine_ == routine; }
+    const std::string& faultText() const { return faultText_; }
+
+    // A statement of the server's own, prepared once per connection and
+    // reset by the caller after use.
+    sqlite3_stmt* cached(const char* sql);
+
+    // Ends an application-defined function with an error of the server's
+    // own; the text reaches the caller unchanged.
+    void raise(sqlite3_context* ctx, const std::string& message);
+    // Throws the error of a failed prepare or step as the server's text.
+    [[noreturn]] void throwError(int rc);
+    // Binds the values of the named parameters of a prepared statement.
+    void bind(sqlite3_stmt* st, const db::ParamValues& params);
+
+private:
+    void refreshSettings();
+    std::int64_t runSteps(const Translation& t, const db::ParamValues& params);
+    std::int64_t runOnce(const std::string& sql, const db::ParamValues& params);
+    void setRole(const Translation& t);
+    sqlite3_stmt* prepare(const std::string& sql);
+
+    std::shared_ptr<Server> server_;
+    std::string user_;
+    sqlite3* db_ = nullptr;
+    std::uintptr_t handle_ = 0;
+    std::map<std::string, sqlite3_stmt*> cache_;
+    double clockOffset_ = 0;
+    std::string faultRoutine_;
+    std::string faultText_;
+    std::string raised_; // error text of stored code in the current step
+};
+
+} // namespace korva::server

@@ -1,0 +1,110 @@
+#include "server/SessionCursor.h"
+
+#include "platform/core/Exception.h"
+#include "server/NlsFormat.h"
+#include "server/SessionCore.h"
+
+#include <sqlite3.h>
+
+namespace korva::server {
+
+namespace {
+
+db::FieldType FieldTypeOf(ValueType t)
+{
+    switch (t) {
+    case ValueType::Number: return db::FieldType::Float;
+    case ValueType::Date: return db::FieldType::DateTime;
+    case ValueType::Text: return db::FieldType::String;
+    case ValueType::Blob: return db::FieldType::Blob;
+    case ValueType::Unknown: break;
+    }
+    return db::FieldType::String;
+}
+
+std::string ColumnText(sqlite3_stmt* st, int i)
+{
+    const unsigned char* t = sqlite3_column_text(st, i);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(st, i))) : std::string();
+}
+
+std::string ColumnBlob(sqlite3_stmt* st, int i)
+{
+    const void* b = sqlite3_column_blob(st, i);
+    return b ? std::string(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, i))) : std::string();
+}
+
+} // namespace
+
+SessionCursor::SessionCursor(std::shared_ptr<SessionCore> session, sqlite3_stmt* stmt, std::vector<ColumnDef> columns, std::int64_t changed)
+    : session_(std::move(session)), stmt_(stmt), defs_(std::move(columns)), changed_(changed)
+{
+    for (const ColumnDef& c : defs_)
+        info_.push_back({c.name, FieldTypeOf(c.type)});
+}
+
+SessionCursor::~SessionCursor() { sqlite3_finalize(stmt_); }
+
+bool SessionCursor::next()
+{
+    onRow_ = false;
+    if (!stmt_)
+        return false;
+    if (session_->closed())
+        throw EDatabaseError("ORA-01012: not logged on");
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        onRow_ = true;
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        // Done: release the statement so the connection holds no read open.
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        return false;
+    }
+    sqlite3_stmt* failed = stmt_;
+    stmt_ = nullptr;
+    try {
+        session_->throwError(rc);
+    } catch (...) {
+        sqlite3_finalize(failed);
+        throw;
+    }
+}
+
+Variant SessionCursor::value(int column) const
+{
+    if (!onRow_ || !stmt_)
+        throw EInvalidOperation("No current row");
+    if (column < 0 || column >= static_cast<int>(defs_.size()) || column >= sqlite3_column_count(stmt_))
+        throw EInvalidOperation("Column index out of range");
+    const int kind = sqlite3_column_type(stmt_, column);
+    if (kind == SQLITE_NULL)
+        return Variant::Null();
+    const bool numeric = kind == SQLITE_INTEGER || kind == SQLITE_FLOAT;
+    switch (defs_[column].type) {
+    case ValueType::Number:
+        if (numeric)
+            return Variant::FromDouble(sqlite3_column_double(stmt_, column));
+        break;
+    case ValueType::Date:
+        if (numeric)
+            return Variant::FromDate(TDateTime(sqlite3_column_double(stmt_, column)));
+        break;
+    case ValueType::Text:
+        if (numeric)
+            return Variant::FromString(NumberToText(sqlite3_column_double(stmt_, column), session_->nls.decimal));
+        break;
+    case ValueType::Blob:
+    case ValueType::Unknown:
+        break;
+    }
+    if (numeric)
+        return Variant::FromDouble(sqlite3_column_double(stmt_, column));
+    if (kind == SQLITE_BLOB)
+        return Variant::FromBlob(ColumnBlob(stmt_, column));
+    return Variant::FromString(ColumnText(stmt_, column));
+}
+
+} // namespace korva::server

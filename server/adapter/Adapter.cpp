@@ -1,0 +1,20 @@
+#include "server/Adapter.h"
+
+#include "server/adapter/Ast.h"
+#include "server/adapter/Lexer.h"
+#include "server/adapter/Parser.h"
+#include "server/adapter/Translator.h"
+
+namespace korva::server {
+
+Translation Translate(const std::string& statement, const Catalog& catalog)
+{
+    const std::vector<adapter::Token> tokens = adapter::Tokenize(statement);
+    adapter::Ast ast;
+    adapter::Parser parser(statement, tokens, ast);
+    adapter::Statement* parsed = parser.parseStatement();
+    adapter::Translator translator(statement, catalog);
+    return translator.translate(*parsed);
+}
+
+} // namespace korva::server

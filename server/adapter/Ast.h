@@ -1,0 +1,172 @@
+#pragma once
+// Syntax tree of one statement. Nodes live in the Ast arena of their statement;
+// the translator writes what it learns (types, resolved columns) into them.
+#include "server/Adapter.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva::server::adapter {
+
+struct Name {
+    std::string value; // upper case when unquoted, as written when quoted
+    bool quoted = false;
+    uint32_t pos = 0;
+};
+
+struct Query;
+struct Select;
+struct FromItem;
+
+enum class ExprKind {
+    Number, String, Null, Bind, Column, Star, Sysdate, User,
+    Negate, Binary, Not, Function, Case, Between, InList, InQuery, Exists, IsNull, Like, Subquery
+};
+
+enum class BinOp { Add, Sub, Mul, Div, Concat, Eq, Ne, Lt, Le, Gt, Ge, And, Or };
+
+struct OrderItem;
+
+struct Window {
+    std::vector<struct Expr*> partition;
+    std::vector<OrderItem> order;
+};
+
+struct Expr {
+    ExprKind kind = ExprKind::Null;
+    BinOp op = BinOp::Add;
+    uint32_t begin = 0, end = 0;   // source span, for unaliased column names
+    std::string_view text;          // Number, String: as written
+    std::string bind;               // Bind: upper-cased name
+    std::vector<Name> names;        // Column, Star qualifier, Function name
+    std::vector<Expr*> args;        // operands; Case: [operand] when/then pairs [else]
+    bool negated = false;           // NOT IN / NOT LIKE / NOT BETWEEN / IS NOT NULL
+    bool distinct = false;          // Function: aggregate over distinct values
+    bool countStar = false;         // Function: count(*)
+    bool hasParens = false;         // Function: written with an argument list
+    bool simpleCase = false;        // Case: CASE operand WHEN ...
+    bool hasElse = false;           // Case
+    Window* over = nullptr;         // Function: analytic
+    Query* query = nullptr;         // InQuery, Exists, Subquery
+
+    // Filled by the translator.
+    bool analyzed = false;
+    ValueType type = ValueType::Unknown;
+    const FromItem* item = nullptr; // Column: the FROM item that supplies it
+    int column = -1;                // Column: index in item->columns
+    const RoutineDef* routine = nullptr; // Column or Function naming a stored routine
+    int builtin = -1;               // Function: index of the built-in function
+};
+
+struct OrderItem {
+    Expr* expr = nullptr;
+    bool desc = false;
+    int nulls = 0;          // 0: as the dialect defaults, 1: NULLS FIRST, 2: NULLS LAST
+    int outputIndex = -1;   // filled: refers to a result column by alias
+};
+
+enum class JoinKind { Comma, Inner, Left, Right, Full, Cross };
+
+struct FromItem {
+    std::vector<Name> table;   // schema and name as written (1 or 2 parts)
+    Query* query = nullptr;    // inline view
+    bool hasAlias = false;
+    Name alias;
+    JoinKind join = JoinKind::Comma; // how it joins the items before it
+    Expr* on = nullptr;
+    uint32_t pos = 0;
+
+    // Filled by the translator.
+    const TableDef* def = nullptr;
+    std::string exposed;              // name written in SQLite for its columns
+    std::vector<ColumnDef> columns;
+};
+
+struct SelectItem {
+    Expr* expr = nullptr;   // Star for * and t.*
+    bool hasAlias = false;
+    Name alias;
+};
+
+struct OutputColumn {
+    Expr* expr = nullptr;             // null for a column expanded from a star
+    const FromItem* item = nullptr;   // star expansion
+    int column = -1;
+    ColumnDef def;                    // reported name and type
+};
+
+struct Select {
+    bool distinct = false;
+    std::vector<SelectItem> items;
+    std::vector<FromItem*> from;
+    Expr* where = nullptr;
+    std::vector<Expr*> groupBy;
+    Expr* having = nullptr;
+    uint32_t pos = 0;
+
+    // Filled by the translator.
+    Select* outer = nullptr;
+    std::vector<OutputColumn> output;
+    bool analyzed = false;
+};
+
+enum class SetOp { UnionAll, Union, Intersect, Minus };
+
+struct Query {
+    std::vector<Select*> branches;
+    std::vector<SetOp> ops;          // ops[i] joins branches[i] and branches[i+1]
+    std::vector<OrderItem> orderBy;
+    std::vector<ColumnDef> columns;  // filled: result columns
+    bool analyzed = false;
+};
+
+enum class StmtKind { Query, Insert, Update, Delete, Block, Call, Null, SetRole, Commit, Rollback };
+
+struct Assignment {
+    Name column;
+    Expr* value = nullptr;
+};
+
+struct Statement {
+    StmtKind kind = StmtKind::Null;
+    uint32_t pos = 0;
+    Query* query = nullptr;             // Query; Insert ... SELECT
+    FromItem* target = nullptr;         // Insert, Update, Delete
+    std::vector<Name> columns;          // Insert column list
+    bool hasColumns = false;
+    std::vector<Expr*> values;          // Insert VALUES
+    std::vector<Assignment> assignments;// Update
+    Expr* where = nullptr;              // Update, Delete
+    std::vector<Statement*> steps;      // Block
+    std::vector<Name> callName;         // Call
+    std::vector<Expr*> callArgs;
+    bool callHasParens = false;
+    std::string role, password;         // SetRole
+};
+
+// Owns every node of one statement.
+class Ast {
+public:
+    template <class T> T* make()
+    {
+        if constexpr (std::is_same_v<T, Expr>) return &exprs_.emplace_back();
+        else if constexpr (std::is_same_v<T, Select>) return &selects_.emplace_back();
+        else if constexpr (std::is_same_v<T, Query>) return &queries_.emplace_back();
+        else if constexpr (std::is_same_v<T, FromItem>) return &fromItems_.emplace_back();
+        else if constexpr (std::is_same_v<T, Window>) return &windows_.emplace_back();
+        else return &statements_.emplace_back();
+    }
+
+private:
+    std::deque<Expr> exprs_;
+    std::deque<Select> selects_;
+    std::deque<Query> queries_;
+    std::deque<FromItem> fromItems_;
+    std::deque<Window> windows_;
+    std::deque<Statement> statements_;
+};
+
+} // namespace korva::server::adapter

@@ -1,0 +1,68 @@
+#include "server/cli/TsvWriter.h"
+
+#include "platform/core/DateTime.h"
+#include "server/NlsFormat.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace korva::server::cli {
+
+std::string TsvValue(const Variant& v)
+{
+    switch (v.Kind()) {
+    case VarKind::Empty:
+    case VarKind::Null:
+        return {};
+    case VarKind::Date: {
+        const double day = std::floor(v.AsDateTime().value * 86400.0 + 0.5) / 86400.0;
+        const DateParts p = DecodeDateTime(TDateTime(day));
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+        return buf;
+    }
+    case VarKind::Blob:
+        return "(BLOB " + std::to_string(v.RawBytes().size()) + " bytes)";
+    default:
+        break;
+    }
+    if (v.IsNumeric()) {
+        std::string s = NumberToText(v.AsDouble(), '.');
+        if (s.rfind(".", 0) == 0)
+            s = "0" + s;
+        else if (s.rfind("-.", 0) == 0)
+            s = "-0" + s.substr(1);
+        return s;
+    }
+    std::string out;
+    for (char c : v.RawBytes()) {
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void WriteTsv(db::DriverCursor& cursor, std::ostream& out)
+{
+    const auto& cols = cursor.columns();
+    if (cols.empty())
+        return;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        out << (i ? "\t" : "") << cols[i].name;
+    out << '\n';
+    while (cursor.next()) {
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            out << (i ? "\t" : "") << TsvValue(cursor.value(static_cast<int>(i)));
+        out << '\n';
+    }
+}
+
+} // namespace korva::server::cli

@@ -1,0 +1,31 @@
+#pragma once
+// A catalog of the server's tables and stored routines for the adapter tests,
+// built in memory: the session-private tables answer with schema "temp", the
+// others with their own schema.
+#include "server/Adapter.h"
+
+#include <string>
+#include <vector>
+
+namespace korva::server::test {
+
+class TestCatalog final : public Catalog {
+public:
+    TestCatalog();
+
+    const TableDef* findTable(const std::string& schema, const std::string& name) const override;
+    const RoutineDef* findRoutine(const std::vector<std::string>& path) const override;
+
+    struct Entry {
+        std::string writtenSchema; // the schema the dialect names it by
+        TableDef def;
+    };
+    const std::vector<Entry>& tables() const { return tables_; }
+    const std::vector<RoutineDef>& routines() const { return routines_; }
+
+private:
+    std::vector<Entry> tables_;
+    std::vector<RoutineDef> routines_;
+};
+
+} // namespace korva::server::test
