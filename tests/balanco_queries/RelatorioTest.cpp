@@ -32,6 +32,8 @@ Execucao Oculta()
 
 class Relatorio : public ::testing::TestWithParam<CasoRelatorio> {};
 
+void PrintTo(const CasoRelatorio& c, std::ostream* os) { *os << c.nome; }
+
 TEST_P(Relatorio, LinhasColunasTotaisEOrdem)
 {
     const CasoRelatorio& c = GetParam();
