@@ -194,8 +194,10 @@ void Server::Create(const std::string& folder, bool force)
     for (const auto& schema : SchemaNames())
         wal += "PRAGMA " + schema + ".journal_mode = WAL;";
     ExecScript(c.db, wal);
+    ExecScript(c.db, "BEGIN");
     CreateSchemaObjects(c.db);
     Stmt(c.db, "INSERT OR IGNORE INTO korva.server_setting (name, value) VALUES ('clock_offset_seconds', '0')").step();
+    ExecScript(c.db, "COMMIT");
 }
 
 Server::Server(std::string folder) : folder_(std::move(folder))

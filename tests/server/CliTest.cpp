@@ -1,0 +1,91 @@
+// The command-line tool end to end.
+#include "ServerFixture.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace korva::server;
+using namespace korva::server::test;
+
+namespace {
+
+struct Output {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the tool with arguments of our own (no outside input), stdout captured.
+Output Tool(const std::vector<std::string>& args)
+{
+    const char* dir = std::getenv("KORVA_BUILD_DIR");
+    std::string cmd = std::string(dir ? dir : ".") + "/korva-server";
+    for (const std::string& a : args) {
+        std::string quoted = "'";
+        for (char c : a)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        cmd += " " + quoted + "'";
+    }
+    cmd += " 2>/dev/null";
+    Output o;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return o;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        o.out.append(buf.data(), n);
+    const int st = pclose(p);
+    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return o;
+}
+
+TEST(Cli, InitUserSqlSet)
+{
+    const std::string dir = TempFolder("cli") + "/db";
+    Output init = Tool({"init", dir, "--scale", "0"});
+    ASSERT_EQ(init.status, 0) << init.out;
+    EXPECT_NE(init.out.find("demo user: DEMO"), std::string::npos) << init.out;
+    EXPECT_NE(init.out.find("demo password: "), std::string::npos);
+    EXPECT_NE(init.out.find(dir + "/module.conf"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(dir + "/demo-credentials.conf").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // An existing database stays unless --force is given.
+    EXPECT_NE(Tool({"init", dir, "--scale", "0"}).status, 0);
+
+    EXPECT_EQ(Tool({"user", dir, "fiscal", "senha-fiscal", "1", "3"}).status, 0);
+    Output sql = Tool({"sql", dir, "--user", "fiscal", "--password", "senha-fiscal",
+                       "select user \"USER\", korva.permissao_empresa(3) p3, korva.permissao_empresa(2) p2 from dual",
+                       "select 1.5 a, -0.25 b, 1000000 c, to_date('05/03/2024 10:11:12', 'DD/MM/YYYY HH24:MI:SS') d, null e, 'x' \"Quoted\" from dual",
+                       "insert into korva_fin.banco (codigo_banco, nome) values (1, 'Banco')"});
+    EXPECT_EQ(sql.status, 0);
+    EXPECT_EQ(sql.out, "USER\tP3\tP2\nFISCAL\t1\t0\n"
+                       "A\tB\tC\tD\tE\tQuoted\n1.5\t-0.25\t1000000\t2024-03-05 10:11:12\t\tx\n");
+
+    // The demo user by default, from the folder's credentials file.
+    EXPECT_EQ(Tool({"sql", dir, "select user from dual", "select nome from korva_fin.banco"}).out, "USER\nDEMO\nNOME\nBanco\n");
+    EXPECT_NE(Tool({"sql", dir, "--user", "fiscal", "--password", "errada", "select 1 x from dual"}).status, 0);
+    EXPECT_NE(Tool({"sql", dir, "select * from korva_fin.nao_existe"}).status, 0);
+
+    EXPECT_EQ(Tool({"set", dir, "fault", "*|ORA-20001: fora do ar"}).status, 0);
+    EXPECT_NE(Tool({"sql", dir, "select 1 x from dual"}).status, 0);
+    EXPECT_EQ(Tool({"set", dir, "fault", ""}).status, 0);
+    EXPECT_EQ(Tool({"sql", dir, "select 1 x from dual"}).out, "X\n1\n");
+    EXPECT_EQ(Tool({"set", dir, "clock-offset", "7200"}).status, 0);
+    EXPECT_EQ(Tool({"sql", dir, "select round((sysdate - sysdate) * 24) x from dual"}).out, "X\n0\n");
+    EXPECT_EQ(Server::Open(dir)->setting(setting::kClockOffset), "7200");
+    EXPECT_EQ(Tool({"set", dir, "role-password", "NOVASENHADOPAPEL123"}).status, 0);
+    auto s = Session::Login(dir, "fiscal", "senha-fiscal");
+    EXPECT_NO_THROW(s->execute("SET ROLE KORVA_USER IDENTIFIED BY NOVASENHADOPAPEL123", {}));
+    EXPECT_NE(Tool({"set", dir, "no-such-key", "1"}).status, 0);
+
+    EXPECT_EQ(Tool({"init", dir, "--scale", "0", "--force"}).status, 0);
+    EXPECT_THROW(Session::Login(dir, "fiscal", "senha-fiscal"), korva::EDatabaseError);
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(dir).parent_path(), ec);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// Password hashing and the session's text formats, without a database.
+#include "server/NlsFormat.h"
+#include "server/PasswordHash.h"
+#include "server/Sha256.h"
+
+#include "platform/core/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace korva;
+using namespace korva::server;
+
+namespace {
+
+std::string Hex(const Digest256& d) { return ToHex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size())); }
+
+} // namespace
+
+TEST(Crypto, Sha256KnownVectors)
+{
+    EXPECT_EQ(Hex(Sha256::Hash("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hex(Sha256::Hash("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Hex(Sha256::Hash("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(Hex(Sha256::Hash(std::string(1000000, 'a'))), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(Crypto, HmacAndPbkdf2KnownVectors)
+{
+    // RFC 4231 case 2 and RFC 7914 section 11.
+    EXPECT_EQ(Hex(HmacSha256("Jefe", "what do ya want for nothing?")), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_EQ(ToHex(Pbkdf2Sha256("passwd", "salt", 1, 64)),
+              "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+              "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+}
+
+TEST(Crypto, PasswordHashIsSaltedAndVerifies)
+{
+    const std::string a = MakePasswordHash("segredo");
+    const std::string b = MakePasswordHash("segredo");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.find("segredo"), std::string::npos);
+    EXPECT_TRUE(VerifyPassword("segredo", a));
+    EXPECT_TRUE(VerifyPassword("segredo", b));
+    EXPECT_FALSE(VerifyPassword("Segredo", a));
+    EXPECT_FALSE(VerifyPassword("", a));
+    EXPECT_FALSE(VerifyPassword("segredo", "garbage"));
+    EXPECT_FALSE(VerifyPassword("segredo", ""));
+}
+
+TEST(Crypto, RandomPasswordUsesOnlyTheAlphabet)
+{
+    const std::string p = RandomPassword(29, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    ASSERT_EQ(p.size(), 29u);
+    for (char c : p)
+        EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << p;
+    EXPECT_NE(p, RandomPassword(29, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+}
+
+TEST(NlsFormat, RoundingIsDecimalHalfAwayFromZero)
+{
+    struct Case { double v; int places; double rounded; double truncated; };
+    const Case cases[] = {
+        {2.675, 2, 2.68, 2.67}, {-2.675, 2, -2.68, -2.67}, {1.005, 2, 1.01, 1.0}, {0.5, 0, 1, 0}, {-0.5, 0, -1, -0},
+        {1234.5678, -2, 1200, 1200}, {1250, -2, 1300, 1200}, {0.125, 2, 0.13, 0.12}, {0, 2, 0, 0}, {99.995, 2, 100, 99.99},
+        {1e-20, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(RoundHalfAway(c.v, c.places), c.rounded) << c.v << " " << c.places;
+        EXPECT_DOUBLE_EQ(TruncateDecimal(c.v, c.places), c.truncated) << c.v << " " << c.places;
+    }
+}
+
+TEST(NlsFormat, NumbersAsText)
+{
+    const NlsSettings dot;
+    const NlsSettings comma = NlsSettings::Suite();
+    struct Case { double v; const char* format; const char* withDot; const char* withComma; };
+    const Case cases[] = {
+        {1, "", "1", "1"}, {1.5, "", "1.5", "1,5"}, {0.5, "", ".5", ",5"}, {-0.25, "", "-.25", "-,25"},
+        {123456789012, "", "123456789012", "123456789012"},
+        {1, "00", " 01", " 01"}, {-1, "00", "-01", "-01"}, {7, "00", " 07", " 07"}, {123, "00", "###", "###"},
+        {5, "999", "   5", "   5"}, {0, "999", "   0", "   0"}, {1234.5, "9G999D99", " 1,234.50", " 1.234,50"},
+        {1234.5, "9,999.99", " 1,234.50", " 1,234.50"}, {0.5, "990.00", "   0.50", "   0.50"},
+        {-12.345, "FM9990.00", "-12.35", "-12.35"}, {3, "FM00", "03", "03"},
+    };
+    for (const Case& c : cases) {
+        const std::string f = c.format;
+        EXPECT_EQ(f.empty() ? NumberToText(c.v, dot.decimal) : FormatNumber(c.v, f, dot), c.withDot) << c.v << " " << f;
+        EXPECT_EQ(f.empty() ? NumberToText(c.v, comma.decimal) : FormatNumber(c.v, f, comma), c.withComma) << c.v << " " << f;
+    }
+}
+
+TEST(NlsFormat, ReadingNumbers)
+{
+    const NlsSettings dot;
+    const NlsSettings comma = NlsSettings::Suite();
+    EXPECT_DOUBLE_EQ(ParseNumber(" 12 ", dot), 12);
+    EXPECT_DOUBLE_EQ(ParseNumber("-1.5", dot), -1.5);
+    EXPECT_DOUBLE_EQ(ParseNumber("1,5", comma), 1.5);
+    EXPECT_DOUBLE_EQ(ParseNumber("1e3", dot), 1000);
+    EXPECT_DOUBLE_EQ(ParseNumber("1.234,5", comma, "9G999D9"), 1234.5);
+    for (const char* bad : {"", "abc", "1.5", "1,2,3", "--1", "1 2"}) {
+        try {
+            ParseNumber(bad, comma);
+            ADD_FAILURE() << bad;
+        } catch (const NlsError& e) {
+            EXPECT_EQ(e.message, "ORA-01722: invalid number") << bad;
+        }
+    }
+}
+
+TEST(NlsFormat, DatesWriteAndReadBack)
+{
+    const double dt = EncodeDateTime(2024, 3, 5, 14, 7, 9).value;
+    EXPECT_EQ(FormatDate(dt, "DD/MM/YYYY HH24:MI:SS"), "05/03/2024 14:07:09");
+    EXPECT_EQ(FormatDate(dt, "YYYY-MM-DD"), "2024-03-05");
+    EXPECT_EQ(FormatDate(dt, "DD-Mon-YY HH:MI PM"), "05-Mar-24 02:07 PM");
+    EXPECT_EQ(FormatDate(dt, "\"dia\" DD"), "dia 05");
+    EXPECT_DOUBLE_EQ(ParseDate("05/03/2024 14:07:09", "DD/MM/YYYY HH24:MI:SS"), dt);
+    // Missing trailing elements are midnight; any punctuation reads as any other.
+    EXPECT_DOUBLE_EQ(ParseDate("05/03/2024", "DD/MM/YYYY HH24:MI:SS"), EncodeDate(2024, 3, 5).value);
+    EXPECT_DOUBLE_EQ(ParseDate("05-03-2024", "DD/MM/YYYY"), EncodeDate(2024, 3, 5).value);
+    EXPECT_DOUBLE_EQ(ParseDate("5/3/24", "DD/MM/YY"), EncodeDate(2024, 3, 5).value);
+    EXPECT_DOUBLE_EQ(ParseDate("05-MAR-2024", "DD-MON-YYYY"), EncodeDate(2024, 3, 5).value);
+    struct Bad { const char* text; const char* format; const char* error; };
+    const Bad bad[] = {
+        {"xx/03/2024", "DD/MM/YYYY", "ORA-01858"}, {"05/13/2024", "DD/MM/YYYY", "ORA-01843"},
+        {"31/02/2024", "DD/MM/YYYY", "ORA-01847"}, {"05/03/2024 25:00", "DD/MM/YYYY HH24:MI", "ORA-01850"},
+        {"05/03/2024 extra", "DD/MM/YYYY", "ORA-01830"}, {"0503x2024", "DDMMYYYY", "ORA-01858"},
+    };
+    for (const Bad& b : bad) {
+        try {
+            ParseDate(b.text, b.format);
+            ADD_FAILURE() << b.text;
+        } catch (const NlsError& e) {
+            EXPECT_EQ(e.message.substr(0, 9), b.error) << b.text << ": " << e.message;
+        }
+    }
+}

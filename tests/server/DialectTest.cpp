@@ -1,0 +1,148 @@
+// The dialect's meaning on the embedded server, statement by statement.
+#include "ServerFixture.h"
+
+#include "platform/core/DateTime.h"
+
+using namespace korva;
+using namespace korva::server;
+using namespace korva::server::test;
+
+namespace {
+
+class Dialect : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        Exec("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa Ltda'), (2, 'beta S.A.'), (3, 'Gama')");
+        Exec("INSERT INTO korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) VALUES (1, '1.1', 'Caixa'), (2, '1.2', 'caixa pequeno')");
+    }
+};
+
+struct Case {
+    const char* sql;
+    const char* tsv; // header and rows, lines ending in \n
+};
+
+TEST_F(Dialect, StatementsGiveTheServersResults)
+{
+    const Case cases[] = {
+        // '' is NULL; || treats NULL as empty text.
+        {"select '' a, nvl('', 'vazio') b from dual", "A\tB\n\tvazio\n"},
+        {"select 'a' || null || 'b' x, null || null y from dual", "X\tY\nab\t\n"},
+        {"select count(*) n from dual where '' is null", "N\n1\n"},
+        // decode compares NULL with NULL as equal.
+        {"select decode(null, null, 'igual', 'diferente') d, decode(2, 1, 'um', 2, 'dois', 'outro') e, decode(9, 1, 'um', 'outro') f, decode(9, 1, 'um') g from dual",
+         "D\tE\tF\tG\nigual\tdois\toutro\t\n"},
+        {"select nvl(null, 5) a, nvl(3, 5) b from dual", "A\tB\n5\t3\n"},
+        // Dates with and without a format.
+        {"select to_char(to_date('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD MM YYYY HH24 MI SS') t from dual", "T\n05 03 2024 14 07 09\n"},
+        {"select to_date('05-03-2024') d from dual", "D\n2024-03-05 00:00:00\n"},
+        {"select to_char(to_date('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS')) t from dual", "T\n05-03-2024\n"},
+        {"select trunc(to_date('05/03/2024 23:59:59', 'DD/MM/YYYY HH24:MI:SS')) d from dual", "D\n2024-03-05 00:00:00\n"},
+        // Numbers to text with a format: the sign position is a blank.
+        {"select to_char(1, '00') a, to_char(-1, '00') b, to_char(12, '00') c from dual", "A\tB\tC\n 01\t-01\t 12\n"},
+        {"select '(' || to_char(codigo_empresa, '00') || ') ' || razao_social r from korva_fis.empresa order by codigo_empresa",
+         "R\n( 01) Alfa Ltda\n( 02) beta S.A.\n( 03) Gama\n"},
+        // Text and number functions.
+        {"select upper('ação') u, lower('AÇÃO') l, substr('abcdef', 2, 3) s, substr('abcdef', -2) t, abs(-2.5) a from dual",
+         "U\tL\tS\tT\tA\nAÇÃO\tação\tbcd\tef\t2.5\n"},
+        {"select round(2.675, 2) a, round(-2.5) b, round(1234.5, -2) c from dual", "A\tB\tC\n2.68\t-3\t1200\n"},
+        // Unquoted names come back in upper case, quoted ones as written.
+        {"select codigo_empresa, razao_social Nome, razao_social \"Nome Exato\" from korva_fis.empresa where codigo_empresa = 1",
+         "CODIGO_EMPRESA\tNOME\tNome Exato\n1\tAlfa Ltda\tAlfa Ltda\n"},
+        // LIKE tells upper from lower case.
+        {"select descricao from korva_fis.conta_contabil where descricao like 'Caixa%' order by 1", "DESCRICAO\nCaixa\n"},
+        {"select descricao from korva_fis.conta_contabil where descricao like 'caixa%' order by 1", "DESCRICAO\ncaixa pequeno\n"},
+        // The one-row table.
+        {"select dummy from korva.dual", "DUMMY\nX\n"},
+        {"select user \"USER\" from dual", "USER\nAUDITOR\n"},
+        // DELETE without FROM.
+        {"delete korva_fis.conta_contabil where codigo_conta_contabil = 2", ""},
+        {"select count(*) n from korva_fis.conta_contabil", "N\n1\n"},
+    };
+    for (const Case& c : cases) {
+        try {
+            EXPECT_EQ(Run(c.sql), c.tsv) << c.sql;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.sql << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(Dialect, ColumnTypesAndValues)
+{
+    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, data_emissao, valor_titulo, origem) VALUES (1, 45000.5, 10, 'M')");
+    auto cursor = session->execute("select data_emissao, valor_titulo, origem, sequencial_titulo_pagar + 0.5 soma, sysdate agora from korva_fin.titulo_pagar", {});
+    const auto& cols = cursor->columns();
+    ASSERT_EQ(cols.size(), 5u);
+    EXPECT_EQ(cols[0].type, db::FieldType::DateTime);
+    EXPECT_EQ(cols[1].type, db::FieldType::Float);
+    EXPECT_EQ(cols[2].type, db::FieldType::String);
+    EXPECT_EQ(cols[3].type, db::FieldType::Float);
+    EXPECT_EQ(cols[4].type, db::FieldType::DateTime);
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->value(0).Kind(), VarKind::Date);
+    EXPECT_DOUBLE_EQ(cursor->value(0).AsDateTime().value, 45000.5);
+    EXPECT_EQ(cursor->value(1).Kind(), VarKind::Double);
+    EXPECT_DOUBLE_EQ(cursor->value(1).AsDouble(), 10);
+    EXPECT_EQ(cursor->value(2).Kind(), VarKind::String);
+    EXPECT_DOUBLE_EQ(cursor->value(3).AsDouble(), 1.5);
+    EXPECT_EQ(cursor->value(4).Kind(), VarKind::Date);
+    EXPECT_FALSE(cursor->next());
+}
+
+TEST_F(Dialect, BindValuesByKind)
+{
+    Exec("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, logotipo) VALUES (9, 'Logo', x'00FF10')");
+    const db::ParamValues params{
+        {"D", Variant(TDateTime(45000.25))}, {"N", Variant(2.5)}, {"I", Variant::FromInteger(7)},
+        {"T", Variant("texto")}, {"E", Variant("")}, {"Z", Variant()}, {"EMPRESA", Variant(9.0)}};
+    EXPECT_EQ(Run("select :n n, :i i, :t t, nvl(:e, 'nulo') e, nvl(:z, 'nulo') z from dual", params),
+              "N\tI\tT\tE\tZ\n2.5\t7\ttexto\tnulo\tnulo\n");
+    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, data_emissao) VALUES (1, 45000.25), (2, 45000)");
+    EXPECT_EQ(Run("select sequencial_titulo_pagar s, data_emissao d from korva_fin.titulo_pagar where data_emissao = :d", params),
+              "S\tD\n1\t2023-03-15 06:00:00\n");
+    auto cursor = session->execute("select logotipo from korva_fis.empresa where codigo_empresa = :empresa", params);
+    EXPECT_EQ(cursor->columns()[0].type, db::FieldType::Blob);
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->value(0).Kind(), VarKind::Blob);
+    EXPECT_EQ(cursor->value(0).RawBytes(), std::string("\x00\xFF\x10", 3));
+    // A named parameter without a value is the server's error.
+    EXPECT_THROW(session->execute("select :faltando x from dual", {}), EDatabaseError);
+}
+
+TEST_F(Dialect, InsertThroughTextFollowsTheSessionFormats)
+{
+    // The shared routine binds every value as text; the server reads it by
+    // the session's formats.
+    session->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
+    session->execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", Variant(1)}, {"DADOS", Variant("12,5")}});
+    session->execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", Variant(2)}, {"DADOS", Variant("05/03/2024")}});
+    session->execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", Variant(2)}, {"DADOS", Variant("06/03/2024 10:11:12")}});
+    EXPECT_EQ(Run("select numero from korva.clausula_in where chave = 1"), "NUMERO\n12.5\n");
+    EXPECT_EQ(Run("select data from korva.clausula_in where chave = 2 order by data"), "DATA\n2024-03-05 00:00:00\n2024-03-06 10:11:12\n");
+    EXPECT_THROW(session->execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 1 , :DADOS )", {{"DADOS", Variant("abc")}}), EDatabaseError);
+}
+
+TEST_F(Dialect, ErrorsComeInTheServersStyle)
+{
+    Exec("INSERT INTO korva_fin.banco (codigo_banco, nome) VALUES (1, 'Um')");
+    struct Err { const char* sql; const char* prefix; };
+    const Err errs[] = {
+        {"insert into korva_fin.banco (codigo_banco, nome) values (1, 'Outro')", "ORA-00001: unique constraint"},
+        {"select to_number('abc') from dual", "ORA-01722: invalid number"},
+        {"select to_date('32/01/2024', 'DD/MM/YYYY') from dual", "ORA-01847"},
+        {"select x from korva_fin.nao_existe", "ORA-00942"},
+    };
+    for (const Err& e : errs) {
+        try {
+            session->execute(e.sql, {})->next();
+            ADD_FAILURE() << e.sql;
+        } catch (const EDatabaseError& ex) {
+            EXPECT_EQ(ex.Message().rfind(e.prefix, 0), 0u) << e.sql << ": " << ex.Message();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// The stored code's formulas on hand-made rows, edges included.
+#include "ServerFixture.h"
+
+#include <cmath>
+
+using namespace korva;
+using namespace korva::server;
+using namespace korva::server::test;
+
+namespace {
+
+constexpr double D = 45000; // a Monday in March 2023
+
+class Routines : public ServerFixture {
+protected:
+    // The routine's value for (a, b[, c]) as TSV text; "" is NULL.
+    std::string Call(const std::string& routine, std::initializer_list<Variant> args)
+    {
+        std::string sql = "select " + routine + "(";
+        db::ParamValues params;
+        int i = 0;
+        for (const Variant& a : args) {
+            const std::string name = "P" + std::to_string(++i);
+            sql += (i > 1 ? ", :" : ":") + name;
+            params[name] = a;
+        }
+        return Value(sql + ") v from dual", params);
+    }
+    static Variant Day(double d) { return Variant(TDateTime(d)); }
+};
+
+TEST_F(Routines, ValorAtualizado)
+{
+    Exec("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, data_vencimento, valor_titulo, percentual_juros_mes) VALUES"
+         " (1, 45000, 1000, 3), (2, 45000, 10, 1), (3, 45000, 0.125, 0), (4, 45000, 10, 0), (5, 45000, 90, NULL), (6, NULL, 100, 2)");
+    Exec("INSERT INTO korva_fin.recebimento_titulo (sequencial_titulo_receber, data, valor) VALUES"
+         " (1, 44995, 200), (1, 45010, 100), (4, 44990, 10.125)");
+    const char* fn = "korva_fin.pkg_titulo_receber.valor_atualizado";
+    struct Case { double seq; double d; const char* expected; };
+    const Case cases[] = {
+        {1, D - 10, "1000"},    // before any receipt
+        {1, D - 5, "800"},      // a receipt dated exactly d counts
+        {1, D, "800"},          // no interest on the due day itself
+        {1, D + 0.5, "800"},    // after the due date, but no whole day yet
+        {1, D + 10, "707"},     // 700 open + 700 * 3% * 10/30
+        {1, D + 10.75, "707"},  // whole days only
+        {1, D + 9, "807.2"},    // 800 + 800 * 3% * 9/30
+        {2, D + 1, "10"},       // 10.00333 rounded to two places
+        {3, D, "0.13"},         // half away from zero
+        {4, D, "-0.13"},
+        {5, D + 30, "90"},      // no rate: no interest
+        {6, D + 30, "100"},     // no due date: no interest
+        {99, D, ""},            // no title row
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Call(fn, {Variant(c.seq), Day(c.d)}), c.expected) << c.seq << " at " << c.d - D;
+    }
+    EXPECT_EQ(Call(fn, {Variant(1.0), Variant::Null()}), "");
+    EXPECT_EQ(Call(fn, {Variant::Null(), Day(D)}), "");
+}
+
+TEST_F(Routines, ValorAberto)
+{
+    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 500), (2, 0.005), (3, NULL)");
+    Exec("INSERT INTO korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) VALUES (1, 45000, 100), (1, 45001.5, 50)");
+    const char* fn = "korva_fin.pkg_titulo_pagar.valor_aberto";
+    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D - 1)}), "500");
+    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D)}), "400");
+    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D + 1)}), "400");
+    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D + 1.5)}), "350");
+    EXPECT_EQ(Call(fn, {Variant(2.0), Day(D)}), "0.01");
+    EXPECT_EQ(Call(fn, {Variant(3.0), Day(D)}), "");
+    EXPECT_EQ(Call(fn, {Variant(9.0), Day(D)}), "");
+}
+
+TEST_F(Routines, SaldoAnterior)
+{
+    Exec("INSERT INTO korva_fin.conta_corrente (sequencial_conta_corrente, saldo_inicial) VALUES (1, 1000), (2, 300), (3, NULL)");
+    Exec("INSERT INTO korva_fin.saldo_conta (sequencial_conta_corrente, data, valor_debito, valor_credito) VALUES"
+         " (1, 44998, 10, 100), (1, 44999.5, 0, 50), (1, 45000, 20, 0), (3, 44990, 5, 0)");
+    const char* fn = "korva_fin.saldo_anterior";
+    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D - 2)}), "1000");  // the day's own movements are not before it
+    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D)}), "1140");
+    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D + 0.9)}), "1140"); // the time of day does not matter
+    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D + 1)}), "1120");
+    EXPECT_EQ(Call(fn, {Variant(2.0), Day(D)}), "300");        // no movements: the opening balance
+    EXPECT_EQ(Call(fn, {Variant(3.0), Day(D)}), "-5");         // no opening balance counts as 0
+    EXPECT_EQ(Call(fn, {Variant(4.0), Day(D)}), "");
+}
+
+TEST_F(Routines, CustoMedio)
+{
+    Exec("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) VALUES"
+         " (1, 1, 44990, 5), (1, 1, 45000, 6), (1, 2, 44995, 9)");
+    const char* fn = "korva_mat.custo_medio";
+    struct Case { double m; double d; double c; const char* expected; };
+    const Case cases[] = {
+        {1, D - 11, 1, ""}, {1, D - 10, 1, "5"}, {1, D - 1, 1, "5"}, {1, D, 1, "6"}, {1, D + 100, 1, "6"},
+        {1, D, 2, "9"}, {1, D, 3, ""}, {2, D, 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Call(fn, {Variant(c.m), Day(c.d), Variant(c.c)}), c.expected) << c.m << " " << c.d - D << " " << c.c;
+}
+
+TEST_F(Routines, EstoqueAtualAlmoxarifado)
+{
+    Exec("INSERT INTO korva_mat.material (codigo_material) VALUES (1), (2)");
+    Exec("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 1)");
+    Exec("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES"
+         " (1, 1, 44990, 10), (1, 1, 45000, -3), (1, 1, 45000.5, 1), (2, 1, 45000, 7)");
+    const char* fn = "korva_mat.estoque_atual_almoxarifado";
+    struct Case { double m; double a; double d; const char* expected; };
+    const Case cases[] = {
+        {1, 1, D - 11, "0"}, {1, 1, D - 10, "10"}, {1, 1, D, "7"}, {1, 1, D + 0.5, "8"}, {1, 2, D, "7"},
+        {2, 1, D, "0"},  // no movement at all
+        {99, 1, D, ""},  // no material row
+        {1, 99, D, ""},  // no warehouse row
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Call(fn, {Variant(c.m), Variant(c.a), Day(c.d)}), c.expected) << c.m << " " << c.a << " " << c.d - D;
+}
+
+TEST_F(Routines, CompanyRightsAndCurrentCompany)
+{
+    EXPECT_EQ(Value("select korva.permissao_empresa(1) p from dual"), "1");
+    EXPECT_EQ(Value("select korva.permissao_empresa(2) p from dual"), "1");
+    EXPECT_EQ(Value("select korva.permissao_empresa(3) p from dual"), "0");
+    EXPECT_EQ(Value("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "1");
+    session->execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Variant(7.0)}});
+    EXPECT_EQ(Value("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "7");
+    // Another session keeps its own company.
+    auto other = Session::Login(folder, kUser, kPassword);
+    EXPECT_EQ(RunOn(*other, "select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "EMPRESA\n1\n");
+}
+
+TEST_F(Routines, NlsParametersChangeHowTextIsReadAndWritten)
+{
+    EXPECT_EQ(Value("select to_char(1.5) x from dual"), "1.5");
+    EXPECT_EQ(Value("select to_number('2.5') x from dual"), "2.5");
+    EXPECT_EQ(Value("select to_char(to_date('05-03-2024')) x from dual"), "05-03-2024");
+    session->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
+    EXPECT_EQ(Value("select to_char(1.5) x from dual"), "1,5");
+    EXPECT_EQ(Value("select to_number('2,5') x from dual"), "2.5");
+    EXPECT_THROW(Value("select to_number('2.5') x from dual"), EDatabaseError);
+    EXPECT_EQ(Value("select to_char(to_date('05/03/2024 10:11:12')) x from dual"), "05/03/2024 10:11:12");
+    EXPECT_EQ(Value("select to_char(1234.5, '9G999D99') x from dual"), " 1.234,50");
+    EXPECT_EQ(session->state().nls.dateFormat, "DD/MM/YYYY HH24:MI:SS");
+}
+
+TEST_F(Routines, MensagemErro)
+{
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"ORA-00001: unique constraint (KORVA.PK) violated", "Já existe um registro com esta chave. Verifique os dados informados."},
+        {"ORA-02291: integrity constraint violated - parent key not found", "Registro relacionado não encontrado: a chave informada não existe no cadastro de origem."},
+        {"ORA-00942: table or view does not exist", "Tabela ou objeto do banco de dados não encontrado."},
+        {"ORA-04043: object X does not exist", "Tabela ou objeto do banco de dados não encontrado."},
+        {"ORA-01031: insufficient privileges", "Usuário sem permissão para executar esta operação."},
+        {"ORA-01722: invalid number", "Número inválido."},
+        {"ORA-01858: a non-numeric character was found", "Data inválida."},
+        {"ORA-01861: literal does not match format string", "Data inválida."},
+        {"ORA-01843: not a valid month", "Data inválida."},
+        {"ORA-03113: end-of-file on communication channel", "A conexão com o banco de dados foi perdida. Entre novamente no sistema."},
+        {"ORA-03114: not connected to ORACLE", "A conexão com o banco de dados foi perdida. Entre novamente no sistema."},
+        {"ORA-01012: not logged on", "A conexão com o banco de dados foi perdida. Entre novamente no sistema."},
+        {"ORA-20001: Saldo insuficiente para a baixa.\nORA-06512: at line 1", "Saldo insuficiente para a baixa."},
+        {"ORA-20999: Mensagem própria", "Mensagem própria"},
+        {"ORA-06550: line 1, column 7: PLS-00201", "ORA-06550: line 1, column 7: PLS-00201"},
+        {"Um erro qualquer", "Um erro qualquer"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Value("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", Variant(c.text)}}), c.message) << c.text;
+}
+
+TEST_F(Routines, PostingInconsistencies)
+{
+    const char* add = "BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia(:e, :d, :c, :esp, :doc, :descr); END;";
+    session->execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D))}, {"C", Variant(10.0)}, {"ESP", Variant("NF")}, {"DOC", Variant("123")}, {"DESCR", Variant("Conta não encontrada")}});
+    session->execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D + 1))}, {"C", Variant(11.0)}, {"ESP", Variant("DP")}, {"DOC", Variant("124")}, {"DESCR", Variant("Histórico ausente")}});
+    EXPECT_EQ(session->state().pending.size(), 2u);
+    // The online posting fails with its marker; the pending rows stay.
+    try {
+        session->execute("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.simula_erro_ctb('falhou'); END;", {});
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("CTB_ONLINE"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(session->state().pending.size(), 2u);
+    session->execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;", {});
+    EXPECT_TRUE(session->state().pending.empty());
+    EXPECT_EQ(Run("select codigo_empresa, data, chave, especie, documento, substr(descricao_erro, 1, 250) descricao from korva_fis.inconsistencia_contabilizacao i order by i.data, i.especie"),
+              "CODIGO_EMPRESA\tDATA\tCHAVE\tESPECIE\tDOCUMENTO\tDESCRICAO\n"
+              "1\t2023-03-15 00:00:00\t10\tNF\t123\tConta não encontrada\n"
+              "1\t2023-03-16 00:00:00\t11\tDP\t124\tHistórico ausente\n");
+    session->execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D))}, {"C", Variant(12.0)}, {"ESP", Variant("NF")}, {"DOC", Variant("125")}, {"DESCR", Variant("x")}});
+    session->execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;", {});
+    EXPECT_TRUE(session->state().pending.empty());
+    EXPECT_EQ(Value("select count(*) n from korva_fis.inconsistencia_contabilizacao"), "0");
+}
+
+} // namespace
