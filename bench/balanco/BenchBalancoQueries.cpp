@@ -33,8 +33,9 @@ struct Medida {
     std::string consulta;
     long linhas = 0;
     long linhasCru = 0;
-    double camada = 1e300; // best of the repetitions, seconds
+    double camada = 1e300; // best of the repetitions, CPU seconds
     double cru = 1e300;
+    double parede = 1e300; // the layer's best wall-clock time
 };
 
 long AbreEPercorre(db::Query& q)
@@ -163,13 +164,15 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         }
         for (int r = 0; r < reps; ++r) {
             // Alternate the two so that cache warmth favours neither.
-            double t0 = bench::Seconds();
+            double t0 = bench::CpuSeconds();
+            const double w0 = bench::Seconds();
             m.linhas = AbreEPercorre(*q);
-            m.camada = std::min(m.camada, bench::Seconds() - t0);
+            m.camada = std::min(m.camada, bench::CpuSeconds() - t0);
+            m.parede = std::min(m.parede, bench::Seconds() - w0);
             q->Close();
-            t0 = bench::Seconds();
+            t0 = bench::CpuSeconds();
             m.linhasCru = RodaCru(crua.db, traduzido, valores);
-            m.cru = std::min(m.cru, bench::Seconds() - t0);
+            m.cru = std::min(m.cru, bench::CpuSeconds() - t0);
             if (r == 0 && m.camada > 20) // a long query needs no second sample
                 break;
         }
@@ -183,10 +186,12 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
     encadeadas.Parametros = [&p] { return p; };
     Medida total;
     total.consulta = "Abre (chain of 3)";
-    const double t0 = bench::Seconds();
+    const double t0 = bench::CpuSeconds();
+    const double w0 = bench::Seconds();
     encadeadas.Abre();
     total.linhas = encadeadas.Qr_Relatorio.RecordCount() + encadeadas.Qr_Estoque.RecordCount() + encadeadas.Qr_Passivo.RecordCount();
-    total.camada = bench::Seconds() - t0;
+    total.camada = bench::CpuSeconds() - t0;
+    total.parede = bench::Seconds() - w0;
     total.cru = medidas[0].cru + medidas[1].cru + medidas[2].cru;
     total.linhasCru = medidas[0].linhasCru + medidas[1].linhasCru + medidas[2].linhasCru;
     if (!gPlanos)
@@ -217,16 +222,16 @@ int main(int argc, char** argv)
             todas[e] = MedeEscala(e, cache, reps);
             if (gPlanos)
                 continue;
-            std::printf("\nscale %g (best of %d)\n", e, reps);
-            std::printf("  %-18s %9s %12s %12s %7s\n", "query", "rows", "layer ms", "sqlite ms", "ratio");
+            std::printf("\nscale %g (best of %d; CPU ms of this thread, and the layer's wall-clock ms)\n", e, reps);
+            std::printf("  %-18s %9s %12s %12s %7s %12s\n", "query", "rows", "layer ms", "sqlite ms", "ratio", "layer wall");
             for (const Medida& m : todas[e]) {
-                std::printf("  %-18s %9ld %12.2f %12.2f %7.3f%s\n", m.consulta.c_str(), m.linhas, m.camada * 1e3, m.cru * 1e3,
-                            m.camada / m.cru, m.linhas == m.linhasCru ? "" : "  (row counts differ!)");
+                std::printf("  %-18s %9ld %12.2f %12.2f %7.3f %12.2f%s\n", m.consulta.c_str(), m.linhas, m.camada * 1e3, m.cru * 1e3,
+                            m.camada / m.cru, m.parede * 1e3, m.linhas == m.linhasCru ? "" : "  (row counts differ!)");
             }
             std::fflush(stdout);
         }
         if (todas.size() > 1 && !gPlanos) {
-            std::printf("\ngrowth: layer ms per query per unit of scale (flat or falling = linear or better)\n");
+            std::printf("\ngrowth: layer CPU ms per unit of scale (flat or falling = linear or better)\n");
             std::printf("  %-18s", "query");
             for (const auto& [e, _] : todas)
                 std::printf(" %12s", ("x" + std::to_string(static_cast<long>(e))).c_str());

@@ -73,7 +73,7 @@ void Prepara(sqlite3* db, const std::string& sql)
 void Preparo(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
 {
     const server::Catalog& catalogo = sessao.state().server().catalog();
-    std::printf("\n1. prepare through the adapter vs. prepare of the translated text (best of %d rounds)\n", reps);
+    std::printf("\n1. prepare through the adapter vs. prepare of the translated text (best of %d rounds, CPU time)\n", reps);
     std::printf("  %-18s %7s %14s %14s %7s\n", "statement", "loops", "adapter us", "sqlite us", "ratio");
     double somaAdaptador = 0, somaCru = 0;
     for (const Instrucao& i : Instrucoes()) {
@@ -81,14 +81,14 @@ void Preparo(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
         const int voltas = i.texto.size() > 1000 ? 300 : 3000;
         double adaptador = 1e300, cru = 1e300;
         for (int r = 0; r < reps; ++r) {
-            double t0 = bench::Seconds();
+            double t0 = bench::CpuSeconds();
             for (int v = 0; v < voltas; ++v)
                 Prepara(crua.db, server::Translate(i.texto, catalogo).sql);
-            adaptador = std::min(adaptador, (bench::Seconds() - t0) / voltas);
-            t0 = bench::Seconds();
+            adaptador = std::min(adaptador, (bench::CpuSeconds() - t0) / voltas);
+            t0 = bench::CpuSeconds();
             for (int v = 0; v < voltas; ++v)
                 Prepara(crua.db, traduzido);
-            cru = std::min(cru, (bench::Seconds() - t0) / voltas);
+            cru = std::min(cru, (bench::CpuSeconds() - t0) / voltas);
         }
         somaAdaptador += adaptador;
         somaCru += cru;
@@ -113,13 +113,13 @@ void RotinaPorLinha(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
     sqlite3_stmt* st = nullptr;
     double camada = 1e300, cru = 1e300, totalCamada = 0, totalCru = 0;
     for (int r = 0; r < reps; ++r) {
-        double t0 = bench::Seconds();
+        double t0 = bench::CpuSeconds();
         q.Close();
         q.Open();
         totalCamada = q.Fields(0).AsFloat();
-        camada = std::min(camada, bench::Seconds() - t0);
+        camada = std::min(camada, bench::CpuSeconds() - t0);
 
-        t0 = bench::Seconds();
+        t0 = bench::CpuSeconds();
         if (sqlite3_prepare_v2(crua.db, traduzido.c_str(), -1, &st, nullptr) != SQLITE_OK)
             throw Exception(std::string("prepare: ") + sqlite3_errmsg(crua.db));
         sqlite3_bind_double(st, 1, base);
@@ -127,7 +127,7 @@ void RotinaPorLinha(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
             throw Exception(std::string("step: ") + sqlite3_errmsg(crua.db));
         totalCru = sqlite3_column_double(st, 0);
         sqlite3_finalize(st);
-        cru = std::min(cru, bench::Seconds() - t0);
+        cru = std::min(cru, bench::CpuSeconds() - t0);
     }
     long titulos = 0;
     {
@@ -136,7 +136,7 @@ void RotinaPorLinha(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
         n.Open();
         titulos = static_cast<long>(n.Fields(0).AsFloat());
     }
-    std::printf("\n2. sum of valor_atualizado over %ld receivable titles (best of %d)\n", titulos, reps);
+    std::printf("\n2. sum of valor_atualizado over %ld receivable titles (best of %d, CPU time)\n", titulos, reps);
     std::printf("  layer %10.2f ms   sqlite %10.2f ms   ratio %6.3f   (goal under 1.1)%s\n", camada * 1e3, cru * 1e3, camada / cru,
                 totalCamada == totalCru ? "" : "   (totals differ!)");
 }

@@ -39,5 +39,9 @@ private:
 };
 
 double Seconds(); // a steady clock in seconds
+// The calling thread's CPU time in seconds: on a machine shared with other
+// jobs it measures the work done, where the wall clock also counts the
+// waits for a core.
+double CpuSeconds();
 
 } // namespace korva::bench

@@ -67,8 +67,10 @@ std::string Celula(db::Field& f)
 Secao LeSecao(db::Query& q)
 {
     Secao s;
-    for (int i = 0; i < q.FieldCount(); ++i)
+    for (int i = 0; i < q.FieldCount(); ++i) {
         s.colunas.push_back(q.Fields(i).FieldName());
+        s.tipos.push_back(q.Fields(i).DataType());
+    }
     for (q.First(); !q.Eof(); q.Next()) {
         std::string linha;
         for (int i = 0; i < q.FieldCount(); ++i)

@@ -6,13 +6,13 @@
 #include "Cenario.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "server/Session.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace korva::db { class Query; }
 
 namespace korva::teste {
 
@@ -31,6 +31,7 @@ struct Execucao {
 // places without trailing zeros.
 struct Secao {
     std::vector<std::string> colunas;
+    std::vector<db::FieldType> tipos;
     std::vector<std::string> linhas;
 };
 struct Balanco {

@@ -18,6 +18,11 @@ TEST(Encadeamento, ColunasNaOrdemDoContrato)
               (std::vector<std::string>{"DESCRICAO", "DESCRICAO_CONTA", "VALOR", "ORDEM", "TOTAL_ATIVO", "TOTAL_GERAL_ATIVO", "CONTA"}));
     EXPECT_EQ(b.passivo.colunas, (std::vector<std::string>{"DESCRICAO", "DESCRICAO_CONTA", "VALOR", "ORDEM", "TOTAL_PASSIVO",
                                                             "PREJUIZO_ACUMULADO", "DIFERENCA_BALANCO", "CONTA"}));
+    using T = korva::db::FieldType;
+    EXPECT_EQ(b.relatorio.tipos, (std::vector<T>{T::String, T::String, T::String, T::String, T::Float, T::String, T::Float, T::Float,
+                                                 T::Float, T::Float}));
+    EXPECT_EQ(b.estoque.tipos, (std::vector<T>{T::String, T::String, T::Float, T::Float, T::Float, T::Float, T::String}));
+    EXPECT_EQ(b.passivo.tipos, (std::vector<T>{T::String, T::String, T::Float, T::Float, T::Float, T::Float, T::Float, T::String}));
 }
 
 // Receivables 100, accounts Alfa 50 and Beta -20 (grand total 130); stock 15;
