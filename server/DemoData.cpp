@@ -166,7 +166,7 @@ void Generate(sqlite3* db, double scale, std::uint64_t seed, double today)
             const bool withEmpenho = origem == "D" || origem == "T" || rnd.chance(0.2);
             Value empenho = withEmpenho ? Value(double(rnd.chance(0.02) ? empenhos + 1000 : rnd.range(1, empenhos))) : Value();
             Value baixa;
-            const double settleDay = std::min(today, vencimento + double(rnd.range(-10, 20)));
+            const double settleDay = std::min(today - 1, vencimento + double(rnd.range(-10, 20)));
             if (rnd.chance(0.4) && settleDay > emissao) {
                 baixa = settleDay;
                 const bool twoParts = rnd.chance(0.3) && settleDay - emissao > 2;
@@ -198,7 +198,7 @@ void Generate(sqlite3* db, double scale, std::uint64_t seed, double today)
             const double vencimento = emissao + double(rnd.range(10, 60));
             const double valor = rnd.money(100, 30000);
             Value baixa;
-            const double payDay = std::min(today, vencimento + double(rnd.range(-5, 10)));
+            const double payDay = std::min(today - 1, vencimento + double(rnd.range(-5, 10)));
             if (rnd.chance(0.45) && payDay > emissao) {
                 baixa = payDay;
                 pag.row({double(s), payDay, valor});
@@ -237,7 +237,7 @@ void Generate(sqlite3* db, double scale, std::uint64_t seed, double today)
             const double inicial = rnd.chance(0.1) ? -rnd.money(0, 5000) : rnd.money(0, 100000);
             cc.row({double(c), agencia, double(rnd.range(1, 3)), std::to_string(10000 + rnd.range(0, 89999)), digito,
                     std::string(nomes[c % 8]) + " " + std::to_string(c), ativa, fluxo, inicial});
-            for (double day = first; day <= today; day += 1) {
+            for (double day = first; day < today; day += 1) {
                 if (!rnd.chance(0.7))
                     continue;
                 sc.row({double(c), day, rnd.money(0, 8000), rnd.money(0, 8500)});
@@ -287,7 +287,7 @@ void Generate(sqlite3* db, double scale, std::uint64_t seed, double today)
                 costed[1 + (a - 1) % 3] = true;
                 double day = first + double(rnd.range(0, 60));
                 double saldo = 0;
-                while (day <= today) {
+                while (day < today) {
                     const double q = saldo <= 0 || rnd.chance(0.4) ? double(rnd.range(5, 200)) : -double(rnd.range(1, static_cast<long>(saldo)));
                     saldo += q;
                     mov.row({double(a), double(m), day + double(rnd.range(8, 17)) / 24.0, q});
@@ -299,7 +299,7 @@ void Generate(sqlite3* db, double scale, std::uint64_t seed, double today)
                     continue;
                 double day = first + double(rnd.range(0, 90));
                 double custo = base;
-                while (day <= today) {
+                while (day < today) {
                     cus.row({double(m), double(c), day, custo});
                     custo = std::round(custo * (0.95 + rnd.unit() * 0.12) * 10000.0) / 10000.0;
                     day += double(rnd.range(60, 150));

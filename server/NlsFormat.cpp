@@ -154,6 +154,15 @@ double CutDecimal(double v, int places, bool round)
 } // namespace
 
 double RoundHalfAway(double v, int places) { return CutDecimal(v, places, true); }
+
+double Significant15(double v)
+{
+    if (!std::isfinite(v) || v == 0.0)
+        return v;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return std::strtod(buf, nullptr);
+}
 double TruncateDecimal(double v, int places) { return CutDecimal(v, places, false); }
 
 std::string FormatDate(double day, const std::string& format)

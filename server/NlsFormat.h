@@ -42,6 +42,9 @@ double ParseNumber(const std::string& text, const NlsSettings& nls, const std::s
 // round to tens, hundreds...), done on the value's 15-digit decimal form so
 // 2.675 rounds to 2.68 as it does on a decimal server.
 double RoundHalfAway(double v, int places);
+// The value held to 15 significant digits: sums of decimal amounts come out
+// as a decimal server gives them (65333.56, not 65333.5600000006).
+double Significant15(double v);
 // Cuts decimals beyond `places` toward zero, on the same decimal form.
 double TruncateDecimal(double v, int places);
 

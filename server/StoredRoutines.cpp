@@ -95,6 +95,26 @@ struct RoutineFailure {
     std::string message;
 };
 
+// Sums the first column of every row with extended precision (Kahan), held
+// to 15 significant digits like the decimal arithmetic of the suite's server.
+double SumRows(SessionCore* s, sqlite3_stmt* st)
+{
+    long double sum = 0, carry = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+            continue;
+        const long double y = static_cast<long double>(sqlite3_column_double(st, 0)) - carry;
+        const long double t = sum + y;
+        carry = (t - sum) - y;
+        sum = t;
+    }
+    if (rc != SQLITE_DONE)
+        throw RoutineFailure{ServerErrorText(sqlite3_extended_errcode(s->db()), sqlite3_errmsg(s->db()))};
+    return Significant15(static_cast<double>(sum));
+}
+
+
 // Every routine body runs inside this guard: the fault setting first, then
 // conversion and storage errors come back as the server's texts.
 template <typename Body>
@@ -201,13 +221,12 @@ void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
             return sqlite3_result_null(ctx);
         double recebido = 0;
         {
-            Use u(s, "SELECT total(valor) FROM korva_fin.recebimento_titulo WHERE sequencial_titulo_receber = ?1 AND data <= ?2");
+            Use u(s, "SELECT valor FROM korva_fin.recebimento_titulo WHERE sequencial_titulo_receber = ?1 AND data <= ?2");
             Need(s, u);
             u.num(1, *seq).num(2, *d);
-            Check(s, u.step());
-            recebido = u.col(0).value_or(0.0);
+            recebido = SumRows(s, u.raw());
         }
-        double aberto = *valor - recebido;
+        double aberto = Significant15(*valor - recebido);
         if (vencimento && *d > *vencimento && juros) {
             const double dias = std::floor(*d - *vencimento);
             aberto += aberto * *juros / 100.0 * dias / 30.0;
@@ -236,11 +255,10 @@ void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
         }
         if (!valor)
             return sqlite3_result_null(ctx);
-        Use u(s, "SELECT total(valor) FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = ?1 AND data <= ?2");
+        Use u(s, "SELECT valor FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = ?1 AND data <= ?2");
         Need(s, u);
         u.num(1, *seq).num(2, *d);
-        Check(s, u.step());
-        sqlite3_result_double(ctx, RoundHalfAway(*valor - u.col(0).value_or(0.0), 2));
+        sqlite3_result_double(ctx, RoundHalfAway(Significant15(*valor - SumRows(s, u.raw())), 2));
     });
 }
 
@@ -263,11 +281,10 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
             inicial = u.col(0).value_or(0.0);
         }
         // Movements of the days before d's day: anything dated before its midnight.
-        Use u(s, "SELECT total(valor_credito) - total(valor_debito) FROM korva_fin.saldo_conta WHERE sequencial_conta_corrente = ?1 AND data < ?2");
+        Use u(s, "SELECT coalesce(valor_credito, 0) - coalesce(valor_debito, 0) FROM korva_fin.saldo_conta WHERE sequencial_conta_corrente = ?1 AND data < ?2");
         Need(s, u);
         u.num(1, *seq).num(2, std::floor(*d));
-        Check(s, u.step());
-        sqlite3_result_double(ctx, inicial + u.col(0).value_or(0.0));
+        sqlite3_result_double(ctx, Significant15(inicial + SumRows(s, u.raw())));
     });
 }
 
@@ -306,11 +323,10 @@ void EstoqueAtual(sqlite3_context* ctx, int, sqlite3_value** argv)
             if (!u.col(0) || *u.col(0) == 0)
                 return sqlite3_result_null(ctx);
         }
-        Use u(s, "SELECT total(quantidade) FROM korva_mat.movimento_estoque WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data <= ?3");
+        Use u(s, "SELECT quantidade FROM korva_mat.movimento_estoque WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data <= ?3");
         Need(s, u);
         u.num(1, *m).num(2, *a).num(3, *d);
-        Check(s, u.step());
-        sqlite3_result_double(ctx, u.col(0).value_or(0.0));
+        sqlite3_result_double(ctx, SumRows(s, u.raw()));
     });
 }
 

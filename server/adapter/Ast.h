@@ -4,7 +4,8 @@
 #include "server/Adapter.h"
 
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,26 +148,44 @@ struct Statement {
     std::string role, password;         // SetRole
 };
 
-// Owns every node of one statement.
+// Owns every node of one statement. Nodes are carved from chunks so that a
+// statement of a few hundred nodes costs a handful of allocations.
+template <class T> class Pool {
+public:
+    T* make()
+    {
+        if (used_ == kChunk || chunks_.empty()) {
+            chunks_.push_back(std::make_unique<T[]>(kChunk));
+            used_ = 0;
+        }
+        return &chunks_.back()[used_++];
+    }
+
+private:
+    static constexpr size_t kChunk = 32;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t used_ = 0;
+};
+
 class Ast {
 public:
     template <class T> T* make()
     {
-        if constexpr (std::is_same_v<T, Expr>) return &exprs_.emplace_back();
-        else if constexpr (std::is_same_v<T, Select>) return &selects_.emplace_back();
-        else if constexpr (std::is_same_v<T, Query>) return &queries_.emplace_back();
-        else if constexpr (std::is_same_v<T, FromItem>) return &fromItems_.emplace_back();
-        else if constexpr (std::is_same_v<T, Window>) return &windows_.emplace_back();
-        else return &statements_.emplace_back();
+        if constexpr (std::is_same_v<T, Expr>) return exprs_.make();
+        else if constexpr (std::is_same_v<T, Select>) return selects_.make();
+        else if constexpr (std::is_same_v<T, Query>) return queries_.make();
+        else if constexpr (std::is_same_v<T, FromItem>) return fromItems_.make();
+        else if constexpr (std::is_same_v<T, Window>) return windows_.make();
+        else return statements_.make();
     }
 
 private:
-    std::deque<Expr> exprs_;
-    std::deque<Select> selects_;
-    std::deque<Query> queries_;
-    std::deque<FromItem> fromItems_;
-    std::deque<Window> windows_;
-    std::deque<Statement> statements_;
+    Pool<Expr> exprs_;
+    Pool<Select> selects_;
+    Pool<Query> queries_;
+    Pool<FromItem> fromItems_;
+    Pool<Window> windows_;
+    Pool<Statement> statements_;
 };
 
 } // namespace korva::server::adapter

@@ -3,6 +3,8 @@
 #include "server/Adapter.h"
 #include "server/adapter/Identifiers.h"
 
+#include <array>
+
 namespace korva::server::adapter {
 namespace {
 
@@ -17,6 +19,25 @@ bool IsIdentPart(unsigned char c)
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Words that can never be an alias or a bare column name in the dialect.
+constexpr std::array<std::string_view, 72> kReserved = {
+    "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BY", "CASE", "CHECK",
+    "CONNECT", "CREATE", "CROSS", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXCEPT",
+    "EXISTS", "FOR", "FROM", "FULL", "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IN", "INNER",
+    "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "LEFT", "LIKE", "MINUS", "MODEL", "NATURAL",
+    "NOT", "NULL", "NULLS", "OF", "ON", "OR", "ORDER", "OUTER", "OVER", "PARTITION", "PRIOR",
+    "RETURNING", "REVOKE", "RIGHT", "SELECT", "SET", "START", "SYSDATE", "THEN", "TO", "UNION",
+    "UNIQUE", "UPDATE", "USER", "USING", "VALUES", "WHEN", "WHERE", "WINDOW", "WITH", "FETCH"};
+
+bool IsReserved(std::string_view upper)
+{
+    for (auto word : kReserved)
+        if (word == upper)
+            return true;
+    return false;
+}
+
 
 } // namespace
 
@@ -69,6 +90,7 @@ std::vector<Token> Tokenize(std::string_view s)
                 ++i;
             t.kind = TokenKind::Ident;
             t.value = UpperName(s.substr(start, i - start));
+            t.reserved = i - start <= 10 && IsReserved(t.value);
         } else if (c == '"') {
             ++i;
             for (;;) {

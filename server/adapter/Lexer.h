@@ -24,6 +24,7 @@ struct Token {
     std::string value;
     uint32_t pos = 0;      // byte offset in the statement
     uint32_t end = 0;      // one past the last byte
+    bool reserved = false; // Ident: a word that can never name a column or alias
 
     bool is(std::string_view symbol) const { return kind == TokenKind::Symbol && text == symbol; }
     bool isWord(std::string_view upperWord) const { return kind == TokenKind::Ident && value == upperWord; }

@@ -8,24 +8,6 @@
 namespace korva::server::adapter {
 namespace {
 
-// Words that can never be an alias or a bare column name in the dialect.
-constexpr std::array<std::string_view, 72> kReserved = {
-    "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BY", "CASE", "CHECK",
-    "CONNECT", "CREATE", "CROSS", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXCEPT",
-    "EXISTS", "FOR", "FROM", "FULL", "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IN", "INNER",
-    "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "LEFT", "LIKE", "MINUS", "MODEL", "NATURAL",
-    "NOT", "NULL", "NULLS", "OF", "ON", "OR", "ORDER", "OUTER", "OVER", "PARTITION", "PRIOR",
-    "RETURNING", "REVOKE", "RIGHT", "SELECT", "SET", "START", "SYSDATE", "THEN", "TO", "UNION",
-    "UNIQUE", "UPDATE", "USER", "USING", "VALUES", "WHEN", "WHERE", "WINDOW", "WITH", "FETCH"};
-
-bool IsReserved(std::string_view upper)
-{
-    for (auto word : kReserved)
-        if (word == upper)
-            return true;
-    return false;
-}
-
 bool IsDdl(const Token& t)
 {
     static constexpr std::string_view kDdl[] = {"CREATE", "ALTER", "DROP", "TRUNCATE", "GRANT",
@@ -38,6 +20,19 @@ bool IsDdl(const Token& t)
             return true;
     return false;
 }
+
+constexpr int kMaxDepth = 200;
+
+class DepthGuard {
+public:
+    DepthGuard(int& depth, bool& tooDeep) : depth_(depth) { tooDeep = ++depth_ > kMaxDepth; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
 
 } // namespace
 
@@ -130,13 +125,13 @@ void Parser::expectWord(std::string_view word)
 bool Parser::atReserved() const
 {
     const Token& t = peek();
-    return t.kind == TokenKind::Ident && IsReserved(t.value);
+    return t.kind == TokenKind::Ident && t.reserved;
 }
 
 bool Parser::atName() const
 {
     const Token& t = peek();
-    return t.kind == TokenKind::QuotedIdent || (t.kind == TokenKind::Ident && !IsReserved(t.value));
+    return t.kind == TokenKind::QuotedIdent || (t.kind == TokenKind::Ident && !t.reserved);
 }
 
 Name Parser::takeName()
@@ -206,6 +201,9 @@ Statement* Parser::parseStatement()
         return parseBlock();
     } else if (first.isWord("SET") && peek(1).isWord("ROLE")) {
         statement = parseSetRole();
+        // Whatever follows may be part of a mistyped password: never echo it.
+        if (peek().kind != TokenKind::End)
+            throw AdapterError("ORA-00933: SQL command not properly ended (after SET ROLE " + statement->role + ")");
     } else if (first.isWord("COMMIT") || first.isWord("ROLLBACK")) {
         next();
         statement = ast_.make<Statement>();
@@ -410,6 +408,10 @@ Statement* Parser::parseSetRole()
 
 Query* Parser::parseQuery()
 {
+    bool tooDeep = false;
+    DepthGuard guard(depth_, tooDeep);
+    if (tooDeep)
+        fail("statement nested too deeply", peek());
     if (peek().isWord("WITH"))
         fail("WITH clauses are not supported by the embedded server", peek());
     auto* query = ast_.make<Query>();
@@ -620,8 +622,13 @@ Expr* Parser::binary(BinOp op, Expr* left, Expr* right)
     return e;
 }
 
+
 Expr* Parser::parseExpr()
 {
+    bool tooDeep = false;
+    DepthGuard guard(depth_, tooDeep);
+    if (tooDeep)
+        fail("statement nested too deeply", peek());
     Expr* left = parseAnd();
     while (acceptWord("OR"))
         left = binary(BinOp::Or, left, parseAnd());
@@ -638,6 +645,10 @@ Expr* Parser::parseAnd()
 
 Expr* Parser::parseNot()
 {
+    bool tooDeep = false;
+    DepthGuard guard(depth_, tooDeep);
+    if (tooDeep)
+        fail("statement nested too deeply", peek());
     if (peek().isWord("NOT")) {
         const Token& t = next();
         Expr* e = make(ExprKind::Not, t.pos);
@@ -764,6 +775,10 @@ Expr* Parser::parseMultiplicative()
 
 Expr* Parser::parseUnary()
 {
+    bool tooDeep = false;
+    DepthGuard guard(depth_, tooDeep);
+    if (tooDeep)
+        fail("statement nested too deeply", peek());
     if (peek().is("-")) {
         const Token& t = next();
         Expr* e = make(ExprKind::Negate, t.pos);
@@ -845,7 +860,7 @@ Expr* Parser::parsePrimary()
             fail("DATE literals are not supported by the embedded server; use to_date", t);
         if (t.value == "PRIOR" || t.value == "ROWNUM" || t.value == "LEVEL")
             fail(t.value + " is not supported by the embedded server", t);
-        if (IsReserved(t.value))
+        if (t.reserved)
             failMissingExpression();
         return parseNameOrCall();
     case TokenKind::End:

@@ -67,6 +67,7 @@ private:
     const std::vector<Token>& tokens_;
     Ast& ast_;
     size_t at_ = 0;
+    int depth_ = 0; // nesting of expressions and queries, bounded to keep the stack safe
 };
 
 } // namespace korva::server::adapter

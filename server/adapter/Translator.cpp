@@ -537,7 +537,9 @@ void Translator::emitOrderItems(const std::vector<OrderItem>& items, const Query
         const OrderItem& item = items[i];
         if (i)
             out += ", ";
-        if (item.outputIndex >= 0)
+        if (item.outputIndex >= 0 && item.expr->kind == ExprKind::Number)
+            out += item.expr->text;
+        else if (item.outputIndex >= 0)
             AppendQuoted(out, query->columns[item.outputIndex].name);
         else
             emit(*item.expr, out);
@@ -597,7 +599,15 @@ void Translator::emitSelect(const Select& select, std::string& out)
         for (size_t i = 0; i < select.groupBy.size(); ++i) {
             if (i)
                 out += ", ";
-            emit(*select.groupBy[i], out);
+            // A number groups by that constant in the dialect; bare, SQLite would
+            // read it as a result column position.
+            if (select.groupBy[i]->kind == ExprKind::Number) {
+                out += "CAST(";
+                emit(*select.groupBy[i], out);
+                out += " AS NUMERIC)";
+            } else {
+                emit(*select.groupBy[i], out);
+            }
         }
     }
     if (select.having) {
@@ -627,10 +637,19 @@ void Translator::emitNumber(const Expr& e, std::string& out) { emitAgainst(e, Va
 
 void Translator::emitAgainst(const Expr& e, ValueType partner, std::string& out)
 {
-    if (e.type == ValueType::Text && (partner == ValueType::Number || partner == ValueType::Date) && !IsEmptyLiteral(e))
-        emitCast(e, partner, out);
-    else
+    if (partner != ValueType::Number && partner != ValueType::Date) {
         emit(e, out);
+        return;
+    }
+    if (e.type == ValueType::Text && !IsEmptyLiteral(e)) {
+        emitCast(e, partner, out);
+    } else if (e.kind == ExprKind::Bind) {
+        // A bind may arrive as text ('12', '1,5', '15/01/2024'); the server reads it
+        // by its national settings. Numbers and dates pass through the conversion.
+        emitCall(partner == ValueType::Number ? rt::kToNumber : rt::kToDate, e, out);
+    } else {
+        emit(e, out);
+    }
 }
 
 void Translator::emitCall(const char* function, const Expr& e, std::string& out)

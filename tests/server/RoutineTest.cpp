@@ -88,6 +88,15 @@ TEST_F(Routines, SaldoAnterior)
     EXPECT_EQ(Call(fn, {Variant(4.0), Day(D)}), "");
 }
 
+TEST_F(Routines, SumsComeOutAsDecimalAmounts)
+{
+    Exec("INSERT INTO korva_fin.conta_corrente (sequencial_conta_corrente, saldo_inicial) VALUES (1, 0)");
+    Exec("INSERT INTO korva_fin.saldo_conta (sequencial_conta_corrente, data, valor_debito, valor_credito) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) SELECT 1, 44000 + i, 0.01, 1234.57 FROM n");
+    // Plain binary sums would give 370367.999999999.
+    EXPECT_EQ(Call("korva_fin.saldo_anterior", {Variant(1.0), Day(D)}), "370368");
+}
+
 TEST_F(Routines, CustoMedio)
 {
     Exec("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) VALUES"

@@ -222,7 +222,15 @@ TEST(DemoData, SameSeedSameDayGivesTheSameDatabase)
     for (const char* sql : checks)
         EXPECT_EQ(RunOn(*sa, sql), RunOn(*sb, sql)) << sql;
     // Dates fall in the twelve months before the generation day.
-    EXPECT_EQ(RunOn(*sa, "select count(*) n from korva_fin.titulo_receber where data_emissao < 45000 - 366 or data_emissao > 45000"), "N\n0\n");
+    const char* dated[] = {"korva_fin.titulo_receber where data_emissao", "korva_fin.titulo_receber where data_baixa",
+                           "korva_fin.recebimento_titulo where data", "korva_fin.titulo_pagar where data_emissao",
+                           "korva_fin.pagamento_titulo where data", "korva_fin.saldo_conta where data",
+                           "korva_mat.movimento_estoque where data", "korva_mat.custo_material where data"};
+    for (const char* d : dated) {
+        const std::string column = std::string(d).substr(std::string(d).rfind(' ') + 1);
+        EXPECT_EQ(RunOn(*sa, std::string("select count(*) n from ") + d + " < 45000 - 365 or " + column + " >= 45000"), "N\n0\n") << d;
+        EXPECT_NE(RunOn(*sa, std::string("select count(*) n from ") + d + " >= 45000 - 365"), "N\n0\n") << d;
+    }
     EXPECT_EQ(RunOn(*sa, "select korva.permissao_empresa(1) a, korva.permissao_empresa(2) b, korva.permissao_empresa(3) c from dual"), "A\tB\tC\n1\t1\t0\n");
     // Logos are images the report can show.
     auto logo = sa->execute("select logotipo from korva_fis.empresa where codigo_empresa = 1", {});
