@@ -167,6 +167,15 @@ const CasoEstoque kCasos[] = {
     {"EmpresaZeroCadaAlmoxarifadoComCustoDaSuaEmpresa", Almoxarifados(), EmpresaE(0), {LinhaEstoque(11, 0, 11)}},
     {"EmpresaUm", Almoxarifados(), EmpresaE(1), {LinhaEstoque(1, 0, 1)}},
     {"EmpresaDois", Almoxarifados(), EmpresaE(2), {LinhaEstoque(10, 0, 10)}},
+    // A warehouse without company never matches, not even company 0.
+    {"AlmoxarifadoSemEmpresa",
+     [] {
+         Cenario c = Almoxarifados();
+         c.almoxarifados = {{4, std::nullopt}};
+         Item(c, 10, 4, 3, 1000, 1);
+         return c;
+     }(),
+     EmpresaE(0, {1, 2, 4}), {LinhaEstoque(11, 0, 11)}},
     {"AlmoxarifadoNaoEscolhidoOuInexistente", Almoxarifados(), EmpresaE(0, {2, 77}), {LinhaEstoque(10, 0, 10)}},
     {"SemCustoContaZeroSemLinhaDeEstoqueNada", SemCustoOuSemLinhaDeEstoque(), {}, {LinhaEstoque(5, 0, 5)}},
     {"CadaValorArredondadoASeisCasas", Arredondamento(), {}, {LinhaEstoque(0, 0, 0)}},
