@@ -138,9 +138,6 @@ void BalancoBanco::grava(const Linha& linha)
 void BalancoBanco::Prepara(const Cenario& cenario)
 {
     sqlite3* db = sessao_->state().db();
-    Executa(db, "BEGIN");
-    for (const char* tabela : kTabelas)
-        Executa(db, std::string("DELETE FROM ") + tabela);
     Cenario comum;
     comum.especies = {1};
     comum.bancos = {{1, "BANCO UM"}};
@@ -148,10 +145,19 @@ void BalancoBanco::Prepara(const Cenario& cenario)
     comum.familias = {1};
     comum.grupos = {{1, 1}};
     comum.almoxarifados = {{1, 1}, {2, 2}, {3, 1}};
-    for (const Cenario* c : std::initializer_list<const Cenario*>{&comum, &cenario})
-        for (const Linha& l : LinhasDo(*c))
-            grava(l);
-    Executa(db, "COMMIT");
+    Executa(db, "BEGIN");
+    try {
+        for (const char* tabela : kTabelas)
+            Executa(db, std::string("DELETE FROM ") + tabela);
+        for (const Cenario* c : std::initializer_list<const Cenario*>{&comum, &cenario})
+            for (const Linha& l : LinhasDo(*c))
+                grava(l);
+        Executa(db, "COMMIT");
+    } catch (...) {
+        // A broken case must not leave the next one inside its transaction.
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 Balanco BalancoBanco::Roda(const Execucao& e)
