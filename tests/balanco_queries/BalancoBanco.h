@@ -1,0 +1,69 @@
+#pragma once
+// A small database for the balance sheet's queries: an empty server folder,
+// a session on it as the host would hand over, the module's connection
+// attached to that session, and a way to fill it with one case's rows and run
+// the three queries the way the window does.
+#include "Cenario.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "server/Session.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+
+namespace korva::teste {
+
+struct Execucao {
+    double empresa = 0;
+    double empresaLocal = 0;
+    double de = kDe;
+    double ate = kAte;
+    double base = kBase;
+    bool ocultarSaldoZero = false;
+    std::vector<int> almoxarifados = {1, 2};
+};
+
+// A query's result as text: the column names, and each row's values joined
+// by "|" in column order, "~" for an empty value, numbers rounded to 6
+// places without trailing zeros.
+struct Secao {
+    std::vector<std::string> colunas;
+    std::vector<db::FieldType> tipos;
+    std::vector<std::string> linhas;
+};
+struct Balanco {
+    Secao relatorio, estoque, passivo;
+};
+
+Secao LeSecao(db::Query& q);
+std::string Num6(double v);
+
+class BalancoBanco {
+public:
+    BalancoBanco();
+    ~BalancoBanco();
+    BalancoBanco(const BalancoBanco&) = delete;
+    BalancoBanco& operator=(const BalancoBanco&) = delete;
+
+    // Empties the data tables, then writes the rows every case shares (species 1,
+    // bank 1 with agency 1, family 1 with group 1, warehouses 1 and 3 of company
+    // 1 and 2 of company 2) and the case's own rows.
+    void Prepara(const Cenario& cenario);
+    // Writes the chosen warehouses under key 1 and opens the three queries.
+    Balanco Roda(const Execucao& execucao);
+
+    server::Session& Sessao() { return *sessao_; }
+    const std::string& Pasta() const { return pasta_; }
+
+private:
+    void grava(const Linha& linha);
+
+    std::string pasta_;
+    std::unique_ptr<server::Session> sessao_;
+    std::unique_ptr<db::Database> banco_;
+};
+
+} // namespace korva::teste

@@ -1,0 +1,289 @@
+// The built tool run as a separate program: option faults end it before the
+// first statement; a run on the demo data gives three consistent sections.
+#include <gtest/gtest.h>
+
+#include "platform/core/DateTime.h"
+#include "platform/core/SysUtils.h"
+#include "server/DemoData.h"
+#include "server/Server.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Saida {
+    int codigo = -1;
+    std::string out, err;
+};
+
+std::string Le(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A temporary folder removed with its contents.
+class Pasta {
+public:
+    Pasta()
+    {
+        char modelo[] = "/tmp/korva-balanco-tool-XXXXXX";
+        if (!mkdtemp(modelo))
+            throw std::runtime_error("mkdtemp");
+        caminho_ = modelo;
+    }
+    ~Pasta()
+    {
+        std::error_code ec;
+        fs::remove_all(caminho_, ec);
+    }
+    const fs::path& operator()() const { return caminho_; }
+
+private:
+    fs::path caminho_;
+};
+
+fs::path Executavel()
+{
+    const char* dir = std::getenv("KORVA_BUILD_DIR");
+    return fs::path(dir ? dir : ".") / "balanco";
+}
+
+Saida Roda(const std::vector<std::string>& args, const fs::path& temp)
+{
+    const fs::path out = temp / "stdout", err = temp / "stderr";
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&acoes, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string exe = Executavel().string();
+    std::vector<std::string> todos{exe};
+    todos.insert(todos.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : todos)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Saida s;
+    if (posix_spawn(&pid, exe.c_str(), &acoes, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        s.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&acoes);
+    s.out = Le(out);
+    s.err = Le(err);
+    return s;
+}
+
+// A database whose every statement fails: a tool that reached it would end
+// with this text instead of the option's message.
+class BancoQueFalha : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pasta_ = new Pasta;
+        korva::server::DemoOptions o;
+        o.scale = 0;
+        korva::server::InitDemoDatabase(((*pasta_)() / "db").string(), o);
+        korva::server::Server::Open(((*pasta_)() / "db").string())->setFault("*", "ORA-20999: banco tocado");
+    }
+    static void TearDownTestSuite()
+    {
+        delete pasta_;
+        pasta_ = nullptr;
+    }
+    static std::string Db() { return ((*pasta_)() / "db").string(); }
+    static Pasta* pasta_;
+};
+Pasta* BancoQueFalha::pasta_ = nullptr;
+
+struct CasoLinha {
+    std::string nome;
+    std::vector<std::string> args; // after --db
+    std::string opcao;
+};
+
+void PrintTo(const CasoLinha& c, std::ostream* os) { *os << c.nome; }
+
+const std::vector<std::string> kResto = {"--de", "01/03/2024", "--ate", "31/03/2024", "--base", "10/04/2024", "--almoxarifados", "1,2"};
+
+std::vector<std::string> Mais(std::vector<std::string> a)
+{
+    a.insert(a.end(), kResto.begin(), kResto.end());
+    return a;
+}
+
+const CasoLinha kLinhas[] = {
+    {"DataInvalida", Mais({"--de", "32/01/2024"}), "--de"},
+    {"OpcaoDesconhecida", Mais({"--filial", "1"}), "--filial"},
+    {"FaltaObrigatoria", {"--de", "01/03/2024", "--ate", "31/03/2024", "--almoxarifados", "1"}, "--base"},
+    {"EmpresaMalEscrita", Mais({"--empresa", "1a"}), "--empresa"},
+    {"AlmoxarifadosMalEscritos", Mais({"--almoxarifados", "1;2"}), "--almoxarifados"},
+};
+
+class LinhaDeComando : public BancoQueFalha, public ::testing::WithParamInterface<CasoLinha> {};
+
+TEST_P(LinhaDeComando, SaiAntesDoBanco)
+{
+    const CasoLinha& c = GetParam();
+    Pasta temp;
+    std::vector<std::string> args{"--db", Db()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Saida s = Roda(args, temp());
+    EXPECT_EQ(s.codigo, 2);
+    EXPECT_NE(s.err.find("balanco: " + c.opcao + ":"), std::string::npos) << s.err;
+    EXPECT_EQ(s.err.find("banco tocado"), std::string::npos) << s.err;
+    EXPECT_TRUE(s.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LinhaDeComando, ::testing::ValuesIn(kLinhas),
+                         [](const ::testing::TestParamInfo<CasoLinha>& i) { return i.param.nome; });
+
+// The control of the cases above: with valid options the tool does reach the
+// failing database and says so.
+TEST_F(BancoQueFalha, OpcoesValidasChegamAoBanco)
+{
+    Pasta temp;
+    std::vector<std::string> args{"--db", Db()};
+    args.insert(args.end(), kResto.begin(), kResto.end());
+    const Saida s = Roda(args, temp());
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_NE(s.err.find("banco tocado"), std::string::npos) << s.err;
+}
+
+// One section of the tool's output: header and rows split on tabs.
+struct Secao {
+    std::vector<std::string> colunas;
+    std::vector<std::map<std::string, std::string>> linhas;
+    double num(std::size_t linha, const std::string& coluna) const
+    {
+        const std::string& t = linhas.at(linha).at(coluna);
+        return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr);
+    }
+};
+
+std::vector<std::string> Campos(const std::string& linha)
+{
+    std::vector<std::string> c;
+    std::size_t inicio = 0;
+    while (true) {
+        const std::size_t tab = linha.find('\t', inicio);
+        c.push_back(linha.substr(inicio, tab == std::string::npos ? std::string::npos : tab - inicio));
+        if (tab == std::string::npos)
+            return c;
+        inicio = tab + 1;
+    }
+}
+
+std::map<std::string, Secao> Secoes(const std::string& texto)
+{
+    std::map<std::string, Secao> secoes;
+    std::istringstream in(texto);
+    std::string linha;
+    Secao* atual = nullptr;
+    bool cabecalho = false;
+    while (std::getline(in, linha)) {
+        if (!linha.empty() && linha.front() == '[' && linha.back() == ']') {
+            atual = &secoes[linha.substr(1, linha.size() - 2)];
+            cabecalho = true;
+        } else if (atual && cabecalho) {
+            atual->colunas = Campos(linha);
+            cabecalho = false;
+        } else if (atual) {
+            const auto campos = Campos(linha);
+            std::map<std::string, std::string> l;
+            for (std::size_t i = 0; i < campos.size() && i < atual->colunas.size(); ++i)
+                l[atual->colunas[i]] = campos[i];
+            EXPECT_EQ(campos.size(), atual->colunas.size()) << linha;
+            atual->linhas.push_back(l);
+        }
+    }
+    return secoes;
+}
+
+bool Perto(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
+
+TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
+{
+    Pasta temp;
+    const std::string db = (temp() / "db").string();
+    korva::server::DemoOptions o;
+    o.scale = 1;
+    const korva::TDateTime hoje = korva::Date();
+    o.today = hoje.value;
+    korva::server::InitDemoDatabase(db, o);
+
+    const fs::path arquivo = temp() / "balanco.tsv";
+    const Saida s = Roda({"--db", db, "--empresa", "0", "--de", korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(hoje.value - 400)),
+                          "--ate", korva::FormatDateTime("dd/mm/yyyy", hoje), "--base", korva::FormatDateTime("dd/mm/yyyy", hoje),
+                          "--almoxarifados", "1,2,3,4,5,6,7,8,9,10", "-o", arquivo.string()},
+                         temp());
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    const auto secoes = Secoes(Le(arquivo));
+    ASSERT_EQ(secoes.size(), 3u);
+    const Secao& rel = secoes.at("Qr_Relatorio");
+    const Secao& est = secoes.at("Qr_Estoque");
+    const Secao& pas = secoes.at("Qr_Passivo");
+    EXPECT_EQ(rel.colunas, (std::vector<std::string>{"NUMERO_CONTA", "DESCRICAO", "DESCRICAO_CONTA", "DESCRICAO_CONTA_NUMERO_CONTA",
+                                                      "CODIGO_BANCO", "NOME_BANCO", "VALOR_TOTAL", "SALDO_TOTAL_CONTA", "ORDEM",
+                                                      "SALDO_TOTAL"}));
+    EXPECT_EQ(est.colunas,
+              (std::vector<std::string>{"DESCRICAO", "DESCRICAO_CONTA", "VALOR", "ORDEM", "TOTAL_ATIVO", "TOTAL_GERAL_ATIVO", "CONTA"}));
+    EXPECT_EQ(pas.colunas, (std::vector<std::string>{"DESCRICAO", "DESCRICAO_CONTA", "VALOR", "ORDEM", "TOTAL_PASSIVO",
+                                                      "PREJUIZO_ACUMULADO", "DIFERENCA_BALANCO", "CONTA"}));
+
+    // The demo data fills every block.
+    ASSERT_GT(rel.linhas.size(), 1u);
+    ASSERT_GT(est.linhas.size(), 1u);
+    ASSERT_GT(pas.linhas.size(), 1u);
+    EXPECT_EQ(rel.linhas[0].at("DESCRICAO"), "CONTAS A RECEBER");
+    EXPECT_EQ(est.linhas[0].at("DESCRICAO"), "ESTOQUE");
+    EXPECT_EQ(pas.linhas[0].at("DESCRICAO"), "CONTAS A PAGAR");
+
+    double somaRelatorio = 0;
+    for (std::size_t i = 0; i < rel.linhas.size(); ++i)
+        somaRelatorio += rel.num(i, "VALOR_TOTAL");
+    const double saldoTotal = rel.num(0, "SALDO_TOTAL");
+    EXPECT_TRUE(Perto(somaRelatorio, saldoTotal)) << somaRelatorio << " " << saldoTotal;
+    EXPECT_TRUE(Perto(est.num(0, "TOTAL_ATIVO"), saldoTotal));
+
+    double somaEstoque = 0;
+    for (std::size_t i = 0; i < est.linhas.size(); ++i)
+        somaEstoque += est.num(i, "VALOR");
+    const double totalAtivo = est.num(0, "TOTAL_GERAL_ATIVO");
+    EXPECT_TRUE(Perto(totalAtivo, somaEstoque + saldoTotal)) << totalAtivo;
+
+    double somaPassivo = 0;
+    for (std::size_t i = 0; i < pas.linhas.size(); ++i)
+        somaPassivo += pas.num(i, "VALOR");
+    const double totalPassivo = pas.num(0, "TOTAL_PASSIVO");
+    EXPECT_TRUE(Perto(somaPassivo, totalPassivo));
+    for (std::size_t i = 0; i < pas.linhas.size(); ++i) {
+        EXPECT_TRUE(Perto(pas.num(i, "PREJUIZO_ACUMULADO"), totalAtivo - totalPassivo)) << i;
+        EXPECT_TRUE(Perto(pas.num(i, "DIFERENCA_BALANCO"), std::fabs(totalAtivo - totalPassivo))) << i;
+        EXPECT_TRUE(Perto(pas.num(i, "TOTAL_PASSIVO"), totalPassivo)) << i;
+    }
+    for (std::size_t i = 0; i < est.linhas.size(); ++i)
+        EXPECT_TRUE(Perto(est.num(i, "TOTAL_GERAL_ATIVO"), totalAtivo)) << i;
+    for (std::size_t i = 0; i < rel.linhas.size(); ++i)
+        EXPECT_TRUE(Perto(rel.num(i, "SALDO_TOTAL"), saldoTotal)) << i;
+}
+
+} // namespace
