@@ -61,8 +61,7 @@ const CasoOpcao kErros[] = {
     {"AlmoxarifadoVazioNaLista", Com({"--almoxarifados", "1,,2"}), "--almoxarifados"},
     {"AlmoxarifadoVirgulaNoFim", Com({"--almoxarifados", "1,"}), "--almoxarifados"},
     {"AlmoxarifadoTexto", Com({"--almoxarifados", "1,a"}), "--almoxarifados"},
-    {"AlmoxarifadoComEspaco", Com({"--almoxarifados", "1, 2"}), "--almoxarifados"},
-    {"AlmoxarifadoNegativo", Com({"--almoxarifados", "-3"}), "--almoxarifados"},
+    {"AlmoxarifadoComEspacoNoFim", Com({"--almoxarifados", "1 ,2"}), "--almoxarifados"},
     {"FimAntesDoInicio", Com({"--ate", "29/02/2024"}), "--ate"},
     {"FormatoDesconhecido", Com({"--formato", "xls"}), "--formato"},
     {"UsuarioSemSenha", Com({"--user", "demo"}), "--password"},
@@ -99,6 +98,8 @@ TEST(Opcoes, ValoresLidos)
     EXPECT_EQ(o.almoxarifados, (std::vector<std::string>{"1", "2"}));
     EXPECT_TRUE(o.ocultarSaldoZero);
     EXPECT_EQ(o.saida, "saida.tsv");
+    // Blanks in front of a code stay, as in the window's list and header.
+    EXPECT_EQ(ParseBalancoOptions(Com({"--almoxarifados", "1, 2"})).almoxarifados, (std::vector<std::string>{"1", " 2"}));
 }
 
 TEST(Opcoes, PadroesEFimIgualAoInicio)

@@ -59,9 +59,9 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
             while (true) {
                 const std::size_t comma = list.find(',', start);
                 const std::string code = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                // Same rule as the company codes: a plain non-negative number.
-                const auto numero = TryStrToInt(code);
-                if (!numero || *numero < 0 || Trim(code) != code || code.empty())
+                // What the window's warehouse list accepts (blanks in front are
+                // kept for the header, as there).
+                if (!TryStrToInt(code))
                     throw OptionError("--almoxarifados: \"" + code + "\" não é um código de almoxarifado (números inteiros separados por vírgula)");
                 o.almoxarifados.push_back(code);
                 if (comma == std::string::npos)

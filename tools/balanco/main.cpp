@@ -5,7 +5,6 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 #include "reports/balanco/BalancoQueries.h"
-#include "server/EmbeddedDriver.h"
 #include "tools/balanco/BalancoOptions.h"
 #include "tools/balanco/BalancoPdf.h"
 #include "server/DemoData.h"
@@ -51,10 +50,6 @@ int main(int argc, char** argv)
     }
 
     try {
-        // A strong reference to the server's driver entry: the linker drops a
-        // shared library that is only reached through a weak symbol, and the
-        // connection would then find no "ORACLE" driver.
-        db::RegisterDriver("ORACLE", korva_embedded_server_driver());
         db::Database database("Data_Base");
         database.Params().Add("SERVER NAME=" + opt.db);
         database.Params().Add("USER NAME=" + opt.user);
