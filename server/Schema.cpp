@@ -75,7 +75,7 @@ CREATE TABLE IF NOT EXISTS korva_fin.recebimento_titulo (
   sequencial_titulo_receber NUMBER NOT NULL,
   data DATE NOT NULL,
   valor NUMBER NOT NULL);
-CREATE INDEX IF NOT EXISTS korva_fin.recebimento_titulo_data ON recebimento_titulo (sequencial_titulo_receber, data);
+CREATE INDEX IF NOT EXISTS korva_fin.recebimento_titulo_data ON recebimento_titulo (sequencial_titulo_receber, data, valor);
 CREATE TABLE IF NOT EXISTS korva_fin.titulo_pagar (
   sequencial_titulo_pagar NUMBER PRIMARY KEY,
   codigo_empresa NUMBER,
@@ -91,7 +91,7 @@ CREATE TABLE IF NOT EXISTS korva_fin.pagamento_titulo (
   sequencial_titulo_pagar NUMBER NOT NULL,
   data DATE NOT NULL,
   valor NUMBER NOT NULL);
-CREATE INDEX IF NOT EXISTS korva_fin.pagamento_titulo_data ON pagamento_titulo (sequencial_titulo_pagar, data);
+CREATE INDEX IF NOT EXISTS korva_fin.pagamento_titulo_data ON pagamento_titulo (sequencial_titulo_pagar, data, valor);
 CREATE TABLE IF NOT EXISTS korva_fin.custo_titulo_pagar (
   sequencial_titulo_pagar NUMBER NOT NULL,
   codigo_empenho NUMBER,
@@ -119,7 +119,7 @@ CREATE TABLE IF NOT EXISTS korva_fin.saldo_conta (
   data DATE NOT NULL,
   valor_debito NUMBER DEFAULT 0,
   valor_credito NUMBER DEFAULT 0);
-CREATE INDEX IF NOT EXISTS korva_fin.saldo_conta_data ON saldo_conta (sequencial_conta_corrente, data);
+CREATE INDEX IF NOT EXISTS korva_fin.saldo_conta_data ON saldo_conta (sequencial_conta_corrente, data, valor_debito, valor_credito);
 
 CREATE TABLE IF NOT EXISTS korva_mat.almoxarifado (
   codigo_almoxarifado NUMBER PRIMARY KEY,
@@ -149,13 +149,13 @@ CREATE TABLE IF NOT EXISTS korva_mat.movimento_estoque (
   codigo_material NUMBER NOT NULL,
   data DATE NOT NULL,
   quantidade NUMBER NOT NULL);
-CREATE INDEX IF NOT EXISTS korva_mat.movimento_estoque_data ON movimento_estoque (codigo_material, codigo_almoxarifado, data);
+CREATE INDEX IF NOT EXISTS korva_mat.movimento_estoque_data ON movimento_estoque (codigo_material, codigo_almoxarifado, data, quantidade);
 CREATE TABLE IF NOT EXISTS korva_mat.custo_material (
   codigo_material NUMBER NOT NULL,
   codigo_empresa NUMBER NOT NULL,
   data DATE NOT NULL,
   custo_medio NUMBER);
-CREATE INDEX IF NOT EXISTS korva_mat.custo_material_data ON custo_material (codigo_material, codigo_empresa, data);
+CREATE INDEX IF NOT EXISTS korva_mat.custo_material_data ON custo_material (codigo_material, codigo_empresa, data, custo_medio);
 
 CREATE TABLE IF NOT EXISTS korva_ven.produto (
   codigo_produto NUMBER PRIMARY KEY,

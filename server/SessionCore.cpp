@@ -230,6 +230,24 @@ std::int64_t SessionCore::runSteps(const Translation& t, const db::ParamValues& 
     return 0;
 }
 
+std::shared_ptr<const Translation> SessionCore::translation(const std::string& sql)
+{
+    // The windows run the same few statements again and again (each routine
+    // call builds its query anew): translate each text once per session.
+    if (auto it = translations_.find(sql); it != translations_.end())
+        return it->second;
+    auto t = std::make_shared<Translation>();
+    try {
+        *t = Translate(sql, server_->catalog());
+    } catch (const AdapterError& e) {
+        throw EDatabaseError(e.what());
+    }
+    if (translations_.size() >= kTranslationCacheSize)
+        translations_.clear();
+    translations_.emplace(sql, t);
+    return t;
+}
+
 std::unique_ptr<db::DriverCursor> SessionCore::execute(const std::string& sql, const db::ParamValues& params)
 {
     if (closed())
@@ -237,12 +255,9 @@ std::unique_ptr<db::DriverCursor> SessionCore::execute(const std::string& sql, c
     refreshSettings();
     if (faultRoutine_ == "*")
         throw EDatabaseError(faultText_);
-    Translation t;
-    try {
-        t = Translate(sql, server_->catalog());
-    } catch (const AdapterError& e) {
-        throw EDatabaseError(e.what());
-    }
+    // Held here: running the statement may translate others.
+    const std::shared_ptr<const Translation> held = translation(sql);
+    const Translation& t = *held;
     if (t.kind == Translation::Kind::Query) {
         sqlite3_stmt* st = prepare(t.sql);
         try {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -41,6 +42,9 @@ public:
     SessionCore& operator=(const SessionCore&) = delete;
 
     std::unique_ptr<db::DriverCursor> execute(const std::string& sql, const db::ParamValues& params);
+    // The translation of a statement, from the session's cache (translated
+    // once per text); throws EDatabaseError for text the adapter refuses.
+    std::shared_ptr<const Translation> translation(const std::string& sql);
     void close();
     bool closed() const { return db_ == nullptr; }
 
@@ -75,6 +79,7 @@ public:
     void bind(sqlite3_stmt* st, const db::ParamValues& params);
 
 private:
+    static constexpr std::size_t kTranslationCacheSize = 512;
     void refreshSettings();
     std::int64_t runSteps(const Translation& t, const db::ParamValues& params);
     std::int64_t runOnce(const std::string& sql, const db::ParamValues& params);
@@ -87,6 +92,7 @@ private:
     std::uintptr_t handle_ = 0;
     std::map<std::string, sqlite3_stmt*> cache_;
     double clockOffset_ = 0;
+    std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
     std::string faultRoutine_;
     std::string faultText_;
     std::string raised_; // error text of stored code in the current step

@@ -74,13 +74,20 @@ void Preparo(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
 {
     const server::Catalog& catalogo = sessao.state().server().catalog();
     std::printf("\n1. prepare through the adapter vs. prepare of the translated text (best of %d rounds, CPU time)\n", reps);
-    std::printf("  %-18s %7s %14s %14s %7s\n", "statement", "loops", "adapter us", "sqlite us", "ratio");
-    double somaAdaptador = 0, somaCru = 0;
+    std::printf("  %-18s %7s %14s %14s %7s %14s %7s\n", "statement", "loops", "adapter us", "sqlite us", "ratio",
+                "cached us", "ratio");
+    double somaAdaptador = 0, somaCru = 0, somaCache = 0;
     for (const Instrucao& i : Instrucoes()) {
         const std::string traduzido = server::Translate(i.texto, catalogo).sql;
         const int voltas = i.texto.size() > 1000 ? 300 : 3000;
-        double adaptador = 1e300, cru = 1e300;
+        double adaptador = 1e300, cru = 1e300, cache = 1e300;
         for (int r = 0; r < reps; ++r) {
+            // The session translates a text once and keeps it, as the module's
+            // repeated statements meet it.
+            double tc = bench::CpuSeconds();
+            for (int v = 0; v < voltas; ++v)
+                Prepara(crua.db, sessao.state().translation(i.texto)->sql);
+            cache = std::min(cache, (bench::CpuSeconds() - tc) / voltas);
             double t0 = bench::CpuSeconds();
             for (int v = 0; v < voltas; ++v)
                 Prepara(crua.db, server::Translate(i.texto, catalogo).sql);
@@ -92,10 +99,12 @@ void Preparo(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
         }
         somaAdaptador += adaptador;
         somaCru += cru;
-        std::printf("  %-18s %7d %14.2f %14.2f %7.3f\n", i.nome.c_str(), voltas, adaptador * 1e6, cru * 1e6, adaptador / cru);
+        somaCache += cache;
+        std::printf("  %-18s %7d %14.2f %14.2f %7.3f %14.2f %7.3f\n", i.nome.c_str(), voltas, adaptador * 1e6, cru * 1e6,
+                    adaptador / cru, cache * 1e6, cache / cru);
     }
-    std::printf("  %-18s %7s %14.2f %14.2f %7.3f   (goal under 1.2)\n", "all, one each", "", somaAdaptador * 1e6, somaCru * 1e6,
-                somaAdaptador / somaCru);
+    std::printf("  %-18s %7s %14.2f %14.2f %7.3f %14.2f %7.3f   (goal under 1.2)\n", "all, one each", "", somaAdaptador * 1e6,
+                somaCru * 1e6, somaAdaptador / somaCru, somaCache * 1e6, somaCache / somaCru);
 }
 
 void RotinaPorLinha(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
