@@ -1,7 +1,6 @@
 // korva-host: the demo "suite". It logs in on an embedded database as a user,
 // leaves the connection parameters for the module in the session table, loads
 // the balance sheet module and hands it the session.
-#include "data/RotinasBanco.h"
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
@@ -9,6 +8,7 @@
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
 #include "tools/balanco/BalancoPdf.h"
+#include "tools/balanco/BalancoRun.h"
 #include "server/DemoData.h"
 #include "server/Server.h"
 #include "server/Session.h"
@@ -96,18 +96,8 @@ std::string writeBalancoPdf(korva::server::Session& session)
     opt.saida = QCoreApplication::applicationDirPath().toStdString() + "/balanco-patrimonial-" +
                 FormatDateTime("yyyy-mm-dd", hoje) + ".pdf";
 
-    data::LimpaClausulaIn(1);
-    for (const auto& code : opt.almoxarifados)
-        data::InsereClausulaIn(1, Variant(StrToInt(code)));
-    balanco::BalancoParametros params;
-    params.codigoEmpresa = data::EmpresaAtual();
-    params.codigoEmpresaLocal = 0.0;
-    params.dataInicial = opt.de;
-    params.dataFinal = opt.ate;
-    params.dataBase = opt.base;
     balanco::TBalancoQueries queries;
-    queries.Parametros = [&params] { return params; };
-    queries.Abre();
+    const balanco::BalancoParametros params = tools::AbreBalanco(opt, queries);
     tools::GravaBalancoPdf(queries, opt, *params.codigoEmpresa);
     return opt.saida;
 }

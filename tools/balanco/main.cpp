@@ -7,6 +7,7 @@
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
 #include "tools/balanco/BalancoPdf.h"
+#include "tools/balanco/BalancoRun.h"
 #include "server/DemoData.h"
 #include "tools/balanco/TsvWriter.h"
 
@@ -61,21 +62,8 @@ int main(int argc, char** argv)
             q.ExecSQL();
         };
 
-        data::LimpaClausulaIn(1);
-        for (const auto& code : opt.almoxarifados)
-            data::InsereClausulaIn(1, Variant(StrToInt(code)));
-
-        balanco::BalancoParametros p;
-        p.codigoEmpresa = opt.empresa ? *opt.empresa : data::EmpresaAtual();
-        p.codigoEmpresaLocal = opt.empresaLocal;
-        p.dataInicial = opt.de;
-        p.dataFinal = opt.ate;
-        p.dataBase = opt.base;
-        p.ocultarSaldoZero = opt.ocultarSaldoZero;
-
         balanco::TBalancoQueries queries;
-        queries.Parametros = [&p] { return p; };
-        queries.Abre();
+        const balanco::BalancoParametros p = tools::AbreBalanco(opt, queries);
 
         if (opt.formato == "pdf") {
             tools::GravaBalancoPdf(queries, opt, *p.codigoEmpresa);
