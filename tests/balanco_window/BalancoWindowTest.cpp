@@ -588,6 +588,38 @@ TEST_F(BalancoWindowTest, SearchForCompanyZeroHasNoCompanyConditionAndCancelChan
     ASSERT_GE(sql.size(), 2u);
     EXPECT_EQ(sql[1], WarehouseStatement(""));
     EXPECT_EQ(w->MAlmoxarifado->Lines(), QStringList{"1"});
+    // Company 0 has no entry of its own in the list; it is still the run's company.
+    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 0.0);
+    EXPECT_TRUE(Press(*w, w->B_Visualiza));
+    EXPECT_EQ(w->Queries.Qr_Relatorio.ParamByName("CODIGO_EMPRESA").Value().AsDouble(), 0.0);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BalancoWindowTest, SessionCompanyOutsideTheListStaysTheKey)
+{
+    // Company 3 exists but is not the user's: no entry shows, the key is 3.
+    SetSessionCompany(3);
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cbxEmpresa->currentIndex(), -1);
+    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 3.0);
+    TypeWarehouses(*w, "1");
+    std::vector<std::string> sql;
+    EXPECT_TRUE(Search(*w, [&](search::TF_PesquisaGlobal5& d) {
+        sql = d.Query.SQL();
+        EXPECT_TRUE(DialogCodes(d).empty());
+    }));
+    ASSERT_GE(sql.size(), 2u);
+    EXPECT_EQ(sql[1], WarehouseStatement(" and  codigo_empresa = 3"));
+    EXPECT_TRUE(Press(*w, w->B_Visualiza));
+    EXPECT_EQ(w->Queries.Qr_Relatorio.ParamByName("CODIGO_EMPRESA").Value().AsDouble(), 3.0);
+
+    // A choice in the list replaces it.
+    Activate(w);
+    Focus(w->cbxEmpresa);
+    QTest::keyClick(w->cbxEmpresa, Qt::Key_Down);
+    EXPECT_EQ(w->cbxEmpresa->currentIndex(), 0);
+    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 1.0);
     EXPECT_TRUE(errors.empty());
 }
 
