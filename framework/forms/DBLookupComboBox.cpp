@@ -111,6 +111,11 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent), model_(
     setModel(model_);
     setEditable(false);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) { userChose(index); });
+    // Any other way the entry changes (keys, wheel) changes the key with it.
+    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (!settingKey_ && index >= 0)
+            key_ = model_->key(index);
+    });
 }
 
 DBLookupComboBox::~DBLookupComboBox() = default;
@@ -122,6 +127,7 @@ void DBLookupComboBox::SetListSource(db::Query* query, const std::string& keyFie
     listField_ = listField;
     model_->reset(query, keyField, listField);
     setCurrentIndex(-1);
+    key_ = Variant();
 }
 
 void DBLookupComboBox::Reload()
@@ -131,12 +137,16 @@ void DBLookupComboBox::Reload()
 
 Variant DBLookupComboBox::KeyValue() const
 {
-    return model_->key(currentIndex());
+    return key_;
 }
 
 void DBLookupComboBox::SetKeyValue(const Variant& key)
 {
     const int row = model_->find(key);
+    // A key without an entry is kept: the list shows nothing, but whoever
+    // reads the key gets what was set (a session company the user may not
+    // list still reaches the queries).
+    key_ = key;
     settingKey_ = true;
     setCurrentIndex(row);
     settingKey_ = false;
@@ -146,6 +156,7 @@ void DBLookupComboBox::SetKeyValue(const Variant& key)
 
 void DBLookupComboBox::userChose(int index)
 {
+    key_ = model_->key(index);
     if (query_ && index >= 0)
         query_->SetRecNo(index + 1);
     if (OnChange)

@@ -27,10 +27,12 @@ public:
     // Reads the list again from the (re)opened query; the selection is cleared.
     void Reload();
 
-    // The key of the chosen entry, or Null when none is chosen.
+    // The key last set or chosen, or Null when none is; a key set without an
+    // entry in the list is still the key.
     Variant KeyValue() const;
     // Chooses the entry with that key (reading further rows as needed) and
-    // moves the query to it; a key that is not in the list clears the choice.
+    // moves the query to it; a key that is not in the list shows no entry and
+    // leaves the query where it is, but stays the key.
     void SetKeyValue(const Variant& key);
 
     ui::NotifyEvent OnChange; // the user chose another entry
@@ -42,6 +44,7 @@ private:
     std::string keyField_, listField_;
     LookupModel* model_ = nullptr;
     bool settingKey_ = false;
+    Variant key_;
 };
 
 } // namespace korva::forms

@@ -1,0 +1,760 @@
+// The balance sheet window driven as a user drives it: the export's clock
+// check, the defaults of a new window, the warehouse lines, the warehouse
+// search, the period checks, print and preview, on a small database of two
+// companies the demo user may see and one it may not.
+#include "data/RotinasBanco.h"
+#include "framework/forms/DBLookupComboBox.h"
+#include "framework/forms/DateEdit.h"
+#include "framework/print/TF_Preview.h"
+#include "framework/search/DBGrid.h"
+#include "framework/search/QueryTableModel.h"
+#include "framework/search/TF_PesquisaGlobal5.h"
+#include "module/ModuleLifecycle.h"
+#include "platform/core/Exception.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/db/Query.h"
+#include "platform/report/CheckBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/TestServices.h"
+#include "platform/ui/ToolButton.h"
+#include "reports/balanco/TF_RBalancoPatrimonialFinanceiro.h"
+#include "server/RuntimeFunctions.h"
+#include "server/Server.h"
+#include "tests/support/ServerFixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace korva::balanco {
+namespace {
+
+using Window = TF_RBalancoPatrimonialFinanceiro;
+using Codes = std::vector<double>;
+
+constexpr double kHour = 3600;
+
+std::string readRolePassword(const std::string& folder)
+{
+    std::ifstream in(folder + "/module.conf");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("KORVA_ROLE_PASSWORD=", 0) == 0)
+            return line.substr(20);
+    return {};
+}
+
+// A local clock standing still at a given instant.
+class FixedClock : public ui::IClockService {
+public:
+    explicit FixedClock(TDateTime at) : at_(at) {}
+    TDateTime Now() override { return at_; }
+
+private:
+    TDateTime at_;
+};
+
+// A local clock running with the machine's, some seconds away from it. It
+// reads the time only after the next millisecond has begun, so it is never
+// read in the same instant as the server's clock before it.
+class RunningClock : public ui::IClockService {
+public:
+    explicit RunningClock(double secondsAway) : away_(secondsAway) {}
+    TDateTime Now() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return TDateTime{server::ServerNow(away_)};
+    }
+
+private:
+    double away_;
+};
+
+// Prints to a PDF file instead of a printer; answers in turn, accepted by default.
+class PdfPrintDialog : public ui::IPrintDialogService {
+public:
+    explicit PdfPrintDialog(QString path) : path_(std::move(path)) {}
+    bool Execute(QPrinter& printer, const ui::PrintDialogOptions& options) override
+    {
+        calls.push_back(options);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path_);
+        if (answers.empty())
+            return true;
+        const bool r = answers.front();
+        answers.pop_front();
+        return r;
+    }
+    std::vector<ui::PrintDialogOptions> calls;
+    std::deque<bool> answers;
+
+private:
+    QString path_;
+};
+
+// Counts the times a balance sheet window appears on the screen.
+class ShowCounter : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<Window*>(o))
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// The warehouse statement of the search with its company condition.
+std::string WarehouseStatement(const std::string& condicao)
+{
+    return std::string("  select tmp.codigo_almoxarifado \"Código\"    ,   tmp.nome \"Descrição\"                "
+                       "from(select codigo_almoxarifado                  ,   nome                                 ,"
+                       "   ativo                               from korva_mat.almoxarifado             where "
+                       "korva.permissao_empresa(codigo_empresa) = 1            and not exists (select 1 from "
+                       "korva.clausula_in c where c.chave = 1 and c.numero = almoxarifado.codigo_almoxarifado)"
+                       "           ") +
+           condicao + "          and ativo  = 1    " + "         order by codigo_almoxarifado asc " + "       )tmp  ";
+}
+
+class BalancoWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (auto [code, name] : {std::pair{1, "Matriz"}, {2, "Filial Norte"}, {3, "Sem Acesso"}})
+            fx.exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (:c, :r)",
+                    {{"C", Variant(code)}, {"R", Variant(name)}});
+        // Warehouses: 1 and 3 active in company 1, 2 inactive there; 4 active and
+        // 5 inactive in company 2; 6 active in company 3, which the user may not see.
+        struct Almox {
+            int codigo, empresa;
+            const char* nome;
+            int ativo;
+        };
+        for (const Almox& a : {Almox{1, 1, "Central", 1}, {2, 1, "Antigo", 0}, {3, 1, "Norte", 1},
+                               {4, 2, "Filial", 1}, {5, 2, "Fechado", 0}, {6, 3, "Alheio", 1}})
+            fx.exec("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, ativo)"
+                    " values (:c, :e, :n, :a)",
+                    {{"C", Variant(a.codigo)}, {"E", Variant(a.empresa)}, {"N", Variant(a.nome)}, {"A", Variant(a.ativo)}});
+
+        fx.dataBase.reset(); // the module brings its own Data_Base
+        setenv("KORVA_SETTINGS", "/nonexistent", 1);
+        setenv("KORVA_SERVER_NAME", fx.folder().c_str(), 1);
+        setenv("KORVA_USER_NAME", fx.user.c_str(), 1);
+        setenv("KORVA_PASSWORD", fx.password.c_str(), 1);
+        setenv("KORVA_ROLE_PASSWORD", readRolePassword(fx.folder()).c_str(), 1);
+        module::StartUp();
+        ASSERT_EQ(module::StartUpError(), "");
+        module::SyncWithHost(fx.session().handle());
+        app = ui::Application::Instance();
+        app->OnException = [this](QObject*, const Exception& e) { errors.push_back(e.Message()); };
+        auto dialog = std::make_unique<PdfPrintDialog>(dir.filePath("impresso.pdf"));
+        printDialog = dialog.get();
+        ui::Services::SetPrintDialog(std::move(dialog));
+        qApp->installEventFilter(&shows);
+    }
+
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&shows);
+        fx.server().clearFault();
+        fx.server().setClockOffset(0);
+        module::LibExit();
+        delete ui::Application::Instance(); // frees the windows left open
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const char* v : {"KORVA_SETTINGS", "KORVA_SERVER_NAME", "KORVA_USER_NAME", "KORVA_PASSWORD",
+                              "KORVA_ROLE_PASSWORD"})
+            unsetenv(v);
+    }
+
+    void SetSessionCompany(int company)
+    {
+        fx.exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;", {{"E", Variant(double(company))}});
+    }
+
+    static void Activate(QWidget* w)
+    {
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    static void Focus(QWidget* w)
+    {
+        w->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->hasFocus(); }, 2000));
+    }
+    static bool HasFocus(QWidget* w)
+    {
+        return QTest::qWaitFor([&] { return w->hasFocus(); }, 2000);
+    }
+
+    // A non-modal window from the export, active.
+    Window* OpenWindow()
+    {
+        AbreBalancoPatrimonialFinanceiro(false);
+        Window* w = F_RBalancoPatrimonialFinanceiro;
+        EXPECT_NE(w, nullptr);
+        if (w)
+            Activate(w);
+        return w;
+    }
+
+    // Types the text into the warehouse list as keys; "\n" is Enter.
+    static void TypeWarehouses(Window& w, const QString& text)
+    {
+        if (!w.isActiveWindow())
+            Activate(&w);
+        Focus(w.MAlmoxarifado);
+        w.MAlmoxarifado->selectAll();
+        QTest::keyClick(w.MAlmoxarifado, Qt::Key_Delete);
+        const QStringList parts = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(w.MAlmoxarifado, Qt::Key_Return);
+            QTest::keyClicks(w.MAlmoxarifado, parts[i]);
+        }
+    }
+
+    // Presses a toolbar button of the window. A preview that opens is handed
+    // to `inPreview` once it is up and closed afterwards, whatever happened.
+    // Returns whether a preview appeared.
+    bool Press(Window& w, ui::ToolButton* button, const std::function<void(print::TF_Preview&)>& inPreview = {})
+    {
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            print::TF_Preview* p = print::F_Preview;
+            if (!p || !p->isVisible() || !p->InModalLoop())
+                return;
+            timer.stop();
+            seen = true;
+            if (inPreview)
+                inPreview(*p);
+            if (print::F_Preview == p && p->InModalLoop())
+                p->Close();
+        });
+        timer.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        timer.stop();
+        if (w.isVisible())
+            Activate(&w);
+        return seen;
+    }
+
+    // Presses the warehouse search button. The dialog is handed to `drive`
+    // once it is active and cancelled afterwards unless `drive` closed it.
+    // Returns whether the dialog appeared.
+    bool Search(Window& w, const std::function<void(search::TF_PesquisaGlobal5&)>& drive)
+    {
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            search::TF_PesquisaGlobal5* d = search::F_PesquisaGlobal5;
+            if (!d->InModalLoop())
+                return;
+            timer.stop();
+            seen = true;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return d->isActiveWindow(); }, 5000));
+            if (drive)
+                drive(*d);
+            if (d->InModalLoop() && d->GetModalResult() == ui::mrNone)
+                d->SetModalResult(ui::mrCancel);
+        });
+        timer.start();
+        QTest::mouseClick(w.Btn_PesquisaAlmoxarifado, Qt::LeftButton);
+        timer.stop();
+        Activate(&w);
+        return seen;
+    }
+
+    static std::vector<int> DialogCodes(search::TF_PesquisaGlobal5& d)
+    {
+        search::QueryTableModel* m = d.DBGrid1->Model();
+        (void)QTest::qWaitFor([&] { return !m->canFetchMore(QModelIndex()); }, 1000);
+        std::vector<int> codes;
+        for (int r = 0; r < m->rowCount(); ++r)
+            codes.push_back(m->index(r, 0).data().toInt());
+        return codes;
+    }
+
+    // The values of key 1 of the keyed list, in ascending order.
+    Codes Key1()
+    {
+        db::Query q("Data_Base");
+        q.SetSQL({"select numero from korva.clausula_in where chave = 1 order by numero"});
+        q.Open();
+        Codes codes;
+        for (; !q.Eof(); q.Next())
+            codes.push_back(q.FieldByName("NUMERO").AsFloat());
+        return codes;
+    }
+    void PutInKey1(int value)
+    {
+        data::InsereClausulaIn(1, Variant(value));
+    }
+
+    test::ServerFixture fx;
+    ui::TestServices services;
+    QTemporaryDir dir;
+    ui::Application* app = nullptr;
+    PdfPrintDialog* printDialog = nullptr;
+    ShowCounter shows;
+    std::vector<std::string> errors;
+};
+
+// ---------------------------------------------------------------- clock check
+
+struct ClockCase {
+    const char* name;
+    double serverAway;     // seconds the server's clock runs ahead of the machine's
+    double localAhead;     // seconds the local clock stands ahead of the machine's (fixed clock)
+    bool runningLocal;     // the local clock runs with the machine's, serverAway behind the server
+    bool shown;
+};
+
+// The boundary holds to the millisecond: a clock that must not be ahead of
+// the other is read after it, never before.
+const ClockCase kClockCases[] = {
+    {"server three hours ahead", 3 * kHour, 0, true, true},
+    {"local three hours ahead", 0, 3 * kHour, false, true},
+    {"server three hours and one minute ahead", 3 * kHour + 60, 0, true, false},
+    {"local three hours and one minute ahead", 0, 3 * kHour + 60, false, false},
+};
+
+TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
+{
+    for (const ClockCase& c : kClockCases) {
+        SCOPED_TRACE(c.name);
+        services.messages->shown.clear();
+        errors.clear();
+        shows.count = 0;
+        fx.server().setClockOffset(c.serverAway);
+        if (c.runningLocal) {
+            ui::Services::SetClock(std::make_unique<RunningClock>(0));
+        } else {
+            ui::Services::SetClock(std::make_unique<FixedClock>(TDateTime{server::ServerNow(c.localAhead)}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        // A company query of the window would now fail, and report it.
+        if (!c.shown)
+            fx.server().setFault("korva.permissao_empresa", "ORA-20999: consulta de empresas");
+
+        bool driven = false;
+        QPointer<Window> seenWindow;
+        // Polls: the window's creation already processes messages, before the
+        // window is shown or even known.
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            Window* w = F_RBalancoPatrimonialFinanceiro;
+            if (!w || !w->InModalLoop() || !w->isVisible())
+                return;
+            timer.stop();
+            driven = true;
+            seenWindow = w;
+            EXPECT_EQ(w->cbxEmpresa->currentText(), QStringLiteral("( 01) Matriz"));
+            w->Close();
+        });
+        timer.start();
+        AbreBalancoPatrimonialFinanceiro(true);
+        timer.stop();
+        fx.server().clearFault();
+
+        EXPECT_EQ(driven, c.shown);
+        EXPECT_EQ(shows.count, c.shown ? 1 : 0);
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+        // Freed in either outcome.
+        EXPECT_EQ(F_RBalancoPatrimonialFinanceiro, nullptr);
+        if (c.shown) {
+            EXPECT_TRUE(services.messages->shown.empty());
+            EXPECT_TRUE(seenWindow.isNull());
+        } else {
+            ASSERT_EQ(services.messages->shown.size(), 1u);
+            const auto& m = services.messages->shown.front();
+            EXPECT_EQ(m.text, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+            EXPECT_EQ(m.type, ui::MsgDlgType::Warning);
+            EXPECT_EQ(m.buttons, std::vector<ui::MsgDlgBtn>{ui::MsgDlgBtn::OK});
+        }
+    }
+}
+
+TEST_F(BalancoWindowTest, NonModalCallShowsTheWindowWhateverTheClocksAndStillReadsTheServerClock)
+{
+    fx.server().setClockOffset(5 * 24 * kHour);
+    services.clock->now = TDateTime{server::ServerNow(-3 * 24 * kHour)};
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->InModalLoop());
+    EXPECT_TRUE(services.messages->shown.empty());
+    EXPECT_TRUE(app->Owns(w));
+
+    // The server's clock is asked even so: with the server failing the export fails.
+    fx.server().setFault("*", "ORA-03114: not connected to ORACLE");
+    EXPECT_THROW(AbreBalancoPatrimonialFinanceiro(false), EDatabaseError);
+    fx.server().clearFault();
+    Window* unshown = F_RBalancoPatrimonialFinanceiro;
+    ASSERT_NE(unshown, nullptr);
+    EXPECT_NE(unshown, w);
+    EXPECT_FALSE(unshown->isVisible());
+    EXPECT_EQ(shows.count, 1);
+}
+
+TEST_F(BalancoWindowTest, TwoNonModalCallsMakeTwoWindowsAndTheVariableHoldsTheSecond)
+{
+    Window* first = OpenWindow();
+    Window* second = OpenWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(F_RBalancoPatrimonialFinanceiro, second);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    // Independent: each keeps its own lines.
+    TypeWarehouses(*first, "1");
+    TypeWarehouses(*second, "4");
+    EXPECT_EQ(first->MAlmoxarifado->Lines(), QStringList{"1"});
+    EXPECT_EQ(second->MAlmoxarifado->Lines(), QStringList{"4"});
+}
+
+// ---------------------------------------------------------------- defaults
+
+TEST_F(BalancoWindowTest, ShowPutsTodayTheSessionCompanyAndAllLocalCompanies)
+{
+    services.clock->now = TDateTime{45000.75}; // 15/03/2023, 18:00
+    SetSessionCompany(2);
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    for (forms::DateEdit* e : {w->Edt_DataInicio, w->Edt_DataFim, w->Edt_DataBase}) {
+        EXPECT_EQ(e->Date().value, 45000.0) << e->objectName().toStdString();
+        EXPECT_EQ(e->text(), QStringLiteral("15/03/2023"));
+    }
+    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 2.0);
+    EXPECT_EQ(w->cbxEmpresa->currentText(), QStringLiteral("( 02) Filial Norte"));
+    EXPECT_EQ(w->cbxEmpresa->count(), 2); // company 3 is not the user's
+    EXPECT_EQ(w->Q_Empresa.FieldByName("razao_social").AsString(), "( 02) Filial Norte");
+    EXPECT_EQ(w->cbxEmpresaLocal->KeyValue().AsDouble(), 0.0);
+    EXPECT_EQ(w->cbxEmpresaLocal->currentText(), QStringLiteral(" <Todas>"));
+    EXPECT_EQ(w->cbxEmpresaLocal->count(), 3);
+    EXPECT_FALSE(w->ChkBxOcultarSaldoZero->isChecked());
+    EXPECT_TRUE(w->MAlmoxarifado->Lines().isEmpty());
+
+    // Shown again: dates and companies start over, the lines and the option stay.
+    w->Edt_DataInicio->SetDate(TDateTime{44900});
+    w->cbxEmpresa->SetKeyValue(Variant(1.0));
+    TypeWarehouses(*w, "3");
+    QTest::mouseClick(w->ChkBxOcultarSaldoZero, Qt::LeftButton);
+    services.clock->now = TDateTime{45001.25};
+    w->hide();
+    w->Show();
+    EXPECT_EQ(w->Edt_DataInicio->Date().value, 45001.0);
+    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 2.0);
+    EXPECT_EQ(w->MAlmoxarifado->Lines(), QStringList{"3"});
+    EXPECT_TRUE(w->ChkBxOcultarSaldoZero->isChecked());
+}
+
+// ---------------------------------------------------------------- warehouse lines
+
+struct LinesCase {
+    const char* typed;
+    Codes key1;
+    const char* header;
+};
+
+TEST_F(BalancoWindowTest, RunWritesTheWarehouseLinesToKeyOneAndTheHeader)
+{
+    const LinesCase cases[] = {
+        {"1\n\n4", {1, 4}, "1,4"},
+        {"4\n4", {4, 4}, "4,4"},
+        {"  4\n1", {1, 4}, "  4,1"},
+        {"3\n\n", {3}, "3"},
+        {"+1\n$A", {1, 10}, "+1,$A"},
+    };
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypeWarehouses(*w, c.typed);
+        EXPECT_TRUE(Press(*w, w->B_Visualiza));
+        EXPECT_EQ(Key1(), c.key1);
+        EXPECT_EQ(w->AlmoxarifadoTexto(), c.header);
+        EXPECT_EQ(w->Cabecalho().almoxarifado.toStdString(), c.header);
+    }
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(services.messages->shown.empty());
+}
+
+TEST_F(BalancoWindowTest, LineThatIsNotAnIntegerEndsTheCommandKeepingTheRowsBeforeIt)
+{
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1\nabc\n4");
+    EXPECT_FALSE(Press(*w, w->B_Visualiza));
+    EXPECT_EQ(errors, std::vector<std::string>{"'abc' is not a valid integer value"});
+    EXPECT_EQ(Key1(), (Codes{1}));
+    EXPECT_FALSE(w->Busy());
+
+    // The same in a search: the dialog does not appear.
+    errors.clear();
+    TypeWarehouses(*w, "4\n1x\n1");
+    EXPECT_FALSE(Search(*w, {}));
+    EXPECT_EQ(errors, std::vector<std::string>{"'1x' is not a valid integer value"});
+    EXPECT_EQ(Key1(), (Codes{4}));
+
+    // Corrected, the window runs again.
+    errors.clear();
+    TypeWarehouses(*w, "4\n1");
+    EXPECT_TRUE(Press(*w, w->B_Visualiza));
+    EXPECT_EQ(Key1(), (Codes{1, 4}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BalancoWindowTest, NoWarehouseLineWarnsAndPutsTheFocusInTheList)
+{
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    for (const char* typed : {"", "\n\n"}) {
+        SCOPED_TRACE(testing::PrintToString(typed));
+        services.messages->shown.clear();
+        PutInKey1(99);
+        TypeWarehouses(*w, typed);
+        Focus(w->Edt_DataBase);
+        EXPECT_FALSE(Press(*w, w->B_Visualiza));
+        ASSERT_EQ(services.messages->shown.size(), 1u);
+        EXPECT_EQ(services.messages->shown[0].text, QStringLiteral("Atenção! O Almoxarifado deve ser informado!."));
+        EXPECT_EQ(services.messages->shown[0].type, ui::MsgDlgType::Warning);
+        EXPECT_EQ(services.messages->shown[0].buttons, std::vector<ui::MsgDlgBtn>{ui::MsgDlgBtn::OK});
+        EXPECT_TRUE(HasFocus(w->MAlmoxarifado));
+        EXPECT_TRUE(Key1().empty());
+        EXPECT_TRUE(printDialog->calls.empty());
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// ---------------------------------------------------------------- search
+
+TEST_F(BalancoWindowTest, SearchOffersTheActiveWarehousesNotListedAndAddsTheChosenOne)
+{
+    Window* w = OpenWindow(); // company 1
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1\n4");
+    std::vector<std::string> sql;
+    const bool seen = Search(*w, [&](search::TF_PesquisaGlobal5& d) {
+        sql = d.Query.SQL();
+        EXPECT_EQ(DialogCodes(d), std::vector<int>{3});
+        EXPECT_TRUE(d.Panel1->isVisible()); // the word search
+        QTest::mouseClick(d.B_OK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen);
+    ASSERT_GE(sql.size(), 2u);
+    EXPECT_EQ(sql[1], WarehouseStatement(" and  codigo_empresa = 1"));
+    EXPECT_EQ(sql.back(), "ORDER BY \"Código\"");
+    EXPECT_EQ(w->MAlmoxarifado->Lines(), (QStringList{"1", "4", "3"}));
+    EXPECT_EQ(Key1(), (Codes{1, 4})); // the lines before the search
+    EXPECT_TRUE(HasFocus(w->MAlmoxarifado));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BalancoWindowTest, SearchForCompanyZeroHasNoCompanyConditionAndCancelChangesNothing)
+{
+    SetSessionCompany(0);
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1");
+    std::vector<std::string> sql;
+    const bool seen = Search(*w, [&](search::TF_PesquisaGlobal5& d) {
+        sql = d.Query.SQL();
+        EXPECT_EQ(DialogCodes(d), (std::vector<int>{3, 4}));
+        QTest::mouseClick(d.B_Cancela, Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen);
+    ASSERT_GE(sql.size(), 2u);
+    EXPECT_EQ(sql[1], WarehouseStatement(""));
+    EXPECT_EQ(w->MAlmoxarifado->Lines(), QStringList{"1"});
+    // Company 0 has no entry of its own in the list; it is still the run's company.
+    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 0.0);
+    EXPECT_TRUE(Press(*w, w->B_Visualiza));
+    EXPECT_EQ(w->Queries.Qr_Relatorio.ParamByName("CODIGO_EMPRESA").Value().AsDouble(), 0.0);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BalancoWindowTest, SessionCompanyOutsideTheListStaysTheKey)
+{
+    // Company 3 exists but is not the user's: no entry shows, the key is 3.
+    SetSessionCompany(3);
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cbxEmpresa->currentIndex(), -1);
+    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 3.0);
+    TypeWarehouses(*w, "1");
+    std::vector<std::string> sql;
+    EXPECT_TRUE(Search(*w, [&](search::TF_PesquisaGlobal5& d) {
+        sql = d.Query.SQL();
+        EXPECT_TRUE(DialogCodes(d).empty());
+    }));
+    ASSERT_GE(sql.size(), 2u);
+    EXPECT_EQ(sql[1], WarehouseStatement(" and  codigo_empresa = 3"));
+    EXPECT_TRUE(Press(*w, w->B_Visualiza));
+    EXPECT_EQ(w->Queries.Qr_Relatorio.ParamByName("CODIGO_EMPRESA").Value().AsDouble(), 3.0);
+
+    // A choice in the list replaces it.
+    Activate(w);
+    Focus(w->cbxEmpresa);
+    QTest::keyClick(w->cbxEmpresa, Qt::Key_Down);
+    EXPECT_EQ(w->cbxEmpresa->currentIndex(), 0);
+    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 1.0);
+    EXPECT_TRUE(errors.empty());
+}
+
+// ---------------------------------------------------------------- period
+
+TEST_F(BalancoWindowTest, PeriodChecksWarnAndFocusAndWriteNothing)
+{
+    struct PeriodCase {
+        double inicio, fim;
+        const char* message;
+        bool focusStart;
+    };
+    const double none = forms::DateEdit::kNullDate;
+    const PeriodCase cases[] = {
+        {none, none, "ATENÇÃO: É necessário informar a data inicial.", true},
+        {45000, none, "ATENÇÃO: É necessário informar a data final.", false},
+        {45000, 44999, "ATENÇÃO: A data final deve ser maior ou igual a data inicial.", true},
+    };
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1");
+    for (const PeriodCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        services.messages->shown.clear();
+        data::LimpaClausulaIn(1);
+        PutInKey1(99);
+        w->Edt_DataInicio->SetDate(TDateTime{c.inicio});
+        w->Edt_DataFim->SetDate(TDateTime{c.fim});
+        Focus(w->Edt_DataBase);
+        EXPECT_FALSE(Press(*w, w->B_Visualiza));
+        ASSERT_EQ(services.messages->shown.size(), 1u);
+        EXPECT_EQ(services.messages->shown[0].text, QString::fromUtf8(c.message));
+        EXPECT_TRUE(HasFocus(c.focusStart ? w->Edt_DataInicio : w->Edt_DataFim));
+        EXPECT_EQ(Key1(), Codes{99});
+    }
+
+    // One day is a period.
+    services.messages->shown.clear();
+    w->Edt_DataInicio->SetDate(TDateTime{45000});
+    w->Edt_DataFim->SetDate(TDateTime{45000});
+    EXPECT_TRUE(Press(*w, w->B_Visualiza));
+    EXPECT_TRUE(services.messages->shown.empty());
+    EXPECT_EQ(Key1(), Codes{1});
+    EXPECT_TRUE(errors.empty());
+}
+
+// ---------------------------------------------------------------- print and preview
+
+TEST_F(BalancoWindowTest, PrintGoesThroughThePrintDialogToThePrinter)
+{
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1");
+    const QString pdf = dir.filePath("impresso.pdf");
+
+    printDialog->answers.push_back(false); // cancelled: nothing printed
+    EXPECT_FALSE(Press(*w, w->B_Imprime));
+    ASSERT_EQ(printDialog->calls.size(), 1u);
+    EXPECT_TRUE(printDialog->calls[0].printToFileAllowed);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    EXPECT_FALSE(Press(*w, w->B_Imprime));
+    ASSERT_EQ(printDialog->calls.size(), 2u);
+    EXPECT_TRUE(printDialog->calls[1].printToFileAllowed);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_GT(QFile(pdf).size(), 0);
+    EXPECT_EQ(w->Layout.ppReport.deviceType, "Printer");
+    EXPECT_EQ(print::F_Preview, nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BalancoWindowTest, PreviewShowsTheReportAndReleasesThePreviewWindow)
+{
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1");
+    QPointer<print::TF_Preview> preview;
+    EXPECT_TRUE(Press(*w, w->B_Visualiza, [&](print::TF_Preview& p) {
+        preview = &p;
+        EXPECT_EQ(print::F_Preview, &p);
+        EXPECT_TRUE(w->Busy());
+        EXPECT_EQ(w->Layout.ppReport.deviceType, "Screen");
+    }));
+    EXPECT_EQ(print::F_Preview, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, 2000)) << "the preview window was not released";
+    EXPECT_TRUE(printDialog->calls.empty());
+    EXPECT_FALSE(w->Busy());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BalancoWindowTest, SecondClickWhileThePreviewRunsIsRefusedSilently)
+{
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1");
+    EXPECT_TRUE(Press(*w, w->B_Visualiza, [&](print::TF_Preview&) {
+        // Reached as message processing during the run would reach it.
+        w->B_Imprime->click();
+        w->B_Visualiza->click();
+        EXPECT_TRUE(print::F_Preview != nullptr);
+    }));
+    EXPECT_TRUE(printDialog->calls.empty());
+    EXPECT_TRUE(services.messages->shown.empty());
+    EXPECT_TRUE(errors.empty());
+    // Over: print runs again.
+    EXPECT_FALSE(Press(*w, w->B_Imprime));
+    EXPECT_EQ(printDialog->calls.size(), 1u);
+}
+
+TEST_F(BalancoWindowTest, ZeroBalanceOptionReachesTheQueryAndTheReport)
+{
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    w->Edt_DataInicio->SetDate(TDateTime{45000});
+    w->Edt_DataFim->SetDate(TDateTime{45010});
+    w->Edt_DataBase->SetDate(TDateTime{45005});
+    TypeWarehouses(*w, "1");
+    for (bool ocultar : {true, false}) {
+        SCOPED_TRACE(ocultar);
+        QTest::mouseClick(w->ChkBxOcultarSaldoZero, Qt::LeftButton);
+        ASSERT_EQ(w->ChkBxOcultarSaldoZero->isChecked(), ocultar);
+        EXPECT_TRUE(Press(*w, w->B_Visualiza));
+        db::Query& q = w->Queries.Qr_Relatorio;
+        EXPECT_TRUE(q.Active());
+        const Variant v = q.ParamByName("ocultar_saldo_zero").Value();
+        EXPECT_EQ(v.AsInteger(), ocultar ? 1 : 0);
+        EXPECT_EQ(w->Layout.myCheckBoxSaldoZero->checked, ocultar);
+        EXPECT_EQ(q.ParamByName("CODIGO_EMPRESA").Value().AsDouble(), 1.0);
+        EXPECT_EQ(q.ParamByName("CODIGO_EMPRESA_LOCAL").Value().AsDouble(), 0.0);
+        EXPECT_EQ(q.ParamByName("DATA_INICIAL").Value().AsDateTime().value, 45000.0);
+        EXPECT_EQ(q.ParamByName("DATA_FINAL").Value().AsDateTime().value, 45010.0);
+        EXPECT_EQ(q.ParamByName("DATA_BASE").Value().AsDateTime().value, 45005.0);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+} // namespace
+} // namespace korva::balanco
