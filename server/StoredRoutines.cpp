@@ -27,8 +27,9 @@ std::optional<std::string> OptText(sqlite3_value* v)
 }
 
 // Arguments arrive as numbers; text goes through the session's formats as
-// the server converts it. Throws NlsError.
-std::optional<double> OptNumber(SessionCore* s, sqlite3_value* v)
+// the server converts it (read by `parse`). Throws NlsError.
+template <class Parse>
+std::optional<double> OptValue(sqlite3_value* v, Parse parse)
 {
     const int t = sqlite3_value_type(v);
     if (t == SQLITE_NULL)
@@ -38,20 +39,17 @@ std::optional<double> OptNumber(SessionCore* s, sqlite3_value* v)
     const auto text = OptText(v);
     if (!text || text->empty())
         return std::nullopt;
-    return ParseNumber(*text, s->nls);
+    return parse(*text);
+}
+
+std::optional<double> OptNumber(SessionCore* s, sqlite3_value* v)
+{
+    return OptValue(v, [s](const std::string& text) { return ParseNumber(text, s->nls); });
 }
 
 std::optional<double> OptDate(SessionCore* s, sqlite3_value* v)
 {
-    const int t = sqlite3_value_type(v);
-    if (t == SQLITE_NULL)
-        return std::nullopt;
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-        return sqlite3_value_double(v);
-    const auto text = OptText(v);
-    if (!text || text->empty())
-        return std::nullopt;
-    return ParseDate(*text, s->nls.dateFormat);
+    return OptValue(v, [s](const std::string& text) { return ParseDate(text, s->nls.dateFormat); });
 }
 
 void ResultNumber(sqlite3_context* ctx, std::optional<double> v)

@@ -51,16 +51,6 @@ using Codes = std::vector<double>;
 
 constexpr double kHour = 3600;
 
-std::string readRolePassword(const std::string& folder)
-{
-    std::ifstream in(folder + "/module.conf");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("KORVA_ROLE_PASSWORD=", 0) == 0)
-            return line.substr(20);
-    return {};
-}
-
 // A local clock standing still at a given instant.
 class FixedClock : public ui::IClockService {
 public:
@@ -154,11 +144,7 @@ protected:
                     {{"C", Variant(a.codigo)}, {"E", Variant(a.empresa)}, {"N", Variant(a.nome)}, {"A", Variant(a.ativo)}});
 
         fx.dataBase.reset(); // the module brings its own Data_Base
-        setenv("KORVA_SETTINGS", "/nonexistent", 1);
-        setenv("KORVA_SERVER_NAME", fx.folder().c_str(), 1);
-        setenv("KORVA_USER_NAME", fx.user.c_str(), 1);
-        setenv("KORVA_PASSWORD", fx.password.c_str(), 1);
-        setenv("KORVA_ROLE_PASSWORD", readRolePassword(fx.folder()).c_str(), 1);
+        fx.PointModuleSettingsHere();
         module::StartUp();
         ASSERT_EQ(module::StartUpError(), "");
         module::SyncWithHost(fx.session().handle());
@@ -178,9 +164,7 @@ protected:
         module::LibExit();
         delete ui::Application::Instance(); // frees the windows left open
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (const char* v : {"KORVA_SETTINGS", "KORVA_SERVER_NAME", "KORVA_USER_NAME", "KORVA_PASSWORD",
-                              "KORVA_ROLE_PASSWORD"})
-            unsetenv(v);
+        test::ServerFixture::ClearModuleSettings();
     }
 
     void SetSessionCompany(int company)

@@ -20,27 +20,13 @@ using namespace korva;
 
 namespace {
 
-std::string readRolePassword(const std::string& folder)
-{
-    std::ifstream in(folder + "/module.conf");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("KORVA_ROLE_PASSWORD=", 0) == 0)
-            return line.substr(20);
-    return {};
-}
-
 // The module's objects with the installation's settings pointing at the fixture.
 class Module : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fx.dataBase.reset(); // the module brings its own Data_Base
-        setenv("KORVA_SETTINGS", "/nonexistent", 1);
-        setenv("KORVA_SERVER_NAME", fx.folder().c_str(), 1);
-        setenv("KORVA_USER_NAME", fx.user.c_str(), 1);
-        setenv("KORVA_PASSWORD", fx.password.c_str(), 1);
-        setenv("KORVA_ROLE_PASSWORD", readRolePassword(fx.folder()).c_str(), 1);
+        fx.PointModuleSettingsHere();
         Settings().shortDateFormat = "yyyy-mm-dd";
         module::StartUp();
         ASSERT_EQ(module::StartUpError(), "");
@@ -49,8 +35,7 @@ protected:
     {
         module::LibExit();
         delete ui::Application::Instance();
-        for (const char* v : {"KORVA_SETTINGS", "KORVA_SERVER_NAME", "KORVA_USER_NAME", "KORVA_PASSWORD", "KORVA_ROLE_PASSWORD"})
-            unsetenv(v);
+        test::ServerFixture::ClearModuleSettings();
     }
     void bdeRow(const std::string& name, const std::string& value, int order)
     {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace korva::test {
@@ -31,6 +32,26 @@ ServerFixture::~ServerFixture()
     session_.reset();
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(folder_).parent_path(), ec);
+}
+
+void ServerFixture::PointModuleSettingsHere() const
+{
+    std::string rolePassword;
+    std::ifstream in(folder_ + "/module.conf");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("KORVA_ROLE_PASSWORD=", 0) == 0)
+            rolePassword = line.substr(20);
+    setenv("KORVA_SETTINGS", "/nonexistent", 1);
+    setenv("KORVA_SERVER_NAME", folder_.c_str(), 1);
+    setenv("KORVA_USER_NAME", user.c_str(), 1);
+    setenv("KORVA_PASSWORD", password.c_str(), 1);
+    setenv("KORVA_ROLE_PASSWORD", rolePassword.c_str(), 1);
+}
+
+void ServerFixture::ClearModuleSettings()
+{
+    for (const char* v : {"KORVA_SETTINGS", "KORVA_SERVER_NAME", "KORVA_USER_NAME", "KORVA_PASSWORD", "KORVA_ROLE_PASSWORD"})
+        unsetenv(v);
 }
 
 server::Server& ServerFixture::server() { return session_->state().server(); }

@@ -24,6 +24,12 @@ public:
     // First column of the first row as text ("" for none or NULL).
     std::string scalar(const std::string& sql, const db::ParamValues& params = {});
 
+    // Points the module's installation settings (the environment it reads)
+    // at this database, the demo user and the database's role password;
+    // ClearModuleSettings takes them away again.
+    void PointModuleSettingsHere() const;
+    static void ClearModuleSettings();
+
     // The module's connection, attached to the session (nullptr when the test
     // makes its own).
     std::unique_ptr<db::Database> dataBase;
