@@ -167,10 +167,27 @@ void NumText(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// A format with day, month, year, hour or second elements can only be a date
+// format: no number format model has DD, MM, YY, HH or SS.
+bool IsDateFormat(const std::string& format)
+{
+    std::string f = format;
+    for (char& c : f)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const char* element : {"DD", "MM", "YY", "HH", "SS"})
+        if (f.find(element) != std::string::npos)
+            return true;
+    return false;
+}
+
 void ToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
+    // A bind of unknown type arrives as a number even when it holds a date
+    // (dates travel as day counts); its format tells which it is.
+    if (IsNumber(argv[0]) && argc > 1 && !IsNull(argv[1]) && IsDateFormat(Text(argv[1])))
+        return DateText(ctx, argc, argv);
     if (IsNumber(argv[0]))
         return NumText(ctx, argc, argv);
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && argc == 1)
