@@ -102,7 +102,7 @@ TEST_F(Dialect, BindValuesByKind)
               "N\tI\tT\tE\tZ\n2.5\t7\ttexto\tnulo\tnulo\n");
     // An untyped bind: the format tells a date from a number.
     EXPECT_EQ(Run("select to_char(:d, 'DD/MM/YYYY HH24:MI') d, to_char(:n, '000') n from dual", params),
-              "D\tN\n15/03/2023 06:00\t003\n");
+              "D\tN\n15/03/2023 06:00\t 003\n");
     Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, data_emissao) VALUES (1, 45000.25), (2, 45000)");
     EXPECT_EQ(Run("select sequencial_titulo_pagar s, data_emissao d from korva_fin.titulo_pagar where data_emissao = :d", params),
               "S\tD\n1\t2023-03-15 06:00:00\n");
