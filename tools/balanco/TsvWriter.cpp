@@ -1,30 +1,8 @@
 #include "tools/balanco/TsvWriter.h"
 
-#include "platform/core/SysUtils.h"
-
-#include <cmath>
-#include <cstdio>
+#include "server/cli/TsvWriter.h"
 
 namespace korva::tools {
-
-std::string PlainNumber(double v)
-{
-    if (v == 0)
-        return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    std::string s = buf;
-    if (s.find('e') != std::string::npos) {
-        const int digits = std::max(0, 14 - static_cast<int>(std::floor(std::log10(std::fabs(v)))));
-        std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-        s = buf;
-        if (s.find('.') != std::string::npos) {
-            while (s.back() == '0') s.pop_back();
-            if (s.back() == '.') s.pop_back();
-        }
-    }
-    return s;
-}
 
 namespace {
 
@@ -33,11 +11,12 @@ std::string cell(const db::Field& f)
     if (f.IsNull())
         return {};
     switch (f.DataType()) {
+    // Numbers and dates as the server's own tool writes them.
     case db::FieldType::Float:
     case db::FieldType::Integer:
-        return PlainNumber(f.AsFloat());
+        return server::cli::TsvValue(Variant::FromDouble(f.AsFloat()));
     case db::FieldType::DateTime:
-        return FormatDateTime("yyyy-mm-dd hh:nn:ss", f.AsDateTime());
+        return server::cli::TsvValue(Variant(f.AsDateTime()));
     default: {
         std::string s = f.AsString();
         for (char& c : s)

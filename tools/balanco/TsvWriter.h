@@ -7,10 +7,6 @@
 
 namespace korva::tools {
 
-// Plain decimal notation with a full stop and no grouping; integral values
-// without decimals; up to 15 significant digits, so sums of cents print as cents.
-std::string PlainNumber(double v);
-
 // "[name]", the column names, then one line per row (values with tabs or line
 // breaks have them replaced by blanks so a row stays one line).
 void WriteTsvSection(std::ostream& out, const std::string& name, db::Query& q);
