@@ -83,6 +83,58 @@ TEST(ReportElements, FieldsAreCutAtTheirWidthNotWrapped)
     EXPECT_NEAR(fits->Top() - cut->Top(), 4, 1e-4);
 }
 
+// An overflowing field stands where its alignment puts it and the frame
+// cuts the rest: a right-aligned code or amount keeps its last digits.
+TEST(ReportElements, OverflowIsCutOnTheSideAwayFromTheAlignment)
+{
+    const QString text = QStringLiteral("2.4.03.00.0017");
+    struct Case {
+        Align align;
+        double textX; // where the text starts, relative to the frame's left edge
+    };
+    for (const Case c : {Case{Align::Left, 0}, Case{Align::Right, -1}, Case{Align::Center, -2}}) {
+        auto pages = OneField({text.toStdString()}, "", 8, c.align);
+        const Page& p = pages->At(0);
+        const DrawOp* op = p.FindText(text);
+        ASSERT_NE(op, nullptr);
+        const double w = pages->Resources().TextWidthMm(op->res, text);
+        ASSERT_GT(w, 8);
+        EXPECT_TRUE(op->Has(DrawOp::Clip));
+        EXPECT_NEAR(op->Width(), 8, 1e-4);
+        const double expected = c.textX == 0 ? op->Left() : c.textX == -1 ? op->Left() + 8 - w : op->Left() + (8 - w) / 2;
+        EXPECT_NEAR(op->TextX(), expected, 1e-4) << static_cast<int>(c.align);
+    }
+}
+
+TEST(ReportElements, LabelWiderThanItsFrameShowsItsWholeText)
+{
+    Report r;
+    r.body.detail.height = 20;
+    r.body.detail.Add<Label>("CTB004 e mais texto", RectMM{10, 0, 5, 3.7}, k8);
+    r.body.detail.Add<Label>("Direita e mais texto", RectMM{10, 5, 5, 3.7}, k8, Align::Right);
+    r.body.detail.Add<Label>("Cabe", RectMM{10, 10, 50, 3.7}, k8, Align::Right);
+    auto pages = r.GeneratePages();
+    const Page& p = pages->At(0);
+    const PageResources& res = pages->Resources();
+    const double x0 = r.setup.marginLeft;
+
+    const DrawOp* left = p.FindText("CTB004 e mais texto");
+    ASSERT_NE(left, nullptr);
+    EXPECT_FALSE(left->Has(DrawOp::Clip));
+    EXPECT_NEAR(left->Left(), x0 + 10, 1e-4);
+    EXPECT_NEAR(left->Width(), res.TextWidthMm(left->res, p.Text(*left)), 1e-4);
+
+    const DrawOp* right = p.FindText("Direita e mais texto");
+    ASSERT_NE(right, nullptr);
+    EXPECT_FALSE(right->Has(DrawOp::Clip));
+    EXPECT_NEAR(right->Left() + right->Width(), x0 + 15, 1e-4);
+
+    // A caption that fits keeps its frame.
+    const DrawOp* fits = p.FindText("Cabe");
+    ASSERT_NE(fits, nullptr);
+    EXPECT_NEAR(fits->Width(), 50, 1e-4);
+}
+
 TEST(ReportElements, LabelAlignmentAndAutoWidth)
 {
     Report r;
