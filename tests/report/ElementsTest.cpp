@@ -1,5 +1,5 @@
 // What single elements put on the page: formatted values, cut fields,
-// labels that take their text's width, growing text blocks, hidden elements,
+// labels that take their text's width or grow to it, growing text blocks, hidden elements,
 // group breaks.
 #include "platform/core/FormatSettings.h"
 #include "platform/report/DataField.h"
@@ -106,39 +106,10 @@ TEST(ReportElements, OverflowIsCutOnTheSideAwayFromTheAlignment)
     }
 }
 
-TEST(ReportElements, LabelWiderThanItsFrameShowsItsWholeText)
-{
-    Report r;
-    r.body.detail.height = 20;
-    r.body.detail.Add<Label>("CTB004 e mais texto", RectMM{10, 0, 5, 3.7}, k8);
-    r.body.detail.Add<Label>("Direita e mais texto", RectMM{10, 5, 5, 3.7}, k8, Align::Right);
-    r.body.detail.Add<Label>("Cabe", RectMM{10, 10, 50, 3.7}, k8, Align::Right);
-    auto pages = r.GeneratePages();
-    const Page& p = pages->At(0);
-    const PageResources& res = pages->Resources();
-    const double x0 = r.setup.marginLeft;
-
-    const DrawOp* left = p.FindText("CTB004 e mais texto");
-    ASSERT_NE(left, nullptr);
-    EXPECT_FALSE(left->Has(DrawOp::Clip));
-    EXPECT_NEAR(left->Left(), x0 + 10, 1e-4);
-    EXPECT_NEAR(left->Width(), res.TextWidthMm(left->res, p.Text(*left)), 1e-4);
-
-    const DrawOp* right = p.FindText("Direita e mais texto");
-    ASSERT_NE(right, nullptr);
-    EXPECT_FALSE(right->Has(DrawOp::Clip));
-    EXPECT_NEAR(right->Left() + right->Width(), x0 + 15, 1e-4);
-
-    // A caption that fits keeps its frame.
-    const DrawOp* fits = p.FindText("Cabe");
-    ASSERT_NE(fits, nullptr);
-    EXPECT_NEAR(fits->Width(), 50, 1e-4);
-}
-
 TEST(ReportElements, LabelAlignmentAndAutoWidth)
 {
     Report r;
-    r.body.detail.height = 30;
+    r.body.detail.height = 40;
     auto& autoLeft = r.body.detail.Add<Label>("Empresa Exemplo S/A", RectMM{31.329, 0, 0, 3.7}, k8);
     autoLeft.autoWidth = true;
     auto& autoRight = r.body.detail.Add<Label>("Direita", RectMM{20, 5, 50, 3.7}, k8, Align::Right);
@@ -147,6 +118,9 @@ TEST(ReportElements, LabelAlignmentAndAutoWidth)
     r.body.detail.Add<Label>("Fixa", RectMM{20, 15, 50, 3.7}, k8, Align::Right);
     auto& hidden = r.body.detail.Add<Label>("Oculta", RectMM{20, 20, 50, 3.7}, k8);
     hidden.visible = false;
+    // Captions wider than their frames grow from the edge their alignment keeps.
+    r.body.detail.Add<Label>("CTB004 e mais texto", RectMM{10, 25, 5, 3.7}, k8);
+    r.body.detail.Add<Label>("Direita e mais texto", RectMM{10, 30, 5, 3.7}, k8, Align::Right);
     auto pages = r.GeneratePages();
     const Page& p = pages->At(0);
     const PageResources& res = pages->Resources();
@@ -170,6 +144,16 @@ TEST(ReportElements, LabelAlignmentAndAutoWidth)
     EXPECT_NEAR(d->TextX() + res.TextWidthMm(d->res, "Fixa"), x0 + 70, 1e-4);
 
     EXPECT_EQ(p.FindText("Oculta"), nullptr);
+
+    const DrawOp* wide = p.FindText("CTB004 e mais texto");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_FALSE(wide->Has(DrawOp::Clip));
+    EXPECT_NEAR(wide->Left(), x0 + 10, 1e-4);
+    EXPECT_NEAR(wide->Width(), res.TextWidthMm(wide->res, p.Text(*wide)), 1e-4);
+    const DrawOp* wideRight = p.FindText("Direita e mais texto");
+    ASSERT_NE(wideRight, nullptr);
+    EXPECT_FALSE(wideRight->Has(DrawOp::Clip));
+    EXPECT_NEAR(wideRight->Left() + wideRight->Width(), x0 + 15, 1e-4);
 }
 
 TEST(ReportElements, TextBlockWrapsAtWordsKeepsEmptyLinesAndGrowsItsBand)
