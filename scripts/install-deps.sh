@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev libxlsxwriter-dev libgtest-dev
   fonts-liberation2 fontconfig
   poppler-utils python3-openpyxl xvfb xauth imagemagick
+  openbox xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
