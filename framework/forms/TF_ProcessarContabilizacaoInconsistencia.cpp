@@ -2,6 +2,7 @@
 
 #include "data/RotinasBanco.h"
 #include "framework/print/PrintDialogRoute.h"
+#include "framework/print/ToolGlyphs.h"
 #include "framework/search/DataSource.h"
 #include "framework/search/QueryTableModel.h"
 #include "platform/core/SysUtils.h"
@@ -120,6 +121,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     SetBorderStyle(ui::BorderStyle::Sizeable);
     SetClientSize(885, 560);
 
+    // The pictures of the report windows' buttons, so the suite's windows look alike.
+    B_Sair->SetGlyph(print::DrawGlyph(print::Glyph::Exit, 10));
+    B_Sair->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
     ToolButton1 = new ui::ToolButton(ToolBar1, ui::ToolButtonStyle::Divider);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolBar1->Add(ToolButton1);
@@ -130,6 +134,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->SetFlat(true);
     B_Imprime->SetBoldNavyCaption(true);
     B_Imprime->setFont(B_Sair->font());
+    B_Imprime->SetGlyph(print::DrawGlyph(print::Glyph::Print, 10));
+    B_Imprime->setStyleSheet(B_Sair->styleSheet());
     ToolBar1->Add(B_Imprime);
     B_Imprime->setFixedSize(65, 26);
     B_Imprime->OnClick = ui::Bind(this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);

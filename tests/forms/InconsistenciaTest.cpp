@@ -278,7 +278,7 @@ TEST_F(PostingError, ListsTheRecordedInconsistenciesInsteadOfTheDialogAndClearsT
         // By date, then species; the description cut at 250 characters.
         EXPECT_EQ(GridRows(*w.cxGrid1), QStringList({"1|15/03/2024|10|DP|124|" + kLonga.left(250),
                                                      "1|16/03/2024|11|NF|123|Conta não encontrada"}));
-        EXPECT_EQ(w.cxGrid1Total->text(), QStringLiteral("Total:2"));
+        EXPECT_EQ(w.cxGrid1Total->text().toStdString(), "Total:2");
         EXPECT_LT(w.cxGrid1Total->geometry().right(), 76);
     };
     RunPostingCommand();
@@ -394,7 +394,7 @@ TEST_F(PostingError, TheFooterCountsEveryRowWithThousandsGrouping)
                 {{"C", Variant(double(i))}});
     TF_ProcessarContabilizacaoInconsistencia w(nullptr);
     w.AfterConstruction();
-    EXPECT_EQ(w.cxGrid1Total->text(), QStringLiteral("Total:1.234"));
+    EXPECT_EQ(w.cxGrid1Total->text().toStdString(), "Total:1.234");
 }
 
 // The printed list: the header the window fills, every column, the whole
