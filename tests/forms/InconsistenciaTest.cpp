@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
@@ -42,23 +41,6 @@ using forms::TF_ProcessarContabilizacaoInconsistencia;
 namespace {
 
 constexpr const char* kTabela = "korva_fis.inconsistencia_contabilizacao";
-
-// Prints to a PDF file instead of a printer; answers in turn, accepted by default.
-class PdfPrintDialog : public ui::IPrintDialogService {
-public:
-    explicit PdfPrintDialog(QString path) : path_(std::move(path)) {}
-    bool Execute(QPrinter& printer, const ui::PrintDialogOptions& options) override
-    {
-        calls.push_back(options);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path_);
-        return true;
-    }
-    std::vector<ui::PrintDialogOptions> calls;
-
-private:
-    QString path_;
-};
 
 // Counts the times each kind of window appears on the screen, and has each
 // looked at and closed from inside its modal loop, as a user closes it: the
@@ -184,9 +166,7 @@ protected:
         fx.exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Matriz Comercial Ltda')");
         // As the module's start-up installs it.
         app.OnException = [this](QObject* s, const Exception& e) { dialog.Translate(s, e); };
-        auto print = std::make_unique<PdfPrintDialog>(dir.filePath("lista.pdf"));
-        printDialog = print.get();
-        ui::Services::SetPrintDialog(std::move(print));
+        svc.printDialog->pdfPath = dir.filePath("lista.pdf");
         qApp->installEventFilter(&shows);
     }
 
@@ -239,7 +219,6 @@ protected:
     ui::TestServices svc;
     errors::TF_Erro dialog{nullptr};
     QTemporaryDir dir;
-    PdfPrintDialog* printDialog = nullptr;
     Screen shows;
 };
 
@@ -410,8 +389,8 @@ TEST_F(PostingError, PrintsTheListThroughThePrintDialog)
         QTest::mouseClick(w.B_Imprime, Qt::LeftButton);
     };
     RunPostingCommand();
-    ASSERT_EQ(printDialog->calls.size(), 1u);
-    EXPECT_TRUE(printDialog->calls[0].printToFileAllowed);
+    ASSERT_EQ(svc.printDialog->calls.size(), 1u);
+    EXPECT_TRUE(svc.printDialog->calls[0].printToFileAllowed);
     EXPECT_TRUE(svc.messages->shown.empty());
 
     const QString text = PdfText(dir.filePath("lista.pdf"));
