@@ -18,31 +18,38 @@ constexpr int kBevelHeight = 3;
 
 // The strip's parts sit at fixed heights (the tool bar and the bottom line
 // overlap by a pixel), so they are placed by hand whenever the strip resizes.
+// It holds the parts themselves: it may see events while the window is
+// being destroyed, when the window is no longer whole.
 class StripPlacer : public QObject {
 public:
-    explicit StripPlacer(TF_Global_Form5* form) : QObject(form), form_(form)
+    StripPlacer(QWidget* strip, QWidget* top, QWidget* bar, QWidget* bevel)
+        : QObject(strip), strip_(strip), top_(top), bar_(bar), bevel_(bevel)
     {
-        form->Panel_ToolBar->installEventFilter(this);
+        strip->installEventFilter(this);
+        Place();
     }
 
     void Place()
     {
-        const int w = form_->Panel_ToolBar->width();
-        form_->Panel_TopToolBar->setGeometry(0, 0, w, kTopStripHeight);
-        form_->ToolBar1->setGeometry(0, kTopStripHeight, w, kToolBarHeight);
-        form_->Bevel_Panel->setGeometry(0, kStripHeight - kBevelHeight, w, kBevelHeight);
+        const int w = strip_->width();
+        top_->setGeometry(0, 0, w, kTopStripHeight);
+        bar_->setGeometry(0, kTopStripHeight, w, kToolBarHeight);
+        bevel_->setGeometry(0, kStripHeight - kBevelHeight, w, kBevelHeight);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == form_->Panel_ToolBar && e->type() == QEvent::Resize)
+        if (watched == strip_ && e->type() == QEvent::Resize)
             Place();
         return false;
     }
 
 private:
-    TF_Global_Form5* form_;
+    QWidget* strip_;
+    QWidget* top_;
+    QWidget* bar_;
+    QWidget* bevel_;
 };
 
 ui::Panel* whitePanel(QWidget* parent, const char* name)
@@ -93,7 +100,7 @@ TF_Global_Form5::TF_Global_Form5(QObject* owner) : ui::Form(owner)
     Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
     Bevel_Panel->setFrameShape(QFrame::HLine);
     Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    (new StripPlacer(this))->Place();
+    new StripPlacer(Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel);
 
     column_->addWidget(Panel_ToolBar);
     // Keeps the strip at the top while no control takes the height below it.
