@@ -85,7 +85,40 @@ public:
     // Whether a guarded command is running.
     bool Busy() const { return BotaoClicado; }
 
+    // The workbook writer's state between exports: the file it last wrote,
+    // and the sheets it holds. Every export appends one empty sheet after the
+    // data sheet ("Sheet2", then "Sheet3", ...), and the workbook holds them all.
+    struct TXLSWriter {
+        QString FileName;
+        int SheetCount = 1;
+    } XLS;
+
+    // Exports and file formats. Every file is written whole or not at all:
+    // the old file stays when an export fails.
+    //
+    // The rows of the open query as a workbook at exactly caminho: sheet
+    // "Relatório" with the field names and typed cells, then the empty
+    // sheets. Replaces an existing file without asking; offers to open the
+    // result; a failure only shows the error box.
+    void exportar_excel2(db::Query& Q_Registro, const QString& caminho);
+    // The first NumeroTotalColunas fields (all for 0) as a one-sheet
+    // workbook, each cell a number, a date or text by how its text reads;
+    // asks before replacing a file. Failures reach the exception handler.
+    void exportar_excel(db::Query& Q_Registro, const QString& caminho, std::int32_t NumeroTotalColunas);
+    // The report through its PDF file device into caminho; asks before
+    // replacing a file. Failures reach the exception handler.
+    void exportar_pdf(report::Report& ppRelatorio, const QString& caminho);
+    // Opens the export window for the query and the report; returns when the
+    // user closes it.
+    void exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio, std::int32_t NumeroTotalColunas);
+
 private:
+    // Opens a saved workbook for the user: the desktop's program for it,
+    // else the office suite, else a warning. Never fails.
+    void AbrePlanilha(const QString& caminho);
+    bool AbrePlanilhaExcel(const QString& caminho);
+    bool AbrePlanilhaOpenOffice(const QString& caminho);
+
     void ProtegeVisualizaClick(QObject* Sender);
     void ProtegeImprimeClick(QObject* Sender);
     void protege(QObject* sender, const ui::NotifyEvent& handler);

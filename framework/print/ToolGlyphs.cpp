@@ -90,6 +90,42 @@ QPixmap DrawGlyph(Glyph glyph, int size)
         p.drawLine(QPointF(s - m, s * 0.5), QPointF(s * 0.74, s * 0.7));
         break;
     }
+    case Glyph::Find: {
+        // A magnifying glass alone.
+        p.setBrush(QColor(200, 220, 255));
+        const QRectF lens(m, m, s * 0.55, s * 0.55);
+        p.drawEllipse(lens);
+        p.setPen(QPen(kNavy, std::max(1.5, s / 8.0)));
+        p.drawLine(lens.bottomRight() - QPointF(s * 0.08, s * 0.08), QPointF(s - m, s - m));
+        break;
+    }
+    case Glyph::Details: {
+        // A sheet with lines of text.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(m, m, s - 2 * m, s - 2 * m));
+        p.setPen(QPen(kNavy, std::max(1.0, s / 14.0)));
+        for (int i = 1; i <= 3; ++i)
+            p.drawLine(QPointF(s * 0.28, s * (0.2 + 0.2 * i)), QPointF(s * 0.72, s * (0.2 + 0.2 * i)));
+        break;
+    }
+    case Glyph::Chart: {
+        // Three bars.
+        p.setBrush(QColor(0, 128, 0));
+        const double w = (s - 2 * m) / 4;
+        const double heights[] = {0.4, 0.7, 0.55};
+        for (int i = 0; i < 3; ++i)
+            p.drawRect(QRectF(m + i * w * 1.3, s - m - s * heights[i], w, s * heights[i]));
+        break;
+    }
+    case Glyph::Folder: {
+        // A yellow folder with its tab.
+        p.setBrush(QColor(240, 200, 80));
+        QPolygonF f;
+        f << QPointF(m, s * 0.25) << QPointF(s * 0.4, s * 0.25) << QPointF(s * 0.48, s * 0.35)
+          << QPointF(s - m, s * 0.35) << QPointF(s - m, s - m * 1.5) << QPointF(m, s - m * 1.5);
+        p.drawPolygon(f);
+        break;
+    }
     case Glyph::FirstPage:
     case Glyph::PriorPage:
     case Glyph::NextPage:

@@ -5,7 +5,10 @@
 
 namespace korva::print {
 
-enum class Glyph { Preview, Print, Export, Send, Exit, FirstPage, PriorPage, NextPage, LastPage };
+enum class Glyph {
+    Preview, Print, Export, Send, Exit, FirstPage, PriorPage, NextPage, LastPage,
+    Find, Details, Chart, Folder
+};
 
 // A square picture of the given side in pixels, transparent around the drawing.
 QPixmap DrawGlyph(Glyph glyph, int size);

@@ -2,6 +2,7 @@
 
 #include "framework/search/DBGrid.h"
 #include "framework/search/DataSource.h"
+#include "framework/search/SqlText.h"
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ComboBox.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/RadioButton.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolButton.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -22,38 +24,7 @@ TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
 namespace {
 
-// The hourglass for the length of a search or sort, back to normal on every
-// way out, failures included.
-class HourGlass {
-public:
-    HourGlass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { Restore(); }
-    HourGlass(const HourGlass&) = delete;
-    HourGlass& operator=(const HourGlass&) = delete;
-    void Restore()
-    {
-        if (active_) {
-            active_ = false;
-            QGuiApplication::restoreOverrideCursor();
-        }
-    }
-
-private:
-    bool active_ = true;
-};
-
-// A column name as the statement must write it: in double quotes, so that the
-// name is taken exactly as the database reported it, with any double quote
-// inside it doubled.
-std::string QuotedName(const std::string& name)
-{
-    return "\"" + StringReplaceAll(name, "\"", "\"\"") + "\"";
-}
-
-std::string TextLiteral(const std::string& value)
-{
-    return "'" + StringReplaceAll(value, "'", "''") + "'";
-}
+using HourGlass = ui::WaitCursor;
 
 bool Contains(const std::string& line, const char* marker)
 {

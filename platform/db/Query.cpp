@@ -155,6 +155,7 @@ void Query::Open()
     cursorDone_ = false;
     cells_.clear();
     rowCount_ = 0;
+    firstRow_ = 0;
     rowsAffected_ = 0;
     active_ = true;
     openedOn_ = &db;
@@ -193,6 +194,7 @@ void Query::Close()
     cells_.clear();
     cells_.shrink_to_fit();
     rowCount_ = 0;
+    firstRow_ = 0;
     current_ = -1;
     eof_ = true;
     bof_ = true;
@@ -239,7 +241,7 @@ bool Query::fetchOne()
         for (std::size_t c = 0; c < width; ++c)
             cells_.push_back(cursor_->value(static_cast<int>(c)));
     } catch (...) {
-        cells_.resize(rowCount_ * width); // no half rows
+        cells_.resize((rowCount_ - firstRow_) * width); // no half rows
         throw;
     }
     ++rowCount_;
@@ -256,7 +258,24 @@ std::size_t Query::cellIndex(int column) const
 {
     if (column < 0 || column >= FieldCount())
         throw EDatabaseError("List index out of bounds (" + std::to_string(column) + ")");
-    return static_cast<std::size_t>(current_) * fields_.size() + static_cast<std::size_t>(column);
+    return (static_cast<std::size_t>(current_) - firstRow_) * fields_.size() + static_cast<std::size_t>(column);
+}
+
+void Query::dropPassedRows()
+{
+    if (!uniDirectional_ || current_ < 0)
+        return;
+    const std::size_t width = fields_.size();
+    while (firstRow_ < static_cast<std::size_t>(current_)) {
+        cells_.erase(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(width));
+        ++firstRow_;
+    }
+}
+
+void Query::checkBackward(std::size_t row) const
+{
+    if (uniDirectional_ && row < firstRow_)
+        throw EDatabaseError("Operation not applicable: the query reads forward only");
 }
 
 void Query::checkActive() const
@@ -268,6 +287,7 @@ void Query::checkActive() const
 void Query::First()
 {
     checkActive();
+    checkBackward(0);
     current_ = rowCount_ == 0 ? -1 : 0;
     bof_ = true;
     eof_ = rowCount_ == 0;
@@ -286,7 +306,15 @@ void Query::Prior()
 void Query::Last()
 {
     checkActive();
-    fetchAll();
+    if (uniDirectional_) {
+        // Only the last row stays.
+        while (fetchOne()) {
+            current_ = static_cast<int>(rowCount_) - 1;
+            dropPassedRows();
+        }
+    } else {
+        fetchAll();
+    }
     current_ = static_cast<int>(rowCount_) - 1;
     eof_ = true;
     bof_ = rowCount_ == 0;
@@ -298,6 +326,8 @@ int Query::MoveBy(int distance)
     int moved = 0;
     if ((distance > 0 && eof_) || (distance < 0 && bof_) || distance == 0)
         return 0;
+    if (distance < 0 && current_ > 0)
+        checkBackward(static_cast<std::size_t>(current_) - 1);
     bof_ = false;
     eof_ = false;
     while (distance > 0) {
@@ -310,6 +340,7 @@ int Query::MoveBy(int distance)
         ++moved;
         --distance;
     }
+    dropPassedRows();
     while (distance < 0) {
         if (current_ <= 0) {
             bof_ = true;
@@ -341,9 +372,11 @@ void Query::SetRecNo(int recNo)
     }
     if (recNo < 1 || recNo > static_cast<int>(rowCount_))
         return; // no such row: stay where we are
+    checkBackward(static_cast<std::size_t>(recNo - 1));
     current_ = recNo - 1;
     bof_ = false;
     eof_ = false;
+    dropPassedRows();
 }
 
 const Variant& Query::CurrentValue(int column) const

@@ -112,6 +112,13 @@ public:
     Params& GetParams() { return params_; }
     Param& ParamByName(const std::string& name) { return params_.ParamByName(name); }
 
+    // A forward-only query keeps no row behind the current one: a million-row
+    // result read once from start to end (an export) takes the memory of one
+    // row. Moving back (Prior, First after Next, an earlier RecNo) throws
+    // EDatabaseError. Takes effect at the next Open.
+    bool UniDirectional() const { return uniDirectional_; }
+    void SetUniDirectional(bool on) { uniDirectional_ = on; }
+
     void Open();     // runs the statement; AfterOpen follows with the first row current
     void Close();
     void ExecSQL();  // statements without rows
@@ -146,6 +153,8 @@ private:
     void fetchAll();
     void checkActive() const;
     std::size_t cellIndex(int column) const; // of the current row
+    void dropPassedRows();
+    void checkBackward(std::size_t row) const;
 
     std::string databaseName_;
     std::vector<std::string> sql_;
@@ -158,6 +167,8 @@ private:
     // row keeps a million-row result affordable.
     std::deque<Variant> cells_;
     std::size_t rowCount_ = 0;
+    bool uniDirectional_ = false;
+    std::size_t firstRow_ = 0; // the row cells_ starts with (0 unless forward-only)
     std::vector<std::unique_ptr<Field>> fields_;
     int current_ = -1;
     bool eof_ = true;

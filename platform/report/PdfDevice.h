@@ -1,14 +1,21 @@
 #pragma once
 // Writes pages into a PDF file as they come (fonts embedded as subsets).
 // The writer's margins are zero: every position comes from the page itself.
-// Failing to open the file (missing folder, file locked) throws korva::Exception.
+// The file appears whole at End (AtomicFile): until then, and when anything
+// fails, an existing file keeps its contents. Failing to create or write the
+// file (missing folder, read-only file, full disk) throws korva::EFileError.
 #include "platform/report/PageSink.h"
 
 #include <memory>
 #include <string>
 
+class QIODevice;
 class QPdfWriter;
 class QPainter;
+
+namespace korva {
+class AtomicFile;
+}
 
 namespace korva::report {
 
@@ -30,6 +37,9 @@ private:
     int resolution_ = 0;
     int pages_ = 0;
     std::shared_ptr<const PageResources> resources_;
+    // Destroyed after the writer that writes into them.
+    std::unique_ptr<AtomicFile> file_;
+    std::unique_ptr<QIODevice> device_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
 };

@@ -8,7 +8,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace korva::ui {
@@ -63,6 +65,7 @@ std::optional<QString> QtSaveDialogService::Execute(const SaveDialogOptions& opt
     QFileDialog dialog(QApplication::activeWindow(), options.title, QString(), options.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
     if (!options.defaultExtension.isEmpty())
         dialog.setDefaultSuffix(options.defaultExtension);
     if (!options.fileName.isEmpty())
@@ -90,6 +93,17 @@ QString QtClipboardService::Text() const
 bool QtOpenFileService::Open(const QString& path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool QtOpenFileService::OpenInOfficeSuite(const QString& path)
+{
+    for (const char* name : {"libreoffice", "soffice"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        // The file goes as one argument, never through a shell.
+        if (!program.isEmpty() && QProcess::startDetached(program, {QFileInfo(path).absoluteFilePath()}))
+            return true;
+    }
+    return false;
 }
 
 korva::TDateTime SystemClockService::Now()

@@ -33,6 +33,7 @@ public:
 class QtOpenFileService : public IOpenFileService {
 public:
     bool Open(const QString& path) override;
+    bool OpenInOfficeSuite(const QString& path) override;
 };
 
 // The module's local clock (korva::Now, which tests may move).

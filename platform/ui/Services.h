@@ -55,6 +55,7 @@ struct SaveDialogOptions {
     QString defaultExtension; // without the dot: "xlsx"
     QString filter;           // Qt filter text: "Excel (*.xlsx)"
     QString fileName;         // suggested name or path
+    bool confirmOverwrite = true; // ask before choosing an existing file
 };
 
 class ISaveDialogService {
@@ -83,6 +84,8 @@ public:
     virtual ~IOpenFileService() = default;
     // Opens the file in the program the desktop associates with it.
     virtual bool Open(const QString& path) = 0;
+    // Opens the file in the office suite (LibreOffice), when one is installed.
+    virtual bool OpenInOfficeSuite(const QString& path) = 0;
 };
 
 class IClockService {

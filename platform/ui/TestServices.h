@@ -59,8 +59,11 @@ public:
 class TestOpenFileService : public IOpenFileService {
 public:
     bool Open(const QString& path) override { opened.push_back(path); return result; }
+    bool OpenInOfficeSuite(const QString& path) override { openedInOfficeSuite.push_back(path); return officeSuiteResult; }
     std::vector<QString> opened;
     bool result = true;
+    std::vector<QString> openedInOfficeSuite;
+    bool officeSuiteResult = true;
 };
 
 // A clock standing still at `now`; while installed korva::Now() reads it too.

@@ -64,6 +64,7 @@ const CasoOpcao kErros[] = {
     {"AlmoxarifadoComEspacoNoFim", Com({"--almoxarifados", "1 ,2"}), "--almoxarifados"},
     {"FimAntesDoInicio", Com({"--ate", "29/02/2024"}), "--ate"},
     {"FormatoDesconhecido", Com({"--formato", "xls"}), "--formato"},
+    {"PlanilhaSemArquivo", Com({"--formato", "xlsx"}), "-o"},
     {"UsuarioSemSenha", Com({"--user", "demo"}), "--password"},
     {"SenhaSemUsuario", Com({"--password", "x"}), "--user"},
 };

@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 #include "server/DemoData.h"
 #include "server/Server.h"
+#include "tests/support/WorkbookReader.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -285,6 +286,82 @@ TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
         EXPECT_TRUE(Perto(est.num(i, "TOTAL_GERAL_ATIVO"), totalAtivo)) << i;
     for (std::size_t i = 0; i < rel.linhas.size(); ++i)
         EXPECT_TRUE(Perto(rel.num(i, "SALDO_TOTAL"), saldoTotal)) << i;
+
+    // The same run as a workbook: the same figures, in the printed report's
+    // order, stored as numbers with the money format.
+    const fs::path planilha = temp() / "balanco.xlsx";
+    std::vector<std::string> args = {"--db", db, "--empresa", "0", "--de",
+                                     korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(hoje.value - 400)), "--ate",
+                                     korva::FormatDateTime("dd/mm/yyyy", hoje), "--base",
+                                     korva::FormatDateTime("dd/mm/yyyy", hoje), "--almoxarifados", "1,2,3,4,5,6,7,8,9,10",
+                                     "--formato", "xlsx", "-o", planilha.string()};
+    const Saida x = Roda(args, temp());
+    ASSERT_EQ(x.codigo, 0) << x.err;
+    EXPECT_TRUE(x.out.empty());
+    const auto wb = korva::test::ReadWorkbook(planilha.string());
+    ASSERT_TRUE(wb.ok) << wb.error;
+    ASSERT_EQ(wb.sheets.size(), 1u);
+    const auto& folha = wb.sheets[0];
+    EXPECT_EQ(folha.name, "Balanço Patrimonial");
+
+    std::vector<double> esperado;
+    auto junta = [&](const Secao& sec, const char* coluna) {
+        for (std::size_t i = 0; i < sec.linhas.size(); ++i)
+            if (!sec.linhas[i].at(coluna).empty())
+                esperado.push_back(sec.num(i, coluna));
+    };
+    junta(rel, "VALOR_TOTAL");
+    junta(est, "VALOR");
+    esperado.push_back(totalAtivo);
+    junta(pas, "VALOR");
+    esperado.push_back(totalPassivo);
+    esperado.push_back(pas.num(0, "PREJUIZO_ACUMULADO"));
+    esperado.push_back(pas.num(0, "DIFERENCA_BALANCO"));
+
+    std::vector<double> valores;
+    std::map<std::string, double> rotulados;
+    for (int linha = 1; linha <= folha.maxRow; ++linha) {
+        const auto* v = folha.at(linha, 5);
+        if (!v || v->type == 's')
+            continue;
+        EXPECT_EQ(v->type, 'n') << linha;
+        EXPECT_EQ(v->format, "#,##0.00") << linha;
+        valores.push_back(v->number);
+        if (const auto* r = folha.at(linha, 2))
+            rotulados[r->text] = v->number;
+    }
+    ASSERT_EQ(valores.size(), esperado.size());
+    for (std::size_t i = 0; i < valores.size(); ++i)
+        EXPECT_TRUE(Perto(valores[i], esperado[i])) << i << ": " << valores[i] << " " << esperado[i];
+    EXPECT_TRUE(Perto(rotulados.at("TOTAL DO ATIVO"), totalAtivo));
+    EXPECT_TRUE(Perto(rotulados.at("TOTAL DO PASSIVO"), totalPassivo));
+    EXPECT_TRUE(Perto(rotulados.at("CONTAS A RECEBER"), rel.num(0, "VALOR_TOTAL")));
+    // The run's parameters head the sheet.
+    ASSERT_TRUE(folha.at(1, 1));
+    EXPECT_EQ(folha.at(1, 1)->text, "Balanço Patrimonial (Financeiro)");
+    bool almox = false;
+    for (const auto& [pos, cell] : folha.cells)
+        almox = almox || (pos.second == 2 && cell.text == "1,2,3,4,5,6,7,8,9,10");
+    EXPECT_TRUE(almox);
+
+    // The text output into a file that cannot take it: a failing exit code
+    // and the old file untouched; the same for a full device.
+    const fs::path antigo = temp() / "antigo.tsv";
+    std::ofstream(antigo) << "antigo";
+    fs::permissions(antigo, fs::perms::owner_read);
+    args = {"--db", db, "--de", "01/01/2024", "--ate", "31/01/2024", "--base", "31/01/2024", "--almoxarifados", "1",
+            "-o", antigo.string()};
+    Saida r = Roda(args, temp());
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(Le(antigo), "antigo");
+    for (const char* formato : {"tsv", "xlsx"}) {
+        args.back() = "/dev/full";
+        args.insert(args.end() - 2, {"--formato", formato});
+        r = Roda(args, temp());
+        EXPECT_EQ(r.codigo, 1) << formato << r.err;
+        EXPECT_NE(r.err.find("balanco: "), std::string::npos) << r.err;
+        args.erase(args.end() - 4, args.end() - 2);
+    }
 }
 
 } // namespace

@@ -219,6 +219,38 @@ TEST_F(DbFixture, RowsAreFetchedOnDemand)
     EXPECT_EQ(q.FetchedCount(), 0);
 }
 
+// Forward-only: every row comes once, in order, and going back is refused
+// instead of reading rows that are no longer kept.
+TEST_F(QueryTest, ForwardOnlyReadsEachRowOnceAndRefusesToGoBack)
+{
+    Query q;
+    q.SetUniDirectional(true);
+    q.SetSQLText(kThree);
+    q.Open();
+    q.First(); // still on the first row: allowed
+    std::vector<int> seen;
+    for (; !q.Eof(); q.Next())
+        seen.push_back(q.FieldByName("N").AsInteger());
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(q.RecNo(), 3);
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 3); // the current row stays readable
+    q.FieldByName("N").SetAsInteger(30);
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 30);
+    EXPECT_THROW(q.Prior(), EDatabaseError);
+    EXPECT_THROW(q.First(), EDatabaseError);
+    EXPECT_THROW(q.SetRecNo(1), EDatabaseError);
+    EXPECT_EQ(q.RecNo(), 3);
+
+    // Reopening starts again from the first row; Last keeps only the last.
+    q.Close();
+    q.Open();
+    q.SetRecNo(2);
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+    q.Last();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 3);
+    EXPECT_THROW(q.MoveBy(-1), EDatabaseError);
+}
+
 TEST_F(QueryTest, NavigationFollowsTheUsualDataSetRules)
 {
     struct Step { const char* op; int arg; int recNo; bool bof; bool eof; int moved; };

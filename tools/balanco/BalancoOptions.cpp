@@ -8,7 +8,7 @@ const char* BalancoUsage()
 {
     return "uso: balanco --db PASTA [--user U --password P] [--empresa N] [--empresa-local N]\n"
            "               --de DD/MM/AAAA --ate DD/MM/AAAA --base DD/MM/AAAA\n"
-           "               --almoxarifados 1,2,... [--ocultar-saldo-zero] [--formato tsv|pdf] [-o ARQUIVO]\n";
+           "               --almoxarifados 1,2,... [--ocultar-saldo-zero] [--formato tsv|pdf|xlsx] [-o ARQUIVO]\n";
 }
 
 namespace {
@@ -73,8 +73,8 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
         else if (a == "--ocultar-saldo-zero") o.ocultarSaldoZero = true;
         else if (a == "--formato") {
             o.formato = value();
-            if (o.formato != "tsv" && o.formato != "pdf")
-                throw OptionError("--formato: \"" + o.formato + "\" não é um formato conhecido (tsv ou pdf)");
+            if (o.formato != "tsv" && o.formato != "pdf" && o.formato != "xlsx")
+                throw OptionError("--formato: \"" + o.formato + "\" não é um formato conhecido (tsv, pdf ou xlsx)");
         }
         else if (a == "-o") o.saida = value();
         else if (a == "-h" || a == "--help") { o.ajuda = true; return o; }
@@ -87,6 +87,8 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
     if (!haveAlmox) throw OptionError("--almoxarifados: obrigatório");
     if (o.formato == "pdf" && o.saida.empty())
         throw OptionError("-o: obrigatório com --formato pdf (o arquivo PDF a gravar)");
+    if (o.formato == "xlsx" && o.saida.empty())
+        throw OptionError("-o: obrigatório com --formato xlsx (a planilha a gravar)");
     if (o.ate < o.de) throw OptionError("--ate: a data final deve ser maior ou igual a data inicial");
     if (o.user.empty() != o.password.empty())
         throw OptionError(o.user.empty() ? "--user: obrigatório junto com --password" : "--password: obrigatório junto com --user");

@@ -11,11 +11,13 @@
 #include "tools/balanco/BalancoRun.h"
 #include "server/DemoData.h"
 #include "tools/balanco/TsvWriter.h"
+#include "tools/balanco/BalancoXlsx.h"
+#include "platform/core/AtomicFile.h"
 
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <iostream>
 #include <sys/stat.h>
@@ -74,19 +76,28 @@ int main(int argc, char** argv)
             return 0;
         }
 
-        std::ofstream file;
-        if (!opt.saida.empty()) {
-            file.open(opt.saida, std::ios::binary | std::ios::trunc);
-            if (!file)
-                throw Exception("Não foi possível criar o arquivo \"" + opt.saida + "\"");
+        if (opt.formato == "xlsx") {
+            tools::GravaBalancoXlsx(queries, opt, *p.codigoEmpresa);
+            return 0;
         }
-        std::ostream& out = opt.saida.empty() ? std::cout : file;
+
+        // The file is replaced only by a complete result.
+        std::unique_ptr<AtomicFile> file;
+        if (!opt.saida.empty())
+            file = std::make_unique<AtomicFile>(opt.saida);
+        std::ostringstream text;
+        std::ostream& out = file ? text : std::cout;
         tools::WriteTsvSection(out, "Qr_Relatorio", queries.Qr_Relatorio);
         tools::WriteTsvSection(out, "Qr_Estoque", queries.Qr_Estoque);
         tools::WriteTsvSection(out, "Qr_Passivo", queries.Qr_Passivo);
-        out.flush();
-        if (!out)
-            throw Exception("Falha ao gravar o resultado");
+        if (file) {
+            file->Write(text.str());
+            file->Commit();
+        } else {
+            out.flush();
+            if (!out)
+                throw Exception("Falha ao gravar o resultado");
+        }
     } catch (const std::exception& e) {
         std::cerr << "balanco: " << e.what() << "\n";
         return 1;
