@@ -10,6 +10,7 @@
 #include "tools/balanco/BalancoPdf.h"
 #include "tools/balanco/BalancoRun.h"
 #include "server/DemoData.h"
+#include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "server/Session.h"
 
@@ -75,7 +76,7 @@ std::string writeBalancoPdf(korva::server::Session& session)
 {
     using namespace korva;
     db::Database database("Data_Base");
-    database.AttachHandle(session.handle());
+    database.AttachHandle(session.Handle());
     tools::BalancoOptions opt;
     const TDateTime hoje = Date();
     const DateParts p = DecodeDateTime(hoje);
@@ -104,7 +105,7 @@ std::string writeBalancoPdf(korva::server::Session& session)
 
 void addSessionRow(korva::server::Session& session, const std::string& name, const std::string& value, int order)
 {
-    session.execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
+    session.Execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
                     {{"NAME", korva::Variant(name)}, {"VALOR", korva::Variant(value)}, {"ORDEM", korva::Variant(order)}});
 }
 
@@ -112,6 +113,7 @@ void addSessionRow(korva::server::Session& session, const std::string& name, con
 
 int main(int argc, char** argv)
 {
+    korva::server::RegisterEmbeddedDriver();
     HostOptions opt = parse(argc, argv);
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool display = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) &&
@@ -137,7 +139,7 @@ int main(int argc, char** argv)
         }
 
         auto session = korva::server::Session::Login(opt.db, opt.user, opt.password);
-        session->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+        session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
         addSessionRow(*session, "*BDE*SERVER NAME", opt.db, 1);
         addSessionRow(*session, "*BDE*USER NAME", opt.user, 2);
         addSessionRow(*session, "*BDE*PASSWORD", opt.password, 3);
@@ -163,7 +165,7 @@ int main(int argc, char** argv)
         }
         int rc = 0;
         try {
-            dbSync(nullptr, session->handle(), nullptr);
+            dbSync(nullptr, session->Handle(), nullptr);
             if (!display) {
                 std::cout << "Balanço patrimonial gravado em " << writeBalancoPdf(*session) << "\n";
             } else if (report) {

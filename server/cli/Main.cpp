@@ -1,9 +1,9 @@
 // korva-server: creates and inspects embedded server databases.
 #include "platform/core/Exception.h"
+#include "platform/db/TsvWriter.h"
 #include "server/DemoData.h"
 #include "server/Server.h"
 #include "server/Session.h"
-#include "server/cli/TsvWriter.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -81,8 +81,8 @@ int Sql(const std::vector<std::string>& args)
         throw korva::EDatabaseError("ORA-01017: invalid username/password; logon denied (no demo credentials in " + args[0] + ")");
     auto session = Session::Login(args[0], user, password);
     for (const std::string& sql : statements) {
-        auto cursor = session->execute(sql, {});
-        cli::WriteTsv(*cursor, std::cout);
+        auto cursor = session->Execute(sql, {});
+        korva::db::WriteTsv(*cursor, std::cout);
     }
     std::cout.flush();
     return 0;
@@ -98,17 +98,17 @@ int Set(const std::vector<std::string>& args)
     if (key == "role-password") {
         if (value.empty())
             throw std::invalid_argument("the role password must not be empty");
-        server->setRolePassword(value);
+        server->SetRolePassword(value);
     } else if (key == "clock-offset") {
-        server->setClockOffset(NumberArg(value, "clock-offset"));
+        server->SetClockOffset(NumberArg(value, "clock-offset"));
     } else if (key == "fault") {
         if (value.empty()) {
-            server->clearFault();
+            server->ClearFault();
         } else {
             const std::size_t bar = value.find('|');
             if (bar == std::string::npos || bar == 0)
                 throw std::invalid_argument("fault value: routine|error text, or *|error text, or empty to clear");
-            server->setFault(value.substr(0, bar), value.substr(bar + 1));
+            server->SetFault(value.substr(0, bar), value.substr(bar + 1));
         }
     } else {
         return Usage();
@@ -123,7 +123,7 @@ int User(const std::vector<std::string>& args)
     std::vector<double> companies;
     for (std::size_t i = 3; i < args.size(); ++i)
         companies.push_back(NumberArg(args[i], "COMPANY"));
-    Server::Open(args[0])->setUser(args[1], args[2], companies);
+    Server::Open(args[0])->SetUser(args[1], args[2], companies);
     return 0;
 }
 
