@@ -49,8 +49,8 @@ TEST(Cli, InitUserSqlSet)
     const std::string dir = scratch.File("db");
     Output init = Tool({"init", dir, "--scale", "0"});
     ASSERT_EQ(init.status, 0) << init.out;
-    EXPECT_NE(init.out.find("demo user: DEMO"), std::string::npos) << init.out;
-    EXPECT_NE(init.out.find("demo password: "), std::string::npos);
+    EXPECT_NE(init.out.find("usuário de demonstração: DEMO"), std::string::npos) << init.out;
+    EXPECT_NE(init.out.find("senha de demonstração: "), std::string::npos);
     EXPECT_NE(init.out.find(dir + "/module.conf"), std::string::npos);
     EXPECT_EQ(std::filesystem::status(dir + "/demo-credentials.conf").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
