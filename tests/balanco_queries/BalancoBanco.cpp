@@ -10,8 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 namespace korva::teste {
 

@@ -77,18 +77,18 @@ class BancoQueFalha : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        banco_ = new korva::test::TempDatabase("balanco-tool");
-        banco_->GetServer()->SetFault("*", "ORA-20999: banco tocado");
+        database_ = new korva::test::TempDatabase("balanco-tool");
+        database_->GetServer()->SetFault("*", "ORA-20999: banco tocado");
     }
     static void TearDownTestSuite()
     {
-        delete banco_;
-        banco_ = nullptr;
+        delete database_;
+        database_ = nullptr;
     }
-    static std::string Db() { return banco_->Folder(); }
-    static korva::test::TempDatabase* banco_;
+    static std::string Db() { return database_->Folder(); }
+    static korva::test::TempDatabase* database_;
 };
-korva::test::TempDatabase* BancoQueFalha::banco_ = nullptr;
+korva::test::TempDatabase* BancoQueFalha::database_ = nullptr;
 
 struct CasoLinha {
     std::string nome;
@@ -202,14 +202,14 @@ TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
     o.scale = 1;
     const korva::TDateTime hoje = korva::Date();
     o.today = hoje.value;
-    const korva::test::TempDatabase banco("balanco-tool", o);
-    const std::string db = banco.Folder();
+    const korva::test::TempDatabase database("balanco-tool", o);
+    const std::string db = database.Folder();
 
-    const fs::path arquivo = banco.Scratch().File("balanco.tsv");
+    const fs::path arquivo = database.Scratch().File("balanco.tsv");
     const Saida s = Roda({"--db", db, "--empresa", "0", "--de", korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(hoje.value - 400)),
                           "--ate", korva::FormatDateTime("dd/mm/yyyy", hoje), "--base", korva::FormatDateTime("dd/mm/yyyy", hoje),
                           "--almoxarifados", "1,2,3,4,5,6,7,8,9,10", "-o", arquivo.string()},
-                         banco.Scratch().Path());
+                         database.Scratch().Path());
     ASSERT_EQ(s.codigo, 0) << s.err;
     const auto secoes = Secoes(Le(arquivo));
     ASSERT_EQ(secoes.size(), 3u);
