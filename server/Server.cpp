@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "server/PasswordHash.h"
 #include "server/Schema.h"
 #include "server/SqlStatement.h"
@@ -212,9 +213,7 @@ void Server::SetRolePassword(const std::string& password)
 
 void Server::SetClockOffset(double seconds)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", seconds);
-    SetSetting(setting::kClockOffset, buf);
+    SetSetting(setting::kClockOffset, ShortestPlainText(seconds));
 }
 
 void Server::SetFault(const std::string& routine, const std::string& errorText)

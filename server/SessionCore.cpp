@@ -1,6 +1,7 @@
 #include "server/SessionCore.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "server/CompensatedSum.h"
 #include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
@@ -101,7 +102,7 @@ void SessionCore::refreshSettings()
         const std::string name = st.Text(0);
         const std::string value = st.Text(1);
         if (name == setting::kClockOffset)
-            clockOffset_ = std::strtod(value.c_str(), nullptr);
+            clockOffset_ = ParsePlainNumber(value).value_or(0.0);
         else if (name == setting::kFaultRoutine)
             faultRoutine_ = value;
         else if (name == setting::kFaultText)
