@@ -118,12 +118,19 @@ struct TableWatch {
     std::string schema, table;
     bool read = false;
 
-    static int Check(void* self, int action, const char* table, const char*, const char* schema, const char*)
+    // Called from SQLite's C frames: nothing may unwind out of it, so a
+    // failure to compare (out of memory) refuses the statement instead.
+    static int Check(void* self, int action, const char* table, const char*, const char* schema, const char*) noexcept
     {
-        auto* w = static_cast<TableWatch*>(self);
-        if (action == SQLITE_READ && table && schema && LowerAscii(table) == w->table && LowerAscii(schema) == w->schema)
-            w->read = true;
-        return SQLITE_OK;
+        try {
+            auto* w = static_cast<TableWatch*>(self);
+            if (action == SQLITE_READ && table && schema && LowerAscii(table) == w->table &&
+                LowerAscii(schema) == w->schema)
+                w->read = true;
+            return SQLITE_OK;
+        } catch (...) {
+            return SQLITE_DENY;
+        }
     }
 };
 

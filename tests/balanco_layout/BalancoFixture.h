@@ -13,6 +13,7 @@
 #include "platform/core/SysUtils.h"
 #include "reports/balanco/BalancoLayout.h"
 #include "reports/balanco/BalancoQueries.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/TestImages.h"
 
@@ -129,16 +130,6 @@ protected:
                                          "1", ocultar};
     }
 };
-
-// pdftotext -layout of a file, pages separated by form feeds.
-inline QString PdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString("pdftotext failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 inline int PdfPages(const QString& path)
 {

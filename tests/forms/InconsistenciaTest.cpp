@@ -11,13 +11,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/SpeedButton.h"
-#include "tests/support/TestServices.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/ServerFixture.h"
+#include "tests/support/TestServices.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,6 +37,7 @@
 using namespace korva;
 using forms::F_ProcessarContabilizacaoInconsistencia;
 using forms::TF_ProcessarContabilizacaoInconsistencia;
+using test::PdfText;
 
 namespace {
 
@@ -139,15 +140,6 @@ QStringList GridRows(const QTableView& grid)
         rows << cells.join('|');
     }
     return rows;
-}
-
-QString PdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString("pdftotext failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Longer than the grid's 250 characters and than a printed line, with an
