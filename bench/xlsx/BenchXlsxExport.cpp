@@ -11,7 +11,7 @@
 #include "framework/print/TF_Print_Form5.h"
 #include "platform/core/DateTime.h"
 #include "platform/db/Query.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 #include "tests/support/RowsDriver.h"
 
 #include <QApplication>

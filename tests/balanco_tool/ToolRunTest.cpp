@@ -5,8 +5,8 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/SysUtils.h"
-#include "server/DemoData.h"
 #include "server/Server.h"
+#include "tests/support/TempDatabase.h"
 #include "tests/support/WorkbookReader.h"
 
 #include <fcntl.h>
@@ -39,27 +39,6 @@ std::string Le(const fs::path& p)
     ss << in.rdbuf();
     return ss.str();
 }
-
-// A temporary folder removed with its contents.
-class Pasta {
-public:
-    Pasta()
-    {
-        char modelo[] = "/tmp/korva-balanco-tool-XXXXXX";
-        if (!mkdtemp(modelo))
-            throw std::runtime_error("mkdtemp");
-        caminho_ = modelo;
-    }
-    ~Pasta()
-    {
-        std::error_code ec;
-        fs::remove_all(caminho_, ec);
-    }
-    const fs::path& operator()() const { return caminho_; }
-
-private:
-    fs::path caminho_;
-};
 
 fs::path Executavel()
 {
@@ -100,21 +79,18 @@ class BancoQueFalha : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        pasta_ = new Pasta;
-        korva::server::DemoOptions o;
-        o.scale = 0;
-        korva::server::InitDemoDatabase(((*pasta_)() / "db").string(), o);
-        korva::server::Server::Open(((*pasta_)() / "db").string())->setFault("*", "ORA-20999: banco tocado");
+        database_ = new korva::test::TempDatabase("balanco-tool");
+        database_->GetServer()->SetFault("*", "ORA-20999: banco tocado");
     }
     static void TearDownTestSuite()
     {
-        delete pasta_;
-        pasta_ = nullptr;
+        delete database_;
+        database_ = nullptr;
     }
-    static std::string Db() { return ((*pasta_)() / "db").string(); }
-    static Pasta* pasta_;
+    static std::string Db() { return database_->Folder(); }
+    static korva::test::TempDatabase* database_;
 };
-Pasta* BancoQueFalha::pasta_ = nullptr;
+korva::test::TempDatabase* BancoQueFalha::database_ = nullptr;
 
 struct CasoLinha {
     std::string nome;
@@ -145,10 +121,10 @@ class LinhaDeComando : public BancoQueFalha, public ::testing::WithParamInterfac
 TEST_P(LinhaDeComando, SaiAntesDoBanco)
 {
     const CasoLinha& c = GetParam();
-    Pasta temp;
+    const korva::test::TempFolder temp("balanco-tool");
     std::vector<std::string> args{"--db", Db()};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Saida s = Roda(args, temp());
+    const Saida s = Roda(args, temp.Path());
     EXPECT_EQ(s.codigo, 2);
     EXPECT_NE(s.err.find("balanco: " + c.opcao + ":"), std::string::npos) << s.err;
     EXPECT_EQ(s.err.find("banco tocado"), std::string::npos) << s.err;
@@ -162,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Casos, LinhaDeComando, ::testing::ValuesIn(kLinhas),
 // failing database and says so.
 TEST_F(BancoQueFalha, OpcoesValidasChegamAoBanco)
 {
-    Pasta temp;
+    const korva::test::TempFolder temp("balanco-tool");
     std::vector<std::string> args{"--db", Db()};
     args.insert(args.end(), kResto.begin(), kResto.end());
-    const Saida s = Roda(args, temp());
+    const Saida s = Roda(args, temp.Path());
     EXPECT_EQ(s.codigo, 1);
     EXPECT_NE(s.err.find("banco tocado"), std::string::npos) << s.err;
 }
@@ -224,19 +200,18 @@ bool Perto(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0,
 
 TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
 {
-    Pasta temp;
-    const std::string db = (temp() / "db").string();
     korva::server::DemoOptions o;
     o.scale = 1;
     const korva::TDateTime hoje = korva::Date();
     o.today = hoje.value;
-    korva::server::InitDemoDatabase(db, o);
+    const korva::test::TempDatabase database("balanco-tool", o);
+    const std::string db = database.Folder();
 
-    const fs::path arquivo = temp() / "balanco.tsv";
+    const fs::path arquivo = database.Scratch().File("balanco.tsv");
     const Saida s = Roda({"--db", db, "--empresa", "0", "--de", korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(hoje.value - 400)),
                           "--ate", korva::FormatDateTime("dd/mm/yyyy", hoje), "--base", korva::FormatDateTime("dd/mm/yyyy", hoje),
                           "--almoxarifados", "1,2,3,4,5,6,7,8,9,10", "-o", arquivo.string()},
-                         temp());
+                         database.Scratch().Path());
     ASSERT_EQ(s.codigo, 0) << s.err;
     const auto secoes = Secoes(Le(arquivo));
     ASSERT_EQ(secoes.size(), 3u);
@@ -289,13 +264,13 @@ TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
 
     // The same run as a workbook: the same figures, in the printed report's
     // order, stored as numbers with the money format.
-    const fs::path planilha = temp() / "balanco.xlsx";
+    const fs::path planilha = fs::path(database.Scratch().File("balanco.xlsx"));
     std::vector<std::string> args = {"--db", db, "--empresa", "0", "--de",
                                      korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(hoje.value - 400)), "--ate",
                                      korva::FormatDateTime("dd/mm/yyyy", hoje), "--base",
                                      korva::FormatDateTime("dd/mm/yyyy", hoje), "--almoxarifados", "1,2,3,4,5,6,7,8,9,10",
                                      "--formato", "xlsx", "-o", planilha.string()};
-    const Saida x = Roda(args, temp());
+    const Saida x = Roda(args, database.Scratch().Path());
     ASSERT_EQ(x.codigo, 0) << x.err;
     EXPECT_TRUE(x.out.empty());
     const auto wb = korva::test::ReadWorkbook(planilha.string());
@@ -346,18 +321,18 @@ TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
 
     // The text output into a file that cannot take it: a failing exit code
     // and the old file untouched; the same for a full device.
-    const fs::path antigo = temp() / "antigo.tsv";
+    const fs::path antigo = fs::path(database.Scratch().File("antigo.tsv"));
     std::ofstream(antigo) << "antigo";
     fs::permissions(antigo, fs::perms::owner_read);
     args = {"--db", db, "--de", "01/01/2024", "--ate", "31/01/2024", "--base", "31/01/2024", "--almoxarifados", "1",
             "-o", antigo.string()};
-    Saida r = Roda(args, temp());
+    Saida r = Roda(args, database.Scratch().Path());
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(Le(antigo), "antigo");
     for (const char* formato : {"tsv", "xlsx"}) {
         args.back() = "/dev/full";
         args.insert(args.end() - 2, {"--formato", formato});
-        r = Roda(args, temp());
+        r = Roda(args, database.Scratch().Path());
         EXPECT_EQ(r.codigo, 1) << formato << r.err;
         EXPECT_NE(r.err.find("balanco: "), std::string::npos) << r.err;
         args.erase(args.end() - 4, args.end() - 2);

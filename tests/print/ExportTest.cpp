@@ -7,13 +7,13 @@
 #include "platform/db/Query.h"
 #include "platform/report/Label.h"
 #include "platform/report/Report.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/RowsDriver.h"
 #include "tests/support/WorkbookReader.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 using namespace korva;
 using db::FieldType;
 using print::TF_Print_Form5;
+using test::PdfText;
 using test::ReadWorkbook;
 
 namespace {
@@ -44,15 +45,6 @@ std::string Read(const QString& path)
 void Put(const QString& path, const std::string& text)
 {
     std::ofstream(path.toStdString(), std::ios::binary) << text;
-}
-
-QString PdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("pdftotext failed");
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class Exports : public ::testing::Test {

@@ -9,7 +9,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 #include "platform/ui/ToolButton.h"
 #include "tests/support/RowsDriver.h"
 #include "tests/support/WorkbookReader.h"
