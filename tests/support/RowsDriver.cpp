@@ -10,16 +10,16 @@ namespace {
 class Cursor : public db::DriverCursor {
 public:
     explicit Cursor(const RowSet& set) : set_(set) {}
-    const std::vector<db::ColumnInfo>& columns() const override { return set_.columns; }
-    bool next() override
+    const std::vector<db::ColumnInfo>& Columns() const override { return set_.columns; }
+    bool Next() override
     {
         ++row_;
         if (row_ == set_.failAtRow)
             throw EDatabaseError("ORA-01013: user requested cancel of current operation");
         return row_ < set_.rows;
     }
-    Variant value(int column) const override { return set_.cell(row_, column); }
-    std::int64_t rowsAffected() const override { return 0; }
+    Variant Value(int column) const override { return set_.cell(row_, column); }
+    std::int64_t RowsAffected() const override { return 0; }
 
 private:
     const RowSet& set_;
@@ -31,26 +31,26 @@ private:
 class RowsDatabase::Driver : public db::Driver, public db::DriverSession {
 public:
     explicit Driver(RowsDatabase& owner) : owner_(owner) {}
-    std::unique_ptr<db::DriverSession> login(const db::ParamLines&) override
+    std::unique_ptr<db::DriverSession> Login(const db::ParamLines&) override
     {
         return std::make_unique<View>(*this);
     }
-    std::unique_ptr<db::DriverSession> attach(std::uintptr_t) override { return std::make_unique<View>(*this); }
-    std::unique_ptr<db::DriverCursor> execute(const std::string& sql, const db::ParamValues&) override
+    std::unique_ptr<db::DriverSession> Attach(std::uintptr_t) override { return std::make_unique<View>(*this); }
+    std::unique_ptr<db::DriverCursor> Execute(const std::string& sql, const db::ParamValues&) override
     {
         return std::make_unique<Cursor>(owner_.Get(Trim(sql)));
     }
-    std::uintptr_t handle() const override { return reinterpret_cast<std::uintptr_t>(this); }
+    std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(this); }
 
 private:
     class View : public db::DriverSession {
     public:
         explicit View(Driver& d) : d_(d) {}
-        std::unique_ptr<db::DriverCursor> execute(const std::string& sql, const db::ParamValues& p) override
+        std::unique_ptr<db::DriverCursor> Execute(const std::string& sql, const db::ParamValues& p) override
         {
-            return d_.execute(sql, p);
+            return d_.Execute(sql, p);
         }
-        std::uintptr_t handle() const override { return d_.handle(); }
+        std::uintptr_t Handle() const override { return d_.Handle(); }
 
     private:
         Driver& d_;
