@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libxlsxwriter-dev libgtest-dev
   fonts-liberation2 fontconfig
-  poppler-utils python3-openpyxl xvfb xauth imagemagick
+  poppler-utils python3-openpyxl xvfb xauth openbox imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

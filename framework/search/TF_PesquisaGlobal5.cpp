@@ -2,6 +2,7 @@
 
 #include "framework/search/DBGrid.h"
 #include "framework/search/DataSource.h"
+#include "framework/search/SearchControls.h"
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ComboBox.h"
@@ -14,61 +15,10 @@
 #include "platform/ui/ToolButton.h"
 
 #include <QBoxLayout>
-#include <QGuiApplication>
 
 namespace korva::search {
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
-
-namespace {
-
-// The hourglass for the length of a search or sort, back to normal on every
-// way out, failures included.
-class HourGlass {
-public:
-    HourGlass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { Restore(); }
-    HourGlass(const HourGlass&) = delete;
-    HourGlass& operator=(const HourGlass&) = delete;
-    void Restore()
-    {
-        if (active_) {
-            active_ = false;
-            QGuiApplication::restoreOverrideCursor();
-        }
-    }
-
-private:
-    bool active_ = true;
-};
-
-// A column name as the statement must write it: in double quotes, so that the
-// name is taken exactly as the database reported it, with any double quote
-// inside it doubled.
-std::string QuotedName(const std::string& name)
-{
-    return "\"" + StringReplaceAll(name, "\"", "\"\"") + "\"";
-}
-
-std::string TextLiteral(const std::string& value)
-{
-    return "'" + StringReplaceAll(value, "'", "''") + "'";
-}
-
-bool Contains(const std::string& line, const char* marker)
-{
-    return line.find(marker) != std::string::npos;
-}
-
-const QStringList& Operators()
-{
-    static const QStringList ops{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                                 QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-                                 QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
-    return ops;
-}
-
-} // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject* owner) : ui::Form(owner)
 {
@@ -95,23 +45,13 @@ void TF_PesquisaGlobal5::buildLayout()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    ToolBar1 = new ui::ToolBar(this);
-    ToolBar1->SetButtonSize(70, 26);
-    B_OK = new ui::ToolButton(ToolBar1);
-    B_OK->SetCaption(QStringLiteral("&OK"));
-    B_Cancela = new ui::ToolButton(ToolBar1);
-    B_Cancela->SetCaption(QStringLiteral("&Cancela"));
-    ToolButton1 = new ui::ToolButton(ToolBar1, ui::ToolButtonStyle::Divider);
-    B_Localiza = new ui::ToolButton(ToolBar1);
-    B_Localiza->SetCaption(QStringLiteral("&Localizar"));
-    B_Localiza->SetHint(QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    B_Tabela = new ui::ToolButton(ToolBar1);
-    B_Tabela->SetCaption(QStringLiteral("&Tabela"));
-    for (QWidget* w : {static_cast<QWidget*>(B_OK), static_cast<QWidget*>(B_Cancela), static_cast<QWidget*>(ToolButton1),
-                       static_cast<QWidget*>(B_Localiza), static_cast<QWidget*>(B_Tabela)})
-        ToolBar1->Add(w);
-    B_Tabela->SetVisible(false);
+    const SearchToolBar bar = CreateSearchToolBar(this, true);
+    ToolBar1 = bar.bar;
+    B_OK = bar.ok;
+    B_Cancela = bar.cancela;
+    ToolButton1 = bar.divider;
+    B_Localiza = bar.localiza;
+    B_Tabela = bar.tabela;
     root->addWidget(ToolBar1);
 
     Panel1 = new ui::Panel(this);
@@ -123,15 +63,15 @@ void TF_PesquisaGlobal5::buildLayout()
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox2 = new ui::ComboBox(Panel1);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->SetItems(Operators());
+    ComboBox2->SetItems(SearchOperators());
     Word_Search = new ui::Edit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     auto* cases = new QVBoxLayout;
     cases->setSpacing(0);
-    RadioMaiuscula = new ui::RadioButton(QStringLiteral("&Maiúsculas"), Panel1);
-    RadioMinuscula = new ui::RadioButton(QStringLiteral("Mi&núsculas"), Panel1);
-    RadioIdentico = new ui::RadioButton(QStringLiteral("&Idêntico"), Panel1);
-    RadioMaiuscula->SetChecked(true);
+    const CaseModeButtons modes = CreateCaseModeButtons(Panel1);
+    RadioMaiuscula = modes.maiusculas;
+    RadioMinuscula = modes.minusculas;
+    RadioIdentico = modes.identico;
     cases->addWidget(RadioMaiuscula);
     cases->addWidget(RadioMinuscula);
     cases->addWidget(RadioIdentico);
@@ -149,15 +89,15 @@ void TF_PesquisaGlobal5::buildLayout()
     DataSource1->SetDataSet(&Query);
     DBGrid1->SetDataSource(DataSource1);
 
-    PopupMenu1 = new ui::PopupMenu(this);
-    Pesquisar1 = PopupMenu1->AddItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3));
-    OK1 = PopupMenu1->AddItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->AddItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
+    const SearchMenus menus = CreateSearchMenus(this, QStringLiteral("&Localizar"), QStringLiteral("Localizar"));
+    PopupMenu1 = menus.menu1;
+    Pesquisar1 = menus.pesquisar;
+    OK1 = menus.ok;
+    Cancela1 = menus.cancela;
     SetPopupMenu(PopupMenu1);
     PopupMenu1->AttachTo(DBGrid1);
-
-    PopupMenu2 = new ui::PopupMenu(this);
-    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return));
+    PopupMenu2 = menus.menu2;
+    Localizar1 = menus.localizar;
     PopupMenu2->AttachTo(Word_Search);
 }
 
@@ -195,21 +135,17 @@ Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int De
     } closeQuery{this};
 
     Query.Close();
-    std::vector<std::string> lines{"SELECT * FROM (", SQL, ")", kWhereMarker, kOrderByMarker};
+    std::vector<std::string> lines = WrappedStatement("SELECT * FROM (", SQL, ")");
     const std::string order = Trim(OrderField);
     if (!order.empty())
         lines.push_back("ORDER BY " + QuotedName(order));
-    Query.SetSQL(lines);
-    DataSource1->DataSetChanged();
-    Query.Open();
+    ReopenWith(Query, *DataSource1, lines);
 
     if (Style == pgWordSearch) {
         B_Localiza->SetVisible(true);
         Panel1->setVisible(true);
         Pesquisar1->SetEnabled(true);
-        QStringList names;
-        for (int i = 0; i < Query.FieldCount(); ++i)
-            names << QString::fromStdString(Query.Fields(i).FieldName());
+        const QStringList names = FieldNames(Query);
         ComboBox1->SetItems(names);
         int rowid = -1;
         for (int i = 0; i < names.size(); ++i)
@@ -228,8 +164,7 @@ Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int De
                 --chosen;
         }
         ComboBox1->SetItemIndex(chosen);
-        const int op = DefaultOperator - 1;
-        ComboBox2->SetItemIndex(op >= 0 && op < ComboBox2->count() ? op : -1);
+        SelectPosition(ComboBox2, DefaultOperator);
         Modo = 1;
     } else {
         B_Localiza->SetVisible(false);
@@ -246,14 +181,7 @@ Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int De
 
 std::string TF_PesquisaGlobal5::Predicado(const std::string& operador, const std::string& valor)
 {
-    const std::string v = Trim(valor);
-    if (operador == "Iniciado")
-        return "LIKE " + TextLiteral(v + "%") + " ";
-    if (operador == "Finalizado")
-        return "LIKE " + TextLiteral("%" + v) + " ";
-    if (operador == "Contendo")
-        return "LIKE " + TextLiteral("%" + v + "%") + " ";
-    return operador + " " + TextLiteral(v) + " ";
+    return search::Predicado(operador, valor);
 }
 
 void TF_PesquisaGlobal5::B_OKClick(QObject*)
@@ -269,60 +197,12 @@ void TF_PesquisaGlobal5::B_CancelaClick(QObject*)
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
 {
     HourGlass busy;
-
     std::vector<std::string> lines = Query.SQL();
-    int w = 0;
-    int o = 0;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        if (Contains(lines[static_cast<std::size_t>(i)], kWhereMarker))
-            w = i;
-        if (Contains(lines[static_cast<std::size_t>(i)], kOrderByMarker))
-            o = i;
-    }
-    if (o > w)
-        lines.erase(lines.begin() + w, lines.begin() + o);
-
-    const std::string field = QuotedName(ComboBox1->Text().toStdString());
-    const QString typed = Word_Search->Text();
-    std::string expression;
-    std::string value;
-    if (RadioMaiuscula->Checked()) {
-        value = typed.toUpper().toStdString();
-        expression = "Upper(" + field + ")";
-    } else if (RadioMinuscula->Checked()) {
-        value = typed.toLower().toStdString();
-        expression = "Lower(" + field + ")";
-    } else {
-        value = typed.toStdString();
-        expression = field;
-    }
-    lines.insert(lines.begin() + w, kWhereMarker);
-    lines.insert(lines.begin() + w + 1,
-                 "WHERE " + expression + " " + Predicado(ComboBox2->Text().toStdString(), value));
-
-    Query.SetSQL(lines);
-    // Shown empty now, so that a statement that fails leaves an empty grid.
-    DataSource1->DataSetChanged();
-    Query.Open();
-
+    ReplaceCondition(lines, SearchCondition(ComboBox1->Text().toStdString(), ComboBox2->Text().toStdString(),
+                                            Word_Search->Text(), CaseModeOf(RadioMaiuscula, RadioMinuscula)));
+    ReopenWith(Query, *DataSource1, lines);
     busy.Restore();
-
-    if (Query.IsEmpty())
-        return;
-    Query.First();
-    int count = 0;
-    while (!Query.Eof()) {
-        ++count;
-        if (count == 2) {
-            Query.First();
-            DataSource1->CurrentRowChanged();
-            Abort();
-        }
-        Query.Next();
-    }
-    DataSource1->CurrentRowChanged();
-    if (count == 1)
-        B_OKClick(this);
+    ApplySingleRowRule(Query, *DataSource1, [this] { B_OKClick(this); });
 }
 
 void TF_PesquisaGlobal5::DBGrid1DblClick(QObject* Sender)
@@ -332,19 +212,7 @@ void TF_PesquisaGlobal5::DBGrid1DblClick(QObject* Sender)
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column)
 {
-    HourGlass busy;
-    const std::string name = Query.Fields(Column).FieldName();
-    std::vector<std::string> lines = Query.SQL();
-    int o = 0;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-        if (Contains(lines[static_cast<std::size_t>(i)], kOrderByMarker))
-            o = i;
-    lines.erase(lines.begin() + o, lines.end());
-    lines.push_back(kOrderByMarker);
-    lines.push_back("ORDER BY " + QuotedName(name));
-    Query.SetSQL(lines);
-    DataSource1->DataSetChanged();
-    Query.Open();
+    SortByTitle(Query, *DataSource1, Query.Fields(Column).FieldName());
 }
 
 void TF_PesquisaGlobal5::Pesquisar1Click(QObject* Sender)

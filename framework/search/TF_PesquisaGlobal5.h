@@ -3,6 +3,7 @@
 // statement, lets the user narrow them with one condition on one column and
 // sort them by a column title, and returns one column of the accepted row.
 // One shared instance (F_PesquisaGlobal5) serves every caller through Open.
+#include "framework/search/SearchCore.h"
 #include "platform/core/Variant.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Form.h"
@@ -31,8 +32,8 @@ class TF_PesquisaGlobal5 : public ui::Form {
     Q_OBJECT
 public:
     // The comment lines after which the condition line and the sort line live.
-    static constexpr const char* kWhereMarker = "/* Clausula WHERE */";
-    static constexpr const char* kOrderByMarker = "/* Clausula ORDER BY */";
+    static constexpr const char* kWhereMarker = search::kWhereMarker;
+    static constexpr const char* kOrderByMarker = search::kOrderByMarker;
 
     explicit TF_PesquisaGlobal5(QObject* owner = nullptr);
     ~TF_PesquisaGlobal5() override;

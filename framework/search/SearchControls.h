@@ -1,0 +1,70 @@
+#pragma once
+// The controls every search dialog builds the same way: the toolbar, the case
+// mode buttons, the two context menus and the small button pictures.
+#include "framework/search/SearchCore.h"
+
+#include <QPixmap>
+#include <QString>
+
+class QObject;
+class QWidget;
+
+namespace korva::db {
+class Query;
+}
+
+namespace korva::ui {
+class ComboBox;
+class MenuItem;
+class PopupMenu;
+class RadioButton;
+class ToolBar;
+class ToolButton;
+} // namespace korva::ui
+
+namespace korva::search {
+
+// "&OK", "&Cancela", a divider, the search button "&Localizar" when asked for
+// (disabled until there is text to search), and "&Tabela", which never shows.
+struct SearchToolBar {
+    ui::ToolBar* bar = nullptr;
+    ui::ToolButton* ok = nullptr;
+    ui::ToolButton* cancela = nullptr;
+    ui::ToolButton* divider = nullptr;
+    ui::ToolButton* localiza = nullptr;
+    ui::ToolButton* tabela = nullptr;
+};
+SearchToolBar CreateSearchToolBar(QWidget* parent, bool withLocaliza);
+
+// "&Maiúsculas" (checked), "Mi&núsculas", "&Idêntico".
+struct CaseModeButtons {
+    ui::RadioButton* maiusculas = nullptr;
+    ui::RadioButton* minusculas = nullptr;
+    ui::RadioButton* identico = nullptr;
+};
+CaseModeButtons CreateCaseModeButtons(QWidget* parent);
+CaseMode CaseModeOf(const ui::RadioButton* maiusculas, const ui::RadioButton* minusculas);
+
+// The result's column names, in result order, for a field list.
+QStringList FieldNames(db::Query& query);
+// Selects the entry at a position counted from 1; a position outside the list
+// leaves the list without a selection.
+void SelectPosition(ui::ComboBox* list, int position);
+
+// The window's menu (search on F3, "OK" on Enter, "Cancela" on Esc) and the
+// search row's menu (search on Enter); the caller attaches them.
+struct SearchMenus {
+    ui::PopupMenu* menu1 = nullptr;
+    ui::MenuItem* pesquisar = nullptr;
+    ui::MenuItem* ok = nullptr;
+    ui::MenuItem* cancela = nullptr;
+    ui::PopupMenu* menu2 = nullptr;
+    ui::MenuItem* localizar = nullptr;
+};
+SearchMenus CreateSearchMenus(QObject* parent, const QString& pesquisarCaption, const QString& localizarCaption);
+
+// Pictures drawn in code, so the module carries no image files.
+enum class SearchGlyph { Lupa, SelecionarTodos, DesmarcarTodos, InverterSelecao };
+QPixmap DrawSearchGlyph(SearchGlyph glyph);
+
+} // namespace korva::search

@@ -1,0 +1,235 @@
+#include "framework/search/TF_PesquisaGlobal.h"
+
+#include "framework/search/DBGrid.h"
+#include "framework/search/DataSource.h"
+#include "framework/search/OrdenaGrid.h"
+#include "framework/search/SearchControls.h"
+#include "platform/core/Exception.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/RadioButton.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/ToolButton.h"
+
+#include <QBoxLayout>
+
+namespace korva::search {
+
+TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QObject* owner) : ui::Form(owner)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal"));
+    SetCaption(QStringLiteral("Pesquisa "));
+    SetBorderStyle(ui::BorderStyle::Sizeable);
+    SetPosition(ui::FormPosition::ScreenCenter);
+    buildLayout();
+    SetClientSize(426, 336);
+    bindEvents();
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal()
+{
+    // The grid outlives this object's members (Qt frees children later): it
+    // must let go of the query before the query goes.
+    DataSource1->SetDataSet(nullptr);
+    Query.AfterOpen = nullptr;
+}
+
+void TF_PesquisaGlobal::buildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    const SearchToolBar bar = CreateSearchToolBar(this, false);
+    ToolBar1 = bar.bar;
+    B_OK = bar.ok;
+    B_Cancela = bar.cancela;
+    ToolButton1 = bar.divider;
+    B_Tabela = bar.tabela;
+    root->addWidget(ToolBar1);
+
+    Panel1 = new ui::Panel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* lines = new QVBoxLayout(Panel1);
+    lines->setContentsMargins(4, 4, 4, 4);
+    lines->setSpacing(2);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(8);
+    Label1 = new ui::Label(QStringLiteral("Modo de Pesquisa:"), Panel1);
+    RadioButton1 = new ui::RadioButton(QStringLiteral("Conteúdo"), Panel1);
+    RadioButton2 = new ui::RadioButton(QStringLiteral("Iniciado por"), Panel1);
+    RadioButton3 = new ui::RadioButton(QStringLiteral("Finalizado por"), Panel1);
+    RadioButton1->SetChecked(true);
+    modes->addWidget(Label1);
+    modes->addWidget(RadioButton1);
+    modes->addWidget(RadioButton2);
+    modes->addWidget(RadioButton3);
+    modes->addStretch(1);
+    lines->addLayout(modes);
+    auto* search = new QHBoxLayout;
+    search->setSpacing(4);
+    Word_Search = new ui::Edit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    B_Pesquisa = new ui::SpeedButton(Panel1);
+    B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
+    B_Pesquisa->SetCaption(QStringLiteral("&Pesquisar"));
+    B_Pesquisa->SetFlat(true);
+    B_Pesquisa->SetGlyph(DrawSearchGlyph(SearchGlyph::Lupa));
+    B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    search->addWidget(Word_Search, 1);
+    search->addWidget(B_Pesquisa);
+    lines->addLayout(search);
+    root->addWidget(Panel1);
+
+    DBGrid1 = new DBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    root->addWidget(DBGrid1, 1);
+
+    DataSource1 = new DataSource(this);
+    DataSource1->SetDataSet(&Query);
+    DBGrid1->SetDataSource(DataSource1);
+
+    // Esc and F3 belong to the grid alone; the search row has only Enter.
+    const SearchMenus menus = CreateSearchMenus(this, QStringLiteral("&Pesquisar"), QStringLiteral("&Localizar"));
+    PopupMenu1 = menus.menu1;
+    Pesquisar1 = menus.pesquisar;
+    OK1 = menus.ok;
+    Cancela1 = menus.cancela;
+    PopupMenu1->AttachTo(DBGrid1);
+    PopupMenu2 = menus.menu2;
+    Pesquisar2 = menus.localizar;
+    PopupMenu2->AttachTo(Panel1);
+}
+
+void TF_PesquisaGlobal::bindEvents()
+{
+    using T = TF_PesquisaGlobal;
+    B_OK->OnClick = ui::Bind(this, &T::B_OKClick);
+    B_Cancela->OnClick = ui::Bind(this, &T::B_CancelaClick);
+    B_Pesquisa->OnClick = ui::Bind(this, &T::B_PesquisaClick);
+    DBGrid1->OnDblClick = ui::Bind(this, &T::DBGrid1DblClick);
+    DBGrid1->OnTitleClick = [this](QObject*, int column) { DBGrid1TitleClick(column); };
+    Pesquisar1->OnClick = ui::Bind(this, &T::Pesquisar1Click);
+    Pesquisar2->OnClick = ui::Bind(this, &T::Pesquisar2Click);
+    OK1->OnClick = ui::Bind(this, &T::OK1Click);
+    Cancela1->OnClick = ui::Bind(this, &T::Cancela1Click);
+    OnShow = ui::Bind(this, &T::FormShow);
+    Query.AfterOpen = [this](db::Query&) { DataSource1->DataSetChanged(); };
+}
+
+Variant TF_PesquisaGlobal::Open()
+{
+    // Between openings the query stays closed, whatever way this one ends.
+    struct CloseQuery {
+        TF_PesquisaGlobal* f;
+        ~CloseQuery()
+        {
+            f->Query.Close();
+            f->DataSource1->DataSetChanged();
+        }
+    } closeQuery{this};
+
+    if (ShowModal() != ui::mrOk || !Query.Active())
+        return Variant::Null();
+    std::vector<Variant> row;
+    for (int i = 0; i < Query.FieldCount(); ++i)
+        row.push_back(Query.Fields(i).AsVariant());
+    const Variant result = Query.Fields(ResultField - 1).AsVariant();
+    Results = std::move(row);
+    return result;
+}
+
+Variant TF_PesquisaGlobal::GetResults(int position) const
+{
+    if (position < 1 || position > static_cast<int>(Results.size()))
+        throw EInvalidOperation("List index out of bounds (" + std::to_string(position - 1) + ")");
+    return Results[static_cast<std::size_t>(position - 1)];
+}
+
+QString TF_PesquisaGlobal::Padrao(const QString& texto) const
+{
+    const QString valor = texto.trimmed().toUpper();
+    if (RadioButton2->Checked())
+        return valor + QLatin1Char('%');
+    if (RadioButton3->Checked())
+        return QLatin1Char('%') + valor;
+    return QLatin1Char('%') + valor + QLatin1Char('%');
+}
+
+void TF_PesquisaGlobal::setPattern()
+{
+    Query.ParamByName("WordSearch").SetAsString(Padrao(Word_Search->Text()).toStdString());
+}
+
+void TF_PesquisaGlobal::B_OKClick(QObject*)
+{
+    SetModalResult(ui::mrOk);
+}
+
+void TF_PesquisaGlobal::B_CancelaClick(QObject*)
+{
+    SetModalResult(ui::mrCancel);
+}
+
+void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
+{
+    setPattern();
+    Query.Close();
+    DataSource1->DataSetChanged();
+    Query.Open();
+}
+
+void TF_PesquisaGlobal::DBGrid1DblClick(QObject* Sender)
+{
+    B_OKClick(Sender);
+}
+
+void TF_PesquisaGlobal::DBGrid1TitleClick(int Column)
+{
+    OrdenaGrid(*DBGrid1, Column);
+}
+
+void TF_PesquisaGlobal::Pesquisar1Click(QObject* Sender)
+{
+    B_PesquisaClick(Sender);
+}
+
+void TF_PesquisaGlobal::Pesquisar2Click(QObject* Sender)
+{
+    B_PesquisaClick(Sender);
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_PesquisaGlobal::OK1Click(QObject* Sender)
+{
+    B_OKClick(Sender);
+}
+
+void TF_PesquisaGlobal::Cancela1Click(QObject* Sender)
+{
+    B_CancelaClick(Sender);
+}
+
+void TF_PesquisaGlobal::FormShow(QObject*)
+{
+    Pesquisar1->SetEnabled(WordSearch);
+    Word_Search->SetText(QString());
+    if (WordSearch) {
+        Panel1->setVisible(true);
+        Word_Search->setFocus(Qt::OtherFocusReason);
+        setPattern();
+    } else {
+        Panel1->setVisible(false);
+    }
+    Query.Close();
+    DataSource1->DataSetChanged();
+    Query.Open();
+}
+
+} // namespace korva::search
