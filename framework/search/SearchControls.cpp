@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/RadioButton.h"
@@ -41,23 +42,34 @@ SearchToolBar CreateSearchToolBar(QWidget* parent, bool withLocaliza)
     return t;
 }
 
-CaseModeButtons CreateCaseModeButtons(QWidget* parent)
+void SearchRow::CreateSearchRow(QWidget* parent, const QStringList& operators)
 {
-    CaseModeButtons b;
-    b.maiusculas = new ui::RadioButton(QStringLiteral("&Maiúsculas"), parent);
-    b.minusculas = new ui::RadioButton(QStringLiteral("Mi&núsculas"), parent);
-    b.identico = new ui::RadioButton(QStringLiteral("&Idêntico"), parent);
-    b.maiusculas->SetChecked(true);
-    return b;
+    ComboBox1 = new ui::ComboBox(parent);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox2 = new ui::ComboBox(parent);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->SetItems(operators);
+    Word_Search = new ui::Edit(parent);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    RadioMaiuscula = new ui::RadioButton(QStringLiteral("&Maiúsculas"), parent);
+    RadioMinuscula = new ui::RadioButton(QStringLiteral("Mi&núsculas"), parent);
+    RadioIdentico = new ui::RadioButton(QStringLiteral("&Idêntico"), parent);
+    RadioMaiuscula->SetChecked(true);
 }
 
-CaseMode CaseModeOf(const ui::RadioButton* maiusculas, const ui::RadioButton* minusculas)
+CaseMode SearchRow::CheckedCaseMode() const
 {
-    if (maiusculas->Checked())
+    if (RadioMaiuscula->Checked())
         return CaseMode::Maiusculas;
-    if (minusculas->Checked())
+    if (RadioMinuscula->Checked())
         return CaseMode::Minusculas;
     return CaseMode::Identico;
+}
+
+std::string SearchRow::TypedCondition() const
+{
+    return SearchCondition(ComboBox1->Text().toStdString(), ComboBox2->Text().toStdString(), Word_Search->Text(),
+                           CheckedCaseMode());
 }
 
 QStringList FieldNames(db::Query& query)

@@ -15,6 +15,7 @@ class Query;
 
 namespace korva::ui {
 class ComboBox;
+class Edit;
 class MenuItem;
 class PopupMenu;
 class RadioButton;
@@ -36,14 +37,25 @@ struct SearchToolBar {
 };
 SearchToolBar CreateSearchToolBar(QWidget* parent, bool withLocaliza);
 
-// "&Maiúsculas" (checked), "Mi&núsculas", "&Idêntico".
-struct CaseModeButtons {
-    ui::RadioButton* maiusculas = nullptr;
-    ui::RadioButton* minusculas = nullptr;
-    ui::RadioButton* identico = nullptr;
+// The search row's controls, under the names the dialogs give them: the
+// field list, the operator list, the search field and the case mode
+// ("&Maiúsculas", checked, "Mi&núsculas", "&Idêntico"). A dialog that offers
+// the row derives from this too and lays the controls out its own way.
+class SearchRow {
+public:
+    ui::ComboBox* ComboBox1 = nullptr;
+    ui::ComboBox* ComboBox2 = nullptr;
+    ui::Edit* Word_Search = nullptr;
+    ui::RadioButton* RadioMaiuscula = nullptr;
+    ui::RadioButton* RadioMinuscula = nullptr;
+    ui::RadioButton* RadioIdentico = nullptr;
+
+protected:
+    void CreateSearchRow(QWidget* parent, const QStringList& operators);
+    CaseMode CheckedCaseMode() const;
+    // The condition line for the field, operator, text and case chosen now.
+    std::string TypedCondition() const;
 };
-CaseModeButtons CreateCaseModeButtons(QWidget* parent);
-CaseMode CaseModeOf(const ui::RadioButton* maiusculas, const ui::RadioButton* minusculas);
 
 // The result's column names, in result order, for a field list.
 QStringList FieldNames(db::Query& query);

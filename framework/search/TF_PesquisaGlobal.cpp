@@ -21,39 +21,17 @@ namespace korva::search {
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QObject* owner) : ui::Form(owner)
+TF_PesquisaGlobal::TF_PesquisaGlobal(QObject* owner)
+    : SearchDialog(owner, {QStringLiteral("F_PesquisaGlobal"), false, QStringLiteral("&Pesquisar"),
+                           QStringLiteral("&Localizar")})
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    SetCaption(QStringLiteral("Pesquisa "));
-    SetBorderStyle(ui::BorderStyle::Sizeable);
-    SetPosition(ui::FormPosition::ScreenCenter);
     buildLayout();
     SetClientSize(426, 336);
     bindEvents();
 }
 
-TF_PesquisaGlobal::~TF_PesquisaGlobal()
-{
-    // The grid outlives this object's members (Qt frees children later): it
-    // must let go of the query before the query goes.
-    DataSource1->SetDataSet(nullptr);
-    Query.AfterOpen = nullptr;
-}
-
 void TF_PesquisaGlobal::buildLayout()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    const SearchToolBar bar = CreateSearchToolBar(this, false);
-    ToolBar1 = bar.bar;
-    B_OK = bar.ok;
-    B_Cancela = bar.cancela;
-    ToolButton1 = bar.divider;
-    B_Tabela = bar.tabela;
-    root->addWidget(ToolBar1);
-
     Panel1 = new ui::Panel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* lines = new QVBoxLayout(Panel1);
@@ -85,55 +63,34 @@ void TF_PesquisaGlobal::buildLayout()
     search->addWidget(Word_Search, 1);
     search->addWidget(B_Pesquisa);
     lines->addLayout(search);
-    root->addWidget(Panel1);
+    Root()->addWidget(Panel1);
 
     DBGrid1 = new DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    root->addWidget(DBGrid1, 1);
+    Root()->addWidget(DBGrid1, 1);
 
-    DataSource1 = new DataSource(this);
-    DataSource1->SetDataSet(&Query);
     DBGrid1->SetDataSource(DataSource1);
 
     // Esc and F3 belong to the grid alone; the search row has only Enter.
-    const SearchMenus menus = CreateSearchMenus(this, QStringLiteral("&Pesquisar"), QStringLiteral("&Localizar"));
-    PopupMenu1 = menus.menu1;
-    Pesquisar1 = menus.pesquisar;
-    OK1 = menus.ok;
-    Cancela1 = menus.cancela;
     PopupMenu1->AttachTo(DBGrid1);
-    PopupMenu2 = menus.menu2;
-    Pesquisar2 = menus.localizar;
+    Pesquisar2 = SearchRowEntry();
     PopupMenu2->AttachTo(Panel1);
 }
 
 void TF_PesquisaGlobal::bindEvents()
 {
     using T = TF_PesquisaGlobal;
-    B_OK->OnClick = ui::Bind(this, &T::B_OKClick);
-    B_Cancela->OnClick = ui::Bind(this, &T::B_CancelaClick);
     B_Pesquisa->OnClick = ui::Bind(this, &T::B_PesquisaClick);
     DBGrid1->OnDblClick = ui::Bind(this, &T::DBGrid1DblClick);
     DBGrid1->OnTitleClick = [this](QObject*, int column) { DBGrid1TitleClick(column); };
     Pesquisar1->OnClick = ui::Bind(this, &T::Pesquisar1Click);
     Pesquisar2->OnClick = ui::Bind(this, &T::Pesquisar2Click);
-    OK1->OnClick = ui::Bind(this, &T::OK1Click);
-    Cancela1->OnClick = ui::Bind(this, &T::Cancela1Click);
     OnShow = ui::Bind(this, &T::FormShow);
-    Query.AfterOpen = [this](db::Query&) { DataSource1->DataSetChanged(); };
 }
 
 Variant TF_PesquisaGlobal::Open()
 {
-    // Between openings the query stays closed, whatever way this one ends.
-    struct CloseQuery {
-        TF_PesquisaGlobal* f;
-        ~CloseQuery()
-        {
-            f->Query.Close();
-            f->DataSource1->DataSetChanged();
-        }
-    } closeQuery{this};
+    const QueryClosedAfter closed{this};
 
     if (ShowModal() != ui::mrOk || !Query.Active())
         return Variant::Null();
@@ -167,16 +124,6 @@ void TF_PesquisaGlobal::setPattern()
     Query.ParamByName("WordSearch").SetAsString(Padrao(Word_Search->Text()).toStdString());
 }
 
-void TF_PesquisaGlobal::B_OKClick(QObject*)
-{
-    SetModalResult(ui::mrOk);
-}
-
-void TF_PesquisaGlobal::B_CancelaClick(QObject*)
-{
-    SetModalResult(ui::mrCancel);
-}
-
 void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
 {
     setPattern();
@@ -204,16 +151,6 @@ void TF_PesquisaGlobal::Pesquisar2Click(QObject* Sender)
 {
     B_PesquisaClick(Sender);
     DBGrid1->setFocus(Qt::OtherFocusReason);
-}
-
-void TF_PesquisaGlobal::OK1Click(QObject* Sender)
-{
-    B_OKClick(Sender);
-}
-
-void TF_PesquisaGlobal::Cancela1Click(QObject* Sender)
-{
-    B_CancelaClick(Sender);
 }
 
 void TF_PesquisaGlobal::FormShow(QObject*)

@@ -16,11 +16,10 @@ class SpeedButton;
 
 namespace korva::search {
 
-class TF_PesquisaGlobal : public ui::Form {
+class TF_PesquisaGlobal : public SearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal(QObject* owner = nullptr);
-    ~TF_PesquisaGlobal() override;
 
     // Position, counted from 1, of the column Open returns.
     std::int32_t ResultField = 1;
@@ -38,12 +37,7 @@ public:
     // in the checked search mode.
     QString Padrao(const QString& texto) const;
 
-    // Controls, top to bottom.
-    ui::ToolBar* ToolBar1;
-    ui::ToolButton* B_OK;
-    ui::ToolButton* B_Cancela;
-    ui::ToolButton* ToolButton1; // separator
-    ui::ToolButton* B_Tabela;
+    // Controls below the toolbar, top to bottom.
     ui::Panel* Panel1;
     ui::Label* Label1;
     ui::RadioButton* RadioButton1;
@@ -53,26 +47,15 @@ public:
     ui::SpeedButton* B_Pesquisa;
     DBGrid* DBGrid1;
 
-    // Non-visual parts.
-    db::Query Query{"Data_Base"};
-    DataSource* DataSource1;
-    ui::PopupMenu* PopupMenu1;
-    ui::MenuItem* Pesquisar1;
-    ui::MenuItem* OK1;
-    ui::MenuItem* Cancela1;
-    ui::PopupMenu* PopupMenu2;
+    // The search row's menu entry (Enter).
     ui::MenuItem* Pesquisar2;
 
-    // Handlers.
-    void B_OKClick(QObject* Sender);
-    void B_CancelaClick(QObject* Sender);
+    // Handlers besides the common ones.
     void B_PesquisaClick(QObject* Sender);
     void DBGrid1DblClick(QObject* Sender);
     void DBGrid1TitleClick(int Column);
     void Pesquisar1Click(QObject* Sender);
     void Pesquisar2Click(QObject* Sender);
-    void OK1Click(QObject* Sender);
-    void Cancela1Click(QObject* Sender);
     void FormShow(QObject* Sender);
 
 private:

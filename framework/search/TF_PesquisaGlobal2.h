@@ -11,11 +11,10 @@ class SpeedButton;
 
 namespace korva::search {
 
-class TF_PesquisaGlobal2 : public ui::Form {
+class TF_PesquisaGlobal2 : public SearchDialog, public SearchRow {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal2(QObject* owner = nullptr);
-    ~TF_PesquisaGlobal2() override;
 
     // As the general dialog's Open, without the initial sort: the rows come in
     // the statement's order until the user clicks a title. DefaultField counts
@@ -25,42 +24,18 @@ public:
     // The operator list, "Contendo" first.
     static const QStringList& Operadores();
 
-    // Controls, top to bottom.
-    ui::ToolBar* ToolBar1;
-    ui::ToolButton* B_OK;
-    ui::ToolButton* B_Cancela;
-    ui::ToolButton* ToolButton1; // separator
-    ui::ToolButton* B_Tabela;
+    // Controls below the toolbar, top to bottom.
     ui::Panel* Panel1;
-    ui::ComboBox* ComboBox1;
-    ui::ComboBox* ComboBox2;
-    ui::Edit* Word_Search;
-    ui::RadioButton* RadioMaiuscula;
-    ui::RadioButton* RadioMinuscula;
-    ui::RadioButton* RadioIdentico;
     ui::SpeedButton* B_Pesquisa;
     DBGrid* DBGrid1;
-
-    // Non-visual parts.
-    db::Query Query{"Data_Base"};
-    DataSource* DataSource1;
-    ui::PopupMenu* PopupMenu1;
-    ui::MenuItem* Pesquisar1;
-    ui::MenuItem* OK1;
-    ui::MenuItem* Cancela1;
-    ui::PopupMenu* PopupMenu2;
     ui::MenuItem* Localizar1;
 
-    // Handlers.
-    void B_OKClick(QObject* Sender);
-    void B_CancelaClick(QObject* Sender);
+    // Handlers besides the common ones.
     void B_PesquisaClick(QObject* Sender);
     void DBGrid1DblClick(QObject* Sender);
     void DBGrid1TitleClick(int Column);
     void DBGrid1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
     void Pesquisar1Click(QObject* Sender);
-    void OK1Click(QObject* Sender);
-    void Cancela1Click(QObject* Sender);
     void Localizar1Click(QObject* Sender);
     void Word_SearchKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
     void FormShow(QObject* Sender);

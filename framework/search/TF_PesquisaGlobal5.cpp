@@ -20,58 +20,26 @@ namespace korva::search {
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject* owner) : ui::Form(owner)
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject* owner)
+    : SearchDialog(owner, {QStringLiteral("F_PesquisaGlobal5"), true, QStringLiteral("&Localizar"),
+                           QStringLiteral("Localizar")})
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal5"));
-    SetCaption(QStringLiteral("Pesquisa "));
-    SetBorderStyle(ui::BorderStyle::Sizeable);
-    SetPosition(ui::FormPosition::ScreenCenter);
     buildLayout();
     SetClientSize(540, 438);
     bindEvents();
 }
 
-TF_PesquisaGlobal5::~TF_PesquisaGlobal5()
-{
-    // The grid outlives this object's members (Qt frees children later): it
-    // must let go of the query before the query goes.
-    DataSource1->SetDataSet(nullptr);
-    Query.AfterOpen = nullptr;
-}
-
 void TF_PesquisaGlobal5::buildLayout()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    const SearchToolBar bar = CreateSearchToolBar(this, true);
-    ToolBar1 = bar.bar;
-    B_OK = bar.ok;
-    B_Cancela = bar.cancela;
-    ToolButton1 = bar.divider;
-    B_Localiza = bar.localiza;
-    B_Tabela = bar.tabela;
-    root->addWidget(ToolBar1);
-
+    B_Localiza = LocalizaButton();
     Panel1 = new ui::Panel(this);
     auto* row = new QHBoxLayout(Panel1);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    ComboBox1 = new ui::ComboBox(Panel1);
+    CreateSearchRow(Panel1, SearchOperators());
     ComboBox1->setMinimumWidth(140);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = new ui::ComboBox(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->SetItems(SearchOperators());
-    Word_Search = new ui::Edit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
     auto* cases = new QVBoxLayout;
     cases->setSpacing(0);
-    const CaseModeButtons modes = CreateCaseModeButtons(Panel1);
-    RadioMaiuscula = modes.maiusculas;
-    RadioMinuscula = modes.minusculas;
-    RadioIdentico = modes.identico;
     cases->addWidget(RadioMaiuscula);
     cases->addWidget(RadioMinuscula);
     cases->addWidget(RadioIdentico);
@@ -79,38 +47,25 @@ void TF_PesquisaGlobal5::buildLayout()
     row->addWidget(ComboBox2, 0, Qt::AlignTop);
     row->addWidget(Word_Search, 1, Qt::AlignTop);
     row->addLayout(cases);
-    root->addWidget(Panel1);
+    Root()->addWidget(Panel1);
 
     DBGrid1 = new DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    root->addWidget(DBGrid1, 1);
-
-    DataSource1 = new DataSource(this);
-    DataSource1->SetDataSet(&Query);
+    Root()->addWidget(DBGrid1, 1);
     DBGrid1->SetDataSource(DataSource1);
 
-    const SearchMenus menus = CreateSearchMenus(this, QStringLiteral("&Localizar"), QStringLiteral("Localizar"));
-    PopupMenu1 = menus.menu1;
-    Pesquisar1 = menus.pesquisar;
-    OK1 = menus.ok;
-    Cancela1 = menus.cancela;
     SetPopupMenu(PopupMenu1);
     PopupMenu1->AttachTo(DBGrid1);
-    PopupMenu2 = menus.menu2;
-    Localizar1 = menus.localizar;
+    Localizar1 = SearchRowEntry();
     PopupMenu2->AttachTo(Word_Search);
 }
 
 void TF_PesquisaGlobal5::bindEvents()
 {
-    B_OK->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::B_OKClick);
-    B_Cancela->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::B_CancelaClick);
     B_Localiza->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::B_LocalizaClick);
     DBGrid1->OnDblClick = ui::Bind(this, &TF_PesquisaGlobal5::DBGrid1DblClick);
     DBGrid1->OnTitleClick = [this](QObject*, int column) { DBGrid1TitleClick(column); };
     Pesquisar1->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::Pesquisar1Click);
-    OK1->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::OK1Click);
-    Cancela1->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::Cancela1Click);
     Localizar1->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::Localizar1Click);
     Word_Search->OnChange = ui::Bind(this, &TF_PesquisaGlobal5::Word_SearchChange);
     Word_Search->OnKeyDown = ui::Bind(this, &TF_PesquisaGlobal5::Word_SearchKeyDown);
@@ -124,15 +79,7 @@ void TF_PesquisaGlobal5::bindEvents()
 Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                  pgStyle Style, const std::string& OrderField)
 {
-    // Between openings the query stays closed, whatever way this one ends.
-    struct CloseQuery {
-        TF_PesquisaGlobal5* f;
-        ~CloseQuery()
-        {
-            f->Query.Close();
-            f->DataSource1->DataSetChanged();
-        }
-    } closeQuery{this};
+    const QueryClosedAfter closed{this};
 
     Query.Close();
     std::vector<std::string> lines = WrappedStatement("SELECT * FROM (", SQL, ")");
@@ -184,22 +131,11 @@ std::string TF_PesquisaGlobal5::Predicado(const std::string& operador, const std
     return search::Predicado(operador, valor);
 }
 
-void TF_PesquisaGlobal5::B_OKClick(QObject*)
-{
-    SetModalResult(ui::mrOk);
-}
-
-void TF_PesquisaGlobal5::B_CancelaClick(QObject*)
-{
-    SetModalResult(ui::mrCancel);
-}
-
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
 {
     HourGlass busy;
     std::vector<std::string> lines = Query.SQL();
-    ReplaceCondition(lines, SearchCondition(ComboBox1->Text().toStdString(), ComboBox2->Text().toStdString(),
-                                            Word_Search->Text(), CaseModeOf(RadioMaiuscula, RadioMinuscula)));
+    ReplaceCondition(lines, TypedCondition());
     ReopenWith(Query, *DataSource1, lines);
     busy.Restore();
     ApplySingleRowRule(Query, *DataSource1, [this] { B_OKClick(this); });
@@ -220,16 +156,6 @@ void TF_PesquisaGlobal5::Pesquisar1Click(QObject* Sender)
     B_LocalizaClick(Sender);
 }
 
-void TF_PesquisaGlobal5::OK1Click(QObject* Sender)
-{
-    B_OKClick(Sender);
-}
-
-void TF_PesquisaGlobal5::Cancela1Click(QObject* Sender)
-{
-    B_CancelaClick(Sender);
-}
-
 void TF_PesquisaGlobal5::Localizar1Click(QObject* Sender)
 {
     // A search that stops silently (several rows) ends here too, so the
@@ -245,10 +171,8 @@ void TF_PesquisaGlobal5::Word_SearchChange(QObject*)
 
 void TF_PesquisaGlobal5::Word_SearchKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers)
 {
-    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
-        return;
-    Key = 0;
-    B_LocalizaClick(Sender);
+    if (TakeEnter(Key))
+        B_LocalizaClick(Sender);
 }
 
 void TF_PesquisaGlobal5::FormShow(QObject*)

@@ -40,40 +40,18 @@ std::string KeyText(db::Field& field)
 
 } // namespace
 
-TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QObject* owner) : ui::Form(owner)
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QObject* owner)
+    : SearchDialog(owner, {QStringLiteral("F_PesquisaGlobal5Report"), true, QStringLiteral("&Localizar"),
+                           QStringLiteral("Localizar")})
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
-    SetCaption(QStringLiteral("Pesquisa "));
-    SetBorderStyle(ui::BorderStyle::Sizeable);
-    SetPosition(ui::FormPosition::ScreenCenter);
     buildLayout();
     SetClientSize(526, 380);
     bindEvents();
 }
 
-TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report()
-{
-    // The grid outlives this object's members (Qt frees children later): it
-    // must let go of the query before the query goes.
-    DataSource1->SetDataSet(nullptr);
-    Query.AfterOpen = nullptr;
-}
-
 void TF_PesquisaGlobal5Report::buildLayout()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    const SearchToolBar bar = CreateSearchToolBar(this, true);
-    ToolBar1 = bar.bar;
-    B_OK = bar.ok;
-    B_Cancela = bar.cancela;
-    ToolButton1 = bar.divider;
-    B_Localiza = bar.localiza;
-    B_Tabela = bar.tabela;
-    root->addWidget(ToolBar1);
-
+    B_Localiza = LocalizaButton();
     Panel1 = new ui::Panel(this);
     auto* row = new QHBoxLayout(Panel1);
     row->setContentsMargins(4, 4, 4, 4);
@@ -82,14 +60,8 @@ void TF_PesquisaGlobal5Report::buildLayout()
     left->setSpacing(2);
     auto* fields = new QHBoxLayout;
     fields->setSpacing(4);
-    ComboBox1 = new ui::ComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    CreateSearchRow(Panel1, SearchOperators());
     ComboBox1->setMinimumWidth(130);
-    ComboBox2 = new ui::ComboBox(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->SetItems(SearchOperators());
-    Word_Search = new ui::Edit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
     fields->addWidget(ComboBox1);
     fields->addWidget(ComboBox2);
     fields->addWidget(Word_Search, 1);
@@ -105,19 +77,18 @@ void TF_PesquisaGlobal5Report::buildLayout()
     situation->addWidget(chkInativos);
     situation->addStretch(1);
     left->addWidget(pnlAtivo);
+    setTabOrder(Word_Search, chkAtivos);
+    setTabOrder(chkAtivos, chkInativos);
+    setTabOrder(chkInativos, RadioMaiuscula);
     left->addStretch(1);
     row->addLayout(left, 1);
     auto* cases = new QVBoxLayout;
     cases->setSpacing(0);
-    const CaseModeButtons modes = CreateCaseModeButtons(Panel1);
-    RadioMaiuscula = modes.maiusculas;
-    RadioMinuscula = modes.minusculas;
-    RadioIdentico = modes.identico;
     cases->addWidget(RadioMaiuscula);
     cases->addWidget(RadioMinuscula);
     cases->addWidget(RadioIdentico);
     row->addLayout(cases);
-    root->addWidget(Panel1);
+    Root()->addWidget(Panel1);
 
     cxGrid1 = new ui::Panel(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -126,7 +97,7 @@ void TF_PesquisaGlobal5Report::buildLayout()
     cxGrid1DBTableView1 = new DBTableView(kGridColumns, cxGrid1);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     gridBox->addWidget(cxGrid1DBTableView1);
-    root->addWidget(cxGrid1, 1);
+    Root()->addWidget(cxGrid1, 1);
     for (int i = 0; i < kGridColumns; ++i)
         coluna(i)->SetHeaderAlignment(Qt::AlignCenter);
     grdColunSelecionado = coluna(0);
@@ -159,20 +130,12 @@ void TF_PesquisaGlobal5Report::buildLayout()
     b_DesmarcarTodos = tickButton(SearchGlyph::DesmarcarTodos, QStringLiteral("Desmarcar Todos"));
     b_InverterSelecao = tickButton(SearchGlyph::InverterSelecao, QStringLiteral("Inverter Seleção"));
     ticks->addStretch(1);
-    root->addWidget(pnlMultiplasSelecao);
+    Root()->addWidget(pnlMultiplasSelecao);
 
-    DataSource1 = new DataSource(this);
-    DataSource1->SetDataSet(&Query);
     cxGrid1DBTableView1->SetDataSource(DataSource1);
 
-    const SearchMenus menus = CreateSearchMenus(this, QStringLiteral("&Localizar"), QStringLiteral("Localizar"));
-    PopupMenu1 = menus.menu1;
-    Pesquisar1 = menus.pesquisar;
-    OK1 = menus.ok;
-    Cancela1 = menus.cancela;
     SetPopupMenu(PopupMenu1);
-    PopupMenu2 = menus.menu2;
-    Localizar1 = menus.localizar;
+    Localizar1 = SearchRowEntry();
     PopupMenu2->AttachTo(Word_Search);
 }
 
@@ -182,8 +145,6 @@ void TF_PesquisaGlobal5Report::bindEvents()
     OnCreate = ui::Bind(this, &T::FormCreate);
     OnShow = ui::Bind(this, &T::FormShow);
     OnClose = ui::Bind(this, &T::FormCloseQuery);
-    B_OK->OnClick = ui::Bind(this, &T::B_OKClick);
-    B_Cancela->OnClick = ui::Bind(this, &T::B_CancelaClick);
     B_Localiza->OnClick = ui::Bind(this, &T::B_LocalizaClick);
     // Only the user's clicks: FormShow sets the boxes with the actions held back.
     chkAtivos->OnClick = ui::Bind(this, &T::chkAtivosClick);
@@ -194,12 +155,9 @@ void TF_PesquisaGlobal5Report::bindEvents()
     b_DesmarcarTodos->OnClick = ui::Bind(this, &T::b_DesmarcarTodosClick);
     b_InverterSelecao->OnClick = ui::Bind(this, &T::b_InverterSelecaoClick);
     Pesquisar1->OnClick = ui::Bind(this, &T::Pesquisar1Click);
-    OK1->OnClick = ui::Bind(this, &T::OK1Click);
-    Cancela1->OnClick = ui::Bind(this, &T::Cancela1Click);
     Localizar1->OnClick = ui::Bind(this, &T::Localizar1Click);
     Word_Search->OnChange = ui::Bind(this, &T::Word_SearchChange);
     Word_Search->OnKeyDown = ui::Bind(this, &T::Word_SearchKeyDown);
-    Query.AfterOpen = [this](db::Query&) { DataSource1->DataSetChanged(); };
 }
 
 DBTableColumn* TF_PesquisaGlobal5Report::coluna(int index) const
@@ -229,15 +187,7 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open()
 {
     std::optional<std::vector<std::string>> resultado;
     try {
-        // Between uses the query stays closed, whatever way this one ends.
-        struct CloseQuery {
-            TF_PesquisaGlobal5Report* f;
-            ~CloseQuery()
-            {
-                f->Query.Close();
-                f->DataSource1->DataSetChanged();
-            }
-        } closeQuery{this};
+        const QueryClosedAfter closed{this};
 
         const bool multipla = parametrosPesquisa.utilizaMultiplasSelecao;
         pnlMultiplasSelecao->setVisible(multipla);
@@ -348,16 +298,6 @@ void TF_PesquisaGlobal5Report::FormCloseQuery(QObject*, ui::CloseAction&)
         InicializaParametros();
 }
 
-void TF_PesquisaGlobal5Report::B_OKClick(QObject*)
-{
-    SetModalResult(ui::mrOk);
-}
-
-void TF_PesquisaGlobal5Report::B_CancelaClick(QObject*)
-{
-    SetModalResult(ui::mrCancel);
-}
-
 void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
 {
     pesquisa(true);
@@ -377,8 +317,7 @@ void TF_PesquisaGlobal5Report::pesquisa(bool regraLinhaUnica)
     // Built on the bare statement: the old condition, the situation line and
     // every tick go.
     std::vector<std::string> lines = consultaBase();
-    ReplaceCondition(lines, SearchCondition(ComboBox1->Text().toStdString(), ComboBox2->Text().toStdString(),
-                                            Word_Search->Text(), CaseModeOf(RadioMaiuscula, RadioMinuscula)));
+    ReplaceCondition(lines, TypedCondition());
     if (filtro) {
         const std::string& ativo = parametrosPesquisa.nomeCampoAtivo;
         if (ativos && !inativos)
@@ -460,16 +399,6 @@ void TF_PesquisaGlobal5Report::Pesquisar1Click(QObject* Sender)
     B_LocalizaClick(Sender);
 }
 
-void TF_PesquisaGlobal5Report::OK1Click(QObject* Sender)
-{
-    B_OKClick(Sender);
-}
-
-void TF_PesquisaGlobal5Report::Cancela1Click(QObject* Sender)
-{
-    B_CancelaClick(Sender);
-}
-
 void TF_PesquisaGlobal5Report::Localizar1Click(QObject* Sender)
 {
     // A search that stops silently (several rows) ends here too, so the
@@ -485,10 +414,8 @@ void TF_PesquisaGlobal5Report::Word_SearchChange(QObject*)
 
 void TF_PesquisaGlobal5Report::Word_SearchKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers)
 {
-    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
-        return;
-    Key = 0;
-    B_LocalizaClick(Sender);
+    if (TakeEnter(Key))
+        B_LocalizaClick(Sender);
 }
 
 } // namespace korva::search

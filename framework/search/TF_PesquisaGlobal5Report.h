@@ -38,14 +38,13 @@ struct TParametrosPesquisa {
     bool utilizaMultiplasSelecao = false;
 };
 
-class TF_PesquisaGlobal5Report : public ui::Form {
+class TF_PesquisaGlobal5Report : public SearchDialog, public SearchRow {
     Q_OBJECT
 public:
     // Result columns the grid can hold, tick and active-flag columns included.
     static constexpr int kGridColumns = 11;
 
     explicit TF_PesquisaGlobal5Report(QObject* owner = nullptr);
-    ~TF_PesquisaGlobal5Report() override;
 
     // Set before every Open; back at the defaults after every use.
     TParametrosPesquisa parametrosPesquisa;
@@ -57,23 +56,12 @@ public:
     // key) is not reported: the result is what was gathered by then.
     std::optional<std::vector<std::string>> Open();
 
-    // Controls, top to bottom.
-    ui::ToolBar* ToolBar1;
-    ui::ToolButton* B_OK;
-    ui::ToolButton* B_Cancela;
-    ui::ToolButton* ToolButton1; // divider
+    // Controls below the toolbar, top to bottom.
     ui::ToolButton* B_Localiza;
-    ui::ToolButton* B_Tabela;
     ui::Panel* Panel1;
-    ui::ComboBox* ComboBox1;
-    ui::ComboBox* ComboBox2;
-    ui::Edit* Word_Search;
     ui::Panel* pnlAtivo;
     ui::CheckBox* chkAtivos;
     ui::CheckBox* chkInativos;
-    ui::RadioButton* RadioMaiuscula;
-    ui::RadioButton* RadioMinuscula;
-    ui::RadioButton* RadioIdentico;
     ui::Panel* cxGrid1;
     DBTableView* cxGrid1DBTableView1;
     DBTableColumn* grdColunSelecionado;
@@ -92,23 +80,14 @@ public:
     ui::SpeedButton* b_DesmarcarTodos;
     ui::SpeedButton* b_InverterSelecao;
 
-    // Non-visual parts. The query's rows are the dialog's own copy: edits
-    // (the ticks) stay there and are never written back.
-    db::Query Query{"Data_Base"};
-    DataSource* DataSource1;
-    ui::PopupMenu* PopupMenu1;
-    ui::MenuItem* Pesquisar1;
-    ui::MenuItem* OK1;
-    ui::MenuItem* Cancela1;
-    ui::PopupMenu* PopupMenu2;
+    // The query's rows are the dialog's own copy: edits (the ticks) stay
+    // there and are never written back.
     ui::MenuItem* Localizar1;
 
-    // Handlers.
+    // Handlers besides the common ones.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
     void FormCloseQuery(QObject* Sender, ui::CloseAction& Action);
-    void B_OKClick(QObject* Sender);
-    void B_CancelaClick(QObject* Sender);
     void B_LocalizaClick(QObject* Sender);
     void chkAtivosClick(QObject* Sender);
     void chkInativosClick(QObject* Sender);
@@ -118,8 +97,6 @@ public:
     void b_DesmarcarTodosClick(QObject* Sender);
     void b_InverterSelecaoClick(QObject* Sender);
     void Pesquisar1Click(QObject* Sender);
-    void OK1Click(QObject* Sender);
-    void Cancela1Click(QObject* Sender);
     void Localizar1Click(QObject* Sender);
     void Word_SearchChange(QObject* Sender);
     void Word_SearchKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);

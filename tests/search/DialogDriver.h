@@ -59,4 +59,23 @@ protected:
     ui::TestServices services;
 };
 
+// The suite's fixture with a fresh dialog of class T for each test.
+template <class T>
+class DialogFixture : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        dlg = app->CreateForm<T>(app);
+    }
+    void TearDown() override
+    {
+        app->Free(dlg);
+        dlg = nullptr;
+        DialogTest::TearDown();
+    }
+
+    T* dlg = nullptr;
+};
+
 } // namespace korva::search::test

@@ -33,20 +33,8 @@ const std::string kByNameDesc =
     "select codigo_almoxarifado \"Código\", nome \"Descrição\" from korva_mat.almoxarifado "
     "where ativo = 1 and codigo_empresa in (1, 2) order by nome desc";
 
-class OlderSearchDialogTest : public test::DialogTest {
+class OlderSearchDialogTest : public test::DialogFixture<TF_PesquisaGlobal2> {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        dlg = app->CreateForm<TF_PesquisaGlobal2>(app);
-        F_PesquisaGlobal2 = dlg;
-    }
-    void TearDown() override
-    {
-        F_PesquisaGlobal2 = nullptr;
-        app->Free(dlg);
-        DialogTest::TearDown();
-    }
 
     Variant Run(const Drive& drive, const std::string& sql = kByNameDesc, int defaultField = 2, int defaultOperator = 1,
                 pgStyle style = pgWordSearch)
@@ -60,7 +48,6 @@ protected:
 
     static std::vector<int> Codes(TF_PesquisaGlobal2& d) { return test::Codes(d.DBGrid1); }
 
-    TF_PesquisaGlobal2* dlg = nullptr;
 };
 
 TEST_F(OlderSearchDialogTest, WindowAsCreated)

@@ -49,20 +49,8 @@ const std::string kSingle = "select codigo_almoxarifado \"Código\", nome \"Nome
 const std::string W = kWhereMarker;
 const std::string O = kOrderByMarker;
 
-class MultipleSelectionTest : public test::DialogTest {
+class MultipleSelectionTest : public test::DialogFixture<TF_PesquisaGlobal5Report> {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        dlg = app->CreateForm<TF_PesquisaGlobal5Report>(app);
-        F_PesquisaGlobal5Report = dlg;
-    }
-    void TearDown() override
-    {
-        F_PesquisaGlobal5Report = nullptr;
-        app->Free(dlg);
-        DialogTest::TearDown();
-    }
 
     // Sets the parameters, opens the dialog and drives it from inside its loop.
     Keys Run(const std::string& sql, bool multiple, const Drive& drive,
@@ -123,7 +111,6 @@ protected:
         return cell;
     }
 
-    TF_PesquisaGlobal5Report* dlg = nullptr;
 };
 
 TEST_F(MultipleSelectionTest, WindowAsCreated)

@@ -62,19 +62,17 @@ struct OpenArgs {
     std::string orderField = "Código";
 };
 
-class SearchDialogTest : public test::DialogTest {
+class SearchDialogTest : public test::DialogFixture<TF_PesquisaGlobal5> {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
-        dlg = app->CreateForm<TF_PesquisaGlobal5>(app);
+        DialogFixture::SetUp();
         F_PesquisaGlobal5 = dlg;
     }
     void TearDown() override
     {
         F_PesquisaGlobal5 = nullptr;
-        app->Free(dlg);
-        DialogTest::TearDown();
+        DialogFixture::TearDown();
     }
 
     // Opens the dialog modally; `drive` runs inside its loop once the window is
@@ -117,7 +115,6 @@ protected:
         return l;
     }
 
-    TF_PesquisaGlobal5* dlg = nullptr;
 };
 
 TEST_F(SearchDialogTest, WindowAsCreated)

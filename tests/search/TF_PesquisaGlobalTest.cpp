@@ -50,20 +50,8 @@ std::string Squeezed(const Lines& lines)
     return out;
 }
 
-class OldestSearchDialogTest : public test::DialogTest {
+class OldestSearchDialogTest : public test::DialogFixture<TF_PesquisaGlobal> {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        dlg = app->CreateForm<TF_PesquisaGlobal>(app);
-        F_PesquisaGlobal = dlg;
-    }
-    void TearDown() override
-    {
-        F_PesquisaGlobal = nullptr;
-        app->Free(dlg);
-        DialogTest::TearDown();
-    }
 
     // The caller's part: the statement into the query, the two fields, Open.
     Variant Run(const Drive& drive, const std::string& sql = kWord, bool wordSearch = true, int resultField = 1)
@@ -85,7 +73,6 @@ protected:
         QTest::mouseClick(d.B_Pesquisa, Qt::LeftButton);
     }
 
-    TF_PesquisaGlobal* dlg = nullptr;
 };
 
 TEST_F(OldestSearchDialogTest, WindowAsCreated)
