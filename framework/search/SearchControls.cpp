@@ -6,6 +6,7 @@
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/RadioButton.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolButton.h"
 
@@ -96,6 +97,17 @@ SearchMenus CreateSearchMenus(QObject* parent, const QString& pesquisarCaption, 
     m.menu2 = new ui::PopupMenu(parent);
     m.localizar = m.menu2->AddItem(localizarCaption, QKeySequence(Qt::Key_Return));
     return m;
+}
+
+ui::SpeedButton* CreatePesquisarButton(QWidget* parent)
+{
+    auto* b = new ui::SpeedButton(parent);
+    b->setObjectName(QStringLiteral("B_Pesquisa"));
+    b->SetCaption(QStringLiteral("&Pesquisar"));
+    b->SetFlat(true);
+    b->SetGlyph(DrawSearchGlyph(SearchGlyph::Lupa));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return b;
 }
 
 QPixmap DrawSearchGlyph(SearchGlyph glyph)

@@ -19,6 +19,7 @@ class Edit;
 class MenuItem;
 class PopupMenu;
 class RadioButton;
+class SpeedButton;
 class ToolBar;
 class ToolButton;
 } // namespace korva::ui
@@ -74,6 +75,9 @@ struct SearchMenus {
     ui::MenuItem* localizar = nullptr;
 };
 SearchMenus CreateSearchMenus(QObject* parent, const QString& pesquisarCaption, const QString& localizarCaption);
+
+// The older dialogs' flat "&Pesquisar" button with its picture, on the search row.
+ui::SpeedButton* CreatePesquisarButton(QWidget* parent);
 
 // Pictures drawn in code, so the module carries no image files.
 enum class SearchGlyph { Lupa, SelecionarTodos, DesmarcarTodos, InverterSelecao };

@@ -1,5 +1,6 @@
 #include "framework/search/SearchDialog.h"
 
+#include "framework/search/DBGrid.h"
 #include "framework/search/DataSource.h"
 #include "framework/search/SearchControls.h"
 #include "platform/ui/MenuItem.h"
@@ -53,6 +54,15 @@ SearchDialog::~SearchDialog()
     // must let go of the query before the query goes.
     DataSource1->SetDataSet(nullptr);
     Query.AfterOpen = nullptr;
+}
+
+DBGrid* SearchDialog::AddGrid()
+{
+    auto* grid = new DBGrid(this);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    root_->addWidget(grid, 1);
+    grid->SetDataSource(DataSource1);
+    return grid;
 }
 
 bool SearchDialog::TakeEnter(int& Key)

@@ -22,6 +22,7 @@ class ToolButton;
 namespace korva::search {
 
 class DataSource;
+class DBGrid;
 
 class SearchDialog : public ui::Form {
     Q_OBJECT
@@ -62,6 +63,8 @@ protected:
     ui::ToolButton* LocalizaButton() const { return localiza_; }
     // The search row's menu entry.
     ui::MenuItem* SearchRowEntry() const { return localizar_; }
+    // The read-only grid "DBGrid1" over the query, filling the rest of the window.
+    DBGrid* AddGrid();
 
     // Whether the key is Enter (either one); when it is, it is taken (0).
     static bool TakeEnter(int& Key);

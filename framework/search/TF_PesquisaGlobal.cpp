@@ -54,22 +54,13 @@ void TF_PesquisaGlobal::buildLayout()
     search->setSpacing(4);
     Word_Search = new ui::Edit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    B_Pesquisa = new ui::SpeedButton(Panel1);
-    B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-    B_Pesquisa->SetCaption(QStringLiteral("&Pesquisar"));
-    B_Pesquisa->SetFlat(true);
-    B_Pesquisa->SetGlyph(DrawSearchGlyph(SearchGlyph::Lupa));
-    B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    B_Pesquisa = CreatePesquisarButton(Panel1);
     search->addWidget(Word_Search, 1);
     search->addWidget(B_Pesquisa);
     lines->addLayout(search);
     Root()->addWidget(Panel1);
 
-    DBGrid1 = new DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    Root()->addWidget(DBGrid1, 1);
-
-    DBGrid1->SetDataSource(DataSource1);
+    DBGrid1 = AddGrid();
 
     // Esc and F3 belong to the grid alone; the search row has only Enter.
     PopupMenu1->AttachTo(DBGrid1);

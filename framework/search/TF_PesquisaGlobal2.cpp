@@ -41,12 +41,7 @@ void TF_PesquisaGlobal2::buildLayout()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     CreateSearchRow(Panel1, Operadores());
     ComboBox1->setMinimumWidth(160);
-    B_Pesquisa = new ui::SpeedButton(Panel1);
-    B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-    B_Pesquisa->SetCaption(QStringLiteral("&Pesquisar"));
-    B_Pesquisa->SetFlat(true);
-    B_Pesquisa->SetGlyph(DrawSearchGlyph(SearchGlyph::Lupa));
-    B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    B_Pesquisa = CreatePesquisarButton(Panel1);
 
     auto* lines = new QVBoxLayout(Panel1);
     lines->setContentsMargins(4, 4, 4, 4);
@@ -67,10 +62,7 @@ void TF_PesquisaGlobal2::buildLayout()
     lines->addLayout(second);
     Root()->addWidget(Panel1);
 
-    DBGrid1 = new DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    Root()->addWidget(DBGrid1, 1);
-    DBGrid1->SetDataSource(DataSource1);
+    DBGrid1 = AddGrid();
 
     SetPopupMenu(PopupMenu1);
     PopupMenu1->AttachTo(DBGrid1);

@@ -49,10 +49,7 @@ void TF_PesquisaGlobal5::buildLayout()
     row->addLayout(cases);
     Root()->addWidget(Panel1);
 
-    DBGrid1 = new DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    Root()->addWidget(DBGrid1, 1);
-    DBGrid1->SetDataSource(DataSource1);
+    DBGrid1 = AddGrid();
 
     SetPopupMenu(PopupMenu1);
     PopupMenu1->AttachTo(DBGrid1);
