@@ -24,7 +24,8 @@ public:
     // The operator list, "Contendo" first.
     static const QStringList& Operadores();
 
-    // Controls below the toolbar, top to bottom.
+    // Its own controls: the search row (around the controls of SearchRow),
+    // its search button, the grid, and the search row's menu entry.
     ui::Panel* Panel1;
     ui::SpeedButton* B_Pesquisa;
     DBGrid* DBGrid1;

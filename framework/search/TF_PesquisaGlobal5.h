@@ -46,7 +46,8 @@ public:
     // trimmed and written as a text literal), ending in one blank.
     static std::string Predicado(const std::string& operador, const std::string& valor);
 
-    // Controls below the toolbar, top to bottom.
+    // Its own controls: the toolbar's search button, the search row (around
+    // the controls of SearchRow), the grid, and the search field's menu entry.
     ui::ToolButton* B_Localiza;
     ui::Panel* Panel1;
     DBGrid* DBGrid1;

@@ -3,8 +3,9 @@
 // statement like the general search dialog, filters by an active flag
 // ("Ativos", "Inativos") and, in multiple-selection mode, lets the user tick
 // any number of rows. The caller sets parametrosPesquisa, calls Open and gets
-// the chosen keys as texts. The ticks live only in the dialog's copy of the
-// rows. One shared instance (F_PesquisaGlobal5Report).
+// the chosen keys as texts. The ticks live only in the query's own copy of
+// the rows and are never written back. One shared instance
+// (F_PesquisaGlobal5Report).
 #include "framework/search/DBTableView.h"
 #include "framework/search/TF_PesquisaGlobal5.h"
 
@@ -56,7 +57,8 @@ public:
     // key) is not reported: the result is what was gathered by then.
     std::optional<std::vector<std::string>> Open();
 
-    // Controls below the toolbar, top to bottom.
+    // Its own controls, top to bottom: the toolbar's search button, the
+    // search row (around the controls of SearchRow), the grid, the tick bar.
     ui::ToolButton* B_Localiza;
     ui::Panel* Panel1;
     ui::Panel* pnlAtivo;
@@ -79,9 +81,7 @@ public:
     ui::SpeedButton* b_SelecionarTodos;
     ui::SpeedButton* b_DesmarcarTodos;
     ui::SpeedButton* b_InverterSelecao;
-
-    // The query's rows are the dialog's own copy: edits (the ticks) stay
-    // there and are never written back.
+    // The search field's menu entry (Enter).
     ui::MenuItem* Localizar1;
 
     // Handlers besides the common ones.
@@ -112,6 +112,7 @@ private:
     void pesquisa(bool regraLinhaUnica);
     // Sets every row's tick from its current one.
     void marca(int (*novo)(int atual));
+    // The accepted keys, added one by one: a failure keeps those before it.
     void lista(std::vector<std::string>& chaves);
     DBTableColumn* coluna(int index) const;
 };
