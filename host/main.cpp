@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/ui/RegionalSettings.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
 #include "tools/balanco/BalancoPdf.h"
@@ -14,7 +15,10 @@
 #include "server/Session.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -102,6 +106,24 @@ std::string writeBalancoPdf(korva::server::Session& session)
     return opt.saida;
 }
 
+// A non-modal report window leaves the host nothing of its own on the screen:
+// once the last window goes away (the user closed it, by its button or by
+// the title bar), the host is done.
+class QuitWhenNoWindowIsLeft : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            // Checked once the hide is over: closing one window may open another.
+            QTimer::singleShot(0, qApp, [] {
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                if (std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
+                    QCoreApplication::quit();
+            });
+        return false;
+    }
+};
+
 void addSessionRow(korva::server::Session& session, const std::string& name, const std::string& value, int order)
 {
     session.execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
@@ -121,6 +143,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
+    // The PDF written without a screen takes the user's separators, as the window does.
+    korva::ui::ApplyRegionalSettings(QLocale::system());
 
     try {
         if (opt.db.empty()) {
@@ -167,9 +191,13 @@ int main(int argc, char** argv)
             if (!display) {
                 std::cout << "Balanço patrimonial gravado em " << writeBalancoPdf(*session) << "\n";
             } else if (report) {
+                QuitWhenNoWindowIsLeft quitter;
+                if (opt.nonModal)
+                    app.installEventFilter(&quitter);
                 report(nullptr, opt.nonModal ? 0 : 1);
                 if (opt.nonModal)
                     rc = app.exec();
+                app.removeEventFilter(&quitter);
             } else {
                 std::cout << "Módulo sincronizado com a sessão de " << opt.user << " em " << opt.db << ".\n";
             }

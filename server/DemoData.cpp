@@ -122,8 +122,10 @@ void Generate(sqlite3* db, double scale, std::uint64_t seed, double today)
         Inserter ins(db, "INSERT INTO korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) VALUES (?1, ?2, ?3)");
         const char* kinds[] = {"Clientes", "Fornecedores", "Impostos a Recuperar", "Adiantamentos", "Empréstimos", "Serviços Contratados", "Obras", "Convênios"};
         for (long i = 1; i <= contas; ++i) {
+            // Codes as short as the suite's chart of accounts ("1.2.07"), so
+            // the printed account column shows them whole.
             char code[32];
-            std::snprintf(code, sizeof code, "%ld.%ld.%02ld.%03ld", 1 + i % 2, 1 + i % 4, i % 17, i);
+            std::snprintf(code, sizeof code, "%ld.%ld.%02ld", 1 + i % 2, 1 + i % 4, i);
             ins.row({double(i), std::string(code), std::string(kinds[i % 8]) + " " + std::to_string(i)});
         }
     }
@@ -278,7 +280,9 @@ void Generate(sqlite3* db, double scale, std::uint64_t seed, double today)
             const long produtos = rnd.chance(0.3) ? 0 : rnd.chance(0.8) ? 1 : 2;
             for (long p = 0; p < produtos; ++p)
                 pro.row({double(++produto), double(m), "Produto " + std::to_string(produto)});
-            const double base = rnd.money(1, 500);
+            // Unit costs of a trading company's stock: with them the inventory
+            // stands beside the receivables, not ten times above them.
+            const double base = rnd.money(1, 30);
             bool costed[4] = {false, false, false, false};
             const long lugares = rnd.range(1, 3);
             for (long l = 0; l < lugares; ++l) {

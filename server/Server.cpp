@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "server/PasswordHash.h"
 #include "server/Schema.h"
 
@@ -256,9 +257,7 @@ void Server::setRolePassword(const std::string& password)
 
 void Server::setClockOffset(double seconds)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", seconds);
-    setSetting(setting::kClockOffset, buf);
+    setSetting(setting::kClockOffset, ShortestPlainText(seconds));
 }
 
 void Server::setFault(const std::string& routine, const std::string& errorText)

@@ -3,6 +3,7 @@
 #include "server/ExactSum.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
 #include "server/RuntimeFunctions.h"
@@ -98,7 +99,7 @@ void SessionCore::refreshSettings()
         const unsigned char* v = sqlite3_column_text(st, 1);
         const std::string value = v ? reinterpret_cast<const char*>(v) : "";
         if (name == setting::kClockOffset)
-            clockOffset_ = std::strtod(value.c_str(), nullptr);
+            clockOffset_ = ParsePlainNumber(value).value_or(0.0);
         else if (name == setting::kFaultRoutine)
             faultRoutine_ = value;
         else if (name == setting::kFaultText)

@@ -273,6 +273,10 @@ void TF_Print_Form5::protege(QObject* sender, const ui::NotifyEvent& handler)
     // The active control's exit handling commits a pending edit before the
     // command reads the fields; a refused click moves the focus too.
     SetActiveControl(nullptr);
+    // A control that refused to be left (a date that does not exist) has
+    // told the user why and kept the focus: the command does not run on it.
+    if (ActiveControl())
+        korva::Abort();
     if (BotaoClicado)
         korva::Abort();
     BotaoClicado = true;

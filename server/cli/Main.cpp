@@ -1,5 +1,6 @@
 // korva-server: creates and inspects embedded server databases.
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "server/DemoData.h"
 #include "server/Server.h"
 #include "server/Session.h"
@@ -27,11 +28,10 @@ int Usage()
 
 double NumberArg(const std::string& s, const char* what)
 {
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0')
+    const auto v = korva::ParsePlainNumber(s);
+    if (!v)
         throw std::invalid_argument(std::string("not a number for ") + what + ": " + s);
-    return v;
+    return *v;
 }
 
 int Init(const std::vector<std::string>& args)

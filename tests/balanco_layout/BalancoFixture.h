@@ -2,10 +2,11 @@
 // A small company with known figures for the printed balance sheet:
 //   assets      receivables 500,00; "Conta Garantida" (bank 001) -300,00;
 //               "Conta Movimento" (bank 341, 1234-5) 850,00 -> grand total 1.050,00
-//   inventory   stock 25,00; receivables booked to 1.1.01 "Clientes Diversos" 120,00
-//               -> assets total 1.195,00
+//   inventory   stock 86,244996 (10 at 8,6244996: just under a half cent,
+//               prints 86,24); receivables booked to 1.1.01 "Clientes Diversos"
+//               120,00 -> assets total 1.256,244996, prints 1.256,24
 //   liabilities payables 1.500,00; 2.1.01 "Fornecedores Nacionais" 300,00
-//               -> 1.800,00, result -605,00, difference 605,00
+//               -> 1.800,00, result -543,76, difference 543,76
 // Issue period 01/01/2024 to 30/06/2024, base date 30/06/2024, company 1,
 // warehouse 1.
 #include "data/RotinasBanco.h"
@@ -69,7 +70,7 @@ protected:
         fx.exec("insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade)"
                 " values (1, 1, to_date('01/02/2024', 'DD/MM/YYYY'), 10)");
         fx.exec("insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio)"
-                " values (1, 1, to_date('01/01/2024', 'DD/MM/YYYY'), 2.5)");
+                " values (1, 1, to_date('01/01/2024', 'DD/MM/YYYY'), 8.6244996)");
 
         Payable(1, "M", 1500);
         Payable(2, "D", 300);

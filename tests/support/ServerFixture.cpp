@@ -2,6 +2,7 @@
 
 #include "server/DemoData.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,8 +74,7 @@ std::string ServerFixture::scalar(const std::string& sql, const db::ParamValues&
         return {};
     if (v.Kind() == VarKind::Double) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", v.AsDouble());
-        return buf;
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, v.AsDouble(), std::chars_format::general, 15).ptr);
     }
     return v.AsString();
 }
