@@ -33,12 +33,14 @@ struct HostOptions {
     std::string password;
     int language = 1;
     bool nonModal = false;
+    bool postingError = false;
 };
 
 [[noreturn]] void usage(const std::string& error)
 {
     std::cerr << "korva-host: " << error << "\n"
-              << "uso: korva-host [--db PASTA] [--user U --password P] [--language 1|2|3] [--non-modal]\n";
+              << "uso: korva-host [--db PASTA] [--user U --password P] [--language 1|2|3] [--non-modal]"
+                 " [--posting-error]\n";
     std::exit(2);
 }
 
@@ -60,6 +62,7 @@ HostOptions parse(int argc, char** argv)
             o.language = std::stoi(v);
         }
         else if (a == "--non-modal") o.nonModal = true;
+        else if (a == "--posting-error") o.postingError = true;
         else usage(a + ": opção desconhecida");
     }
     if (o.user.empty() != o.password.empty())
@@ -124,6 +127,46 @@ public:
     }
 };
 
+// Stands in for the suite's online accounting posting failing inside a
+// command of the module: the posting's inconsistencies wait on the session, and
+// the session's next bank-balance computation (every balance sheet run makes
+// one) fails with the posting's error, once.
+void preparePostingError(korva::server::Session& session)
+{
+    using korva::Variant;
+    struct Inconsistency {
+        double chave;
+        const char* especie;
+        const char* documento;
+        const char* descricao;
+        int diasAtras;
+    };
+    const Inconsistency rows[] = {
+        {1042, "Duplicata", "DP-000318", "Conta contábil do cliente não cadastrada para a empresa.", 2},
+        {1043, "Nota Fiscal", "NF-e 12.877",
+         "Histórico padrão 118 inativo: o lançamento de receita não pôde ser gerado.\n"
+         "\n"
+         "Verifique o cadastro de históricos padrão e a regra de contabilização da espécie Nota Fiscal, "
+         "que aponta para o histórico inativo desde o último fechamento. Depois de corrigir o cadastro, "
+         "contabilize o documento outra vez; os demais documentos do lote já foram lançados e não serão "
+         "duplicados.",
+         1},
+        {1044, "Adiantamento", "AD-2291", "Centro de custo obrigatório para a conta 3.1.02 não informado.", 1},
+    };
+    const double hoje = korva::Date().value;
+    for (const Inconsistency& r : rows)
+        session.execute("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia("
+                        ":empresa, :data, :chave, :especie, :documento, :descricao); END;",
+                        {{"EMPRESA", Variant(1.0)},
+                         {"DATA", Variant(korva::TDateTime(hoje - r.diasAtras))},
+                         {"CHAVE", Variant(r.chave)},
+                         {"ESPECIE", Variant(r.especie)},
+                         {"DOCUMENTO", Variant(r.documento)},
+                         {"DESCRICAO", Variant(r.descricao)}});
+    session.state().failNextCall("korva_fin.saldo_anterior",
+                                 "ORA-20999: CTB_ONLINE: Contabilização on-line rejeitada: 3 inconsistências.");
+}
+
 void addSessionRow(korva::server::Session& session, const std::string& name, const std::string& value, int order)
 {
     session.execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
@@ -162,6 +205,14 @@ int main(int argc, char** argv)
 
         auto session = korva::server::Session::Login(opt.db, opt.user, opt.password);
         session->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+        if (opt.postingError) {
+            if (!display) {
+                std::cerr << "korva-host: --posting-error precisa de uma tela: o erro aparece na janela do balanço\n";
+                return 2;
+            }
+            preparePostingError(*session);
+            std::cout << "Erro de contabilização preparado: o primeiro Visualiza ou Imprime do balanço termina nele.\n";
+        }
         addSessionRow(*session, "*BDE*SERVER NAME", opt.db, 1);
         addSessionRow(*session, "*BDE*USER NAME", opt.user, 2);
         addSessionRow(*session, "*BDE*PASSWORD", opt.password, 3);

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace korva::server {
 
@@ -108,6 +109,62 @@ void SessionCore::refreshSettings()
     sqlite3_reset(st);
     if (rc != SQLITE_DONE)
         throwError(rc);
+}
+
+namespace {
+
+// Watches what a statement reads while SQLite prepares it.
+struct TableWatch {
+    std::string schema, table;
+    bool read = false;
+
+    static int Check(void* self, int action, const char* table, const char*, const char* schema, const char*)
+    {
+        auto* w = static_cast<TableWatch*>(self);
+        if (action == SQLITE_READ && table && schema && LowerAscii(table) == w->table && LowerAscii(schema) == w->schema)
+            w->read = true;
+        return SQLITE_OK;
+    }
+};
+
+} // namespace
+
+sqlite3_stmt* SessionCore::prepareQuery(const std::string& sql)
+{
+    const std::size_t dot = faultRoutine_.find('.');
+    if (dot == std::string::npos || faultRoutine_.find('.', dot + 1) != std::string::npos)
+        return prepare(sql);
+    TableWatch watch{faultRoutine_.substr(0, dot), faultRoutine_.substr(dot + 1)};
+    if (!server_->catalog().findTable(watch.schema, watch.table))
+        return prepare(sql);
+    sqlite3_set_authorizer(db_, &TableWatch::Check, &watch);
+    sqlite3_stmt* st = nullptr;
+    try {
+        st = prepare(sql);
+    } catch (...) {
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    if (watch.read) {
+        sqlite3_finalize(st);
+        throw EDatabaseError(faultText_);
+    }
+    return st;
+}
+
+void SessionCore::failNextCall(std::string routine, std::string text)
+{
+    callFaultRoutine_ = LowerAscii(std::move(routine));
+    callFaultText_ = std::move(text);
+}
+
+std::optional<std::string> SessionCore::takeCallFault(const std::string& routine)
+{
+    if (callFaultRoutine_.empty() || callFaultRoutine_ != routine)
+        return std::nullopt;
+    callFaultRoutine_.clear();
+    return std::exchange(callFaultText_, std::string());
 }
 
 sqlite3_stmt* SessionCore::prepare(const std::string& sql)
@@ -260,7 +317,7 @@ std::unique_ptr<db::DriverCursor> SessionCore::execute(const std::string& sql, c
     const std::shared_ptr<const Translation> held = translation(sql);
     const Translation& t = *held;
     if (t.kind == Translation::Kind::Query) {
-        sqlite3_stmt* st = prepare(t.sql);
+        sqlite3_stmt* st = prepareQuery(t.sql);
         try {
             bind(st, params);
         } catch (...) {

@@ -121,6 +121,8 @@ void Run(sqlite3_context* ctx, const char* path, Body body)
     SessionCore* s = Session(ctx);
     if (s->faultOn(path))
         return s->raise(ctx, s->faultText());
+    if (auto text = s->takeCallFault(path))
+        return s->raise(ctx, *text);
     try {
         body(s);
     } catch (const NlsError& e) {

@@ -1,5 +1,7 @@
 #include "platform/ui/TestServices.h"
 
+#include <QPrinter>
+
 #include <algorithm>
 
 namespace korva::ui {
@@ -17,9 +19,13 @@ ModalResult TestMessageService::Show(const MessageRequest& request)
     return request.buttons.empty() ? mrOk : ResultOf(request.buttons.front());
 }
 
-bool TestPrintDialogService::Execute(QPrinter&, const PrintDialogOptions& options)
+bool TestPrintDialogService::Execute(QPrinter& printer, const PrintDialogOptions& options)
 {
     calls.push_back(options);
+    if (!pdfPath.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+    }
     if (answers.empty())
         return true;
     const bool r = answers.front();

@@ -29,6 +29,9 @@ public:
 
     std::vector<PrintDialogOptions> calls;
     std::deque<bool> answers; // default: accepted
+    // When set, the printer prints to this PDF file: an accepted dialog then
+    // prints something a test can read back.
+    QString pdfPath;
 };
 
 class TestSaveDialogService : public ISaveDialogService {
