@@ -98,8 +98,8 @@ at() { xdotool mousemove --window "$win" "$1" "$2" click "${3:-1}"; sleep 0.5; }
 # Multiple selection: the inactive rows too (drawn red), two rows ticked.
 dialog 5report
 at 72 64
-at 20 136
 at 20 172
+at 20 136
 shot pesquisa-5report
 xdotool key Escape
 wait "$dialog_pid" || true
