@@ -11,6 +11,7 @@
 #include "tools/balanco/BalancoPdf.h"
 #include "tools/balanco/BalancoRun.h"
 #include "server/DemoData.h"
+#include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "server/Session.h"
 
@@ -82,7 +83,7 @@ std::string writeBalancoPdf(korva::server::Session& session)
 {
     using namespace korva;
     db::Database database("Data_Base");
-    database.AttachHandle(session.handle());
+    database.AttachHandle(session.Handle());
     tools::BalancoOptions opt;
     const TDateTime hoje = Date();
     const DateParts p = DecodeDateTime(hoje);
@@ -155,7 +156,7 @@ void preparePostingError(korva::server::Session& session)
     };
     const double hoje = korva::Date().value;
     for (const Inconsistency& r : rows)
-        session.execute("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia("
+        session.Execute("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia("
                         ":empresa, :data, :chave, :especie, :documento, :descricao); END;",
                         {{"EMPRESA", Variant(1.0)},
                          {"DATA", Variant(korva::TDateTime(hoje - r.diasAtras))},
@@ -163,13 +164,13 @@ void preparePostingError(korva::server::Session& session)
                          {"ESPECIE", Variant(r.especie)},
                          {"DOCUMENTO", Variant(r.documento)},
                          {"DESCRICAO", Variant(r.descricao)}});
-    session.state().failNextCall("korva_fin.saldo_anterior",
+    session.State().FailNextCall("korva_fin.saldo_anterior",
                                  "ORA-20999: CTB_ONLINE: Contabilização on-line rejeitada: 3 inconsistências.");
 }
 
 void addSessionRow(korva::server::Session& session, const std::string& name, const std::string& value, int order)
 {
-    session.execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
+    session.Execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
                     {{"NAME", korva::Variant(name)}, {"VALOR", korva::Variant(value)}, {"ORDEM", korva::Variant(order)}});
 }
 
@@ -177,6 +178,7 @@ void addSessionRow(korva::server::Session& session, const std::string& name, con
 
 int main(int argc, char** argv)
 {
+    korva::server::RegisterEmbeddedDriver();
     HostOptions opt = parse(argc, argv);
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool display = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) &&
@@ -204,7 +206,7 @@ int main(int argc, char** argv)
         }
 
         auto session = korva::server::Session::Login(opt.db, opt.user, opt.password);
-        session->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+        session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
         if (opt.postingError) {
             if (!display) {
                 std::cerr << "korva-host: --posting-error precisa de uma tela: o erro aparece na janela do balanço\n";
@@ -238,7 +240,7 @@ int main(int argc, char** argv)
         }
         int rc = 0;
         try {
-            dbSync(nullptr, session->handle(), nullptr);
+            dbSync(nullptr, session->Handle(), nullptr);
             if (!display) {
                 std::cout << "Balanço patrimonial gravado em " << writeBalancoPdf(*session) << "\n";
             } else if (report) {

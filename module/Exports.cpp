@@ -2,6 +2,7 @@
 #include "module/ModuleLifecycle.h"
 
 #include "platform/ui/Application.h"
+#include "server/DriverRegistration.h"
 
 #include <cstdint>
 
@@ -11,6 +12,9 @@ namespace {
 
 __attribute__((constructor)) void moduleLoaded()
 {
+    // The module's connection reaches the server through its own copy of the
+    // database layer, which knows no driver until one is registered.
+    korva::server::RegisterEmbeddedDriver();
     korva::module::StartUp();
 }
 

@@ -39,8 +39,8 @@ public:
     virtual ~Catalog() = default;
     // schema may be empty for an unqualified name; the catalog then resolves
     // it as the server does (temp, then the schemas in attach order).
-    virtual const TableDef* findTable(const std::string& schema, const std::string& name) const = 0;
-    virtual const RoutineDef* findRoutine(const std::vector<std::string>& path) const = 0;
+    virtual const TableDef* FindTable(const std::string& schema, const std::string& name) const = 0;
+    virtual const RoutineDef* FindRoutine(const std::vector<std::string>& path) const = 0;
 };
 
 class AdapterError : public std::runtime_error {

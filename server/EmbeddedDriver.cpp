@@ -27,7 +27,7 @@ std::string Param(const db::ParamLines& params, const std::string& name)
 
 } // namespace
 
-std::unique_ptr<db::DriverSession> EmbeddedDriver::login(const db::ParamLines& params)
+std::unique_ptr<db::DriverSession> EmbeddedDriver::Login(const db::ParamLines& params)
 {
     const std::string folder = Param(params, "SERVER NAME");
     if (folder.empty())
@@ -35,7 +35,7 @@ std::unique_ptr<db::DriverSession> EmbeddedDriver::login(const db::ParamLines& p
     return Session::Login(folder, Param(params, "USER NAME"), Param(params, "PASSWORD"));
 }
 
-std::unique_ptr<db::DriverSession> EmbeddedDriver::attach(std::uintptr_t handle)
+std::unique_ptr<db::DriverSession> EmbeddedDriver::Attach(std::uintptr_t handle)
 {
     return Session::Attach(handle);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The database layer's driver "ORACLE" for the embedded server. A log-in
+// The database layer's driver for the embedded server (registered as
+// "ORACLE" by RegisterEmbeddedDriver, DriverRegistration.h). A log-in
 // reads the connection's parameter lines: SERVER NAME (the database folder),
 // USER NAME and PASSWORD; every other line is ignored.
 #include "platform/db/Driver.h"
@@ -8,13 +9,15 @@ namespace korva::server {
 
 class EmbeddedDriver : public db::Driver {
 public:
-    std::unique_ptr<db::DriverSession> login(const db::ParamLines& params) override;
-    std::unique_ptr<db::DriverSession> attach(std::uintptr_t handle) override;
+    std::unique_ptr<db::DriverSession> Login(const db::ParamLines& params) override;
+    std::unique_ptr<db::DriverSession> Attach(std::uintptr_t handle) override;
 
     static EmbeddedDriver& Instance();
 };
 
 } // namespace korva::server
 
-// The entry the database layer looks up in the server's shared library.
+// The one driver object of the process, exported by the server's shared
+// library: the host and the module reach the same server, and so the same
+// live sessions, whichever of them registered it.
 extern "C" __attribute__((visibility("default"))) korva::db::Driver* korva_embedded_server_driver();

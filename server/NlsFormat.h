@@ -2,7 +2,10 @@
 // How a session writes and reads numbers and dates as text: the server's
 // format models (DD, MM, YYYY, HH24, MI, SS ... for dates; 9, 0, D, G, FM ...
 // for numbers) under the session's national-language settings.
+#include "platform/core/NumberText.h"
+
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace korva::server {
@@ -17,8 +20,9 @@ struct NlsSettings {
 };
 
 // A failure to read or write a value; the text is the server's (ORA-nnnnn: ...).
-struct NlsError {
-    std::string message;
+class NlsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Dates are day counts from 1899-12-30 with the time as a fraction.
@@ -27,9 +31,8 @@ std::string FormatDate(double day, const std::string& format);
 // first value: day 1, month 1, time 00:00:00). Throws NlsError.
 double ParseDate(const std::string& text, const std::string& format);
 
-// The number's shortest decimal form, as the server writes a number without a
-// format ("0.5" comes out ".5"), with the session's decimal character.
-std::string NumberToText(double v, char decimal);
+// Numbers without a format are written by korva::NumberToText
+// (platform/core/NumberText.h) with the session's decimal character.
 // With a format model of 9, 0, '.', ',', D, G and an optional leading FM;
 // a value too wide for the model gives '#' characters. Throws NlsError for a
 // format element it does not know.

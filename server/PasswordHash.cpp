@@ -1,8 +1,9 @@
 #include "server/PasswordHash.h"
 
-#include "server/Sha256.h"
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace {
 constexpr unsigned kIterations = 20000;
 constexpr std::size_t kSaltSize = 16;
 constexpr std::size_t kHashSize = 32;
+// Far above any count this server writes; refuses a stored text that would
+// make a log-in run for minutes.
+constexpr unsigned long kMaxIterations = 10000000;
 
 std::vector<std::string> Split(const std::string& s, char sep)
 {
@@ -30,25 +34,60 @@ std::vector<std::string> Split(const std::string& s, char sep)
     return parts;
 }
 
-// Comparison time must not tell how many leading bytes matched.
-bool SameBytes(const std::string& a, const std::string& b)
+std::string ToHex(const std::string& bytes)
 {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Empty on malformed input.
+std::string FromHex(const std::string& hex)
+{
+    if (hex.size() % 2 != 0)
+        return {};
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return {};
+        out.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    return out;
 }
 
 } // namespace
 
+std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, unsigned iterations, std::size_t size)
+{
+    std::string out(size, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          static_cast<int>(iterations), EVP_sha256(), static_cast<int>(size),
+                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+        throw std::runtime_error("PBKDF2-HMAC-SHA256 failed");
+    return out;
+}
+
 std::string RandomBytes(std::size_t count)
 {
-    std::ifstream in("/dev/urandom", std::ios::binary);
     std::string out(count, '\0');
-    if (!in.read(out.data(), static_cast<std::streamsize>(count)))
-        throw std::runtime_error("cannot read /dev/urandom");
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
+        throw std::runtime_error("no random bytes available");
     return out;
 }
 
@@ -84,13 +123,15 @@ bool VerifyPassword(const std::string& password, const std::string& stored)
     } catch (...) {
         return false;
     }
-    if (iterations == 0 || iterations > 10000000)
+    if (iterations == 0 || iterations > kMaxIterations)
         return false;
     const std::string salt = FromHex(parts[2]);
     const std::string expected = FromHex(parts[3]);
     if (salt.empty() || expected.empty())
         return false;
-    return SameBytes(Pbkdf2Sha256(password, salt, static_cast<unsigned>(iterations), expected.size()), expected);
+    const std::string derived = Pbkdf2Sha256(password, salt, static_cast<unsigned>(iterations), expected.size());
+    // The comparison time must not tell how many leading bytes matched.
+    return CRYPTO_memcmp(derived.data(), expected.data(), expected.size()) == 0;
 }
 
 } // namespace korva::server

@@ -1,14 +1,20 @@
 #pragma once
 // Passwords (users and the role) are kept only as salted PBKDF2 hashes in the
-// form "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
+// form "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>". The hashing, the
+// random source and the comparison are OpenSSL's libcrypto.
+#include <cstddef>
 #include <string>
 
 namespace korva::server {
 
 std::string MakePasswordHash(const std::string& password);
+// False for a wrong password and for a stored text that is not such a hash.
 bool VerifyPassword(const std::string& password, const std::string& stored);
 
-// Bytes from the kernel's random source; throws std::runtime_error when it cannot be read.
+// PBKDF2-HMAC-SHA256 of a password and salt: `size` bytes.
+std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, unsigned iterations, std::size_t size);
+
+// Bytes from a cryptographically secure source; throws std::runtime_error when it fails.
 std::string RandomBytes(std::size_t count);
 // A password of `length` characters drawn uniformly from `alphabet`.
 std::string RandomPassword(std::size_t length, const std::string& alphabet);

@@ -1,8 +1,10 @@
 #include "server/RuntimeFunctions.h"
 
 #include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
 #include "server/NlsFormat.h"
 #include "server/SessionCore.h"
+#include "server/SqlFunction.h"
 #include "server/adapter/RuntimeNames.h"
 
 #include <sqlite3.h>
@@ -15,8 +17,6 @@
 namespace korva::server {
 
 namespace {
-
-SessionCore* Session(sqlite3_context* ctx) { return static_cast<SessionCore*>(sqlite3_user_data(ctx)); }
 
 bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 bool IsNumber(sqlite3_value* v)
@@ -32,10 +32,10 @@ std::string Text(sqlite3_value* v)
 }
 
 // Text of any value as the server writes it in this session.
-std::string AsText(SessionCore* s, sqlite3_value* v)
+std::string AsText(const SessionCore& s, sqlite3_value* v)
 {
     if (IsNumber(v))
-        return NumberToText(sqlite3_value_double(v), s->nls.decimal);
+        return NumberToText(sqlite3_value_double(v), s.nls.decimal);
     return Text(v);
 }
 
@@ -58,11 +58,11 @@ void ResultNumber(sqlite3_context* ctx, double v)
 
 // Reads a number from a value: numbers pass, text goes through the session's
 // decimal character. Throws NlsError.
-double ToNumber(SessionCore* s, sqlite3_value* v)
+double ToNumber(const SessionCore& s, sqlite3_value* v)
 {
     if (IsNumber(v))
         return sqlite3_value_double(v);
-    return ParseNumber(Text(v), s->nls);
+    return ParseNumber(Text(v), s.nls);
 }
 
 // --- UTF-8 characters ------------------------------------------------------
@@ -116,55 +116,43 @@ std::string ChangeCase(const std::string& s, bool upper)
 
 void Sysdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    sqlite3_result_double(ctx, ServerNow(Session(ctx)->clockOffsetSeconds()));
+    sqlite3_result_double(ctx, ServerNow(SessionOf(ctx).ClockOffsetSeconds()));
 }
 
-void User(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, Session(ctx)->user()); }
+void User(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, SessionOf(ctx).User()); }
 
 void ToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
     if (IsNumber(argv[0]))
         return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
-    const std::string format = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : s->nls.dateFormat;
-    try {
-        sqlite3_result_double(ctx, ParseDate(Text(argv[0]), format));
-    } catch (const NlsError& e) {
-        s->raise(ctx, e.message);
-    }
+    const std::string format = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : s.nls.dateFormat;
+    sqlite3_result_double(ctx, ParseDate(Text(argv[0]), format));
 }
 
 void DateText(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
     if (!IsNumber(argv[0]))
         return ResultText(ctx, Text(argv[0]));
-    const std::string format = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : s->nls.dateFormat;
-    try {
-        ResultText(ctx, FormatDate(sqlite3_value_double(argv[0]), format));
-    } catch (const NlsError& e) {
-        s->raise(ctx, e.message);
-    }
+    const std::string format = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : s.nls.dateFormat;
+    ResultText(ctx, FormatDate(sqlite3_value_double(argv[0]), format));
 }
 
 void NumText(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
-    try {
-        const double v = ToNumber(s, argv[0]);
-        if (argc > 1 && !IsNull(argv[1]))
-            ResultText(ctx, FormatNumber(v, Text(argv[1]), s->nls));
-        else
-            ResultText(ctx, NumberToText(v, s->nls.decimal));
-    } catch (const NlsError& e) {
-        s->raise(ctx, e.message);
-    }
+    const double v = ToNumber(s, argv[0]);
+    if (argc > 1 && !IsNull(argv[1]))
+        ResultText(ctx, FormatNumber(v, Text(argv[1]), s.nls));
+    else
+        ResultText(ctx, NumberToText(v, s.nls.decimal));
 }
 
 // A format with day, month, year, hour or second elements can only be a date
@@ -198,28 +186,20 @@ void ToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void ToNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
-    try {
-        ResultNumber(ctx, ToNumber(s, argv[0]));
-    } catch (const NlsError& e) {
-        s->raise(ctx, e.message);
-    }
+    ResultNumber(ctx, ToNumber(s, argv[0]));
 }
 
 void TruncDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
     if (!IsNumber(argv[0])) {
-        try {
-            const double d = ParseDate(Text(argv[0]), s->nls.dateFormat);
-            return sqlite3_result_double(ctx, std::floor(d));
-        } catch (const NlsError& e) {
-            return s->raise(ctx, e.message);
-        }
+        const double d = ParseDate(Text(argv[0]), s.nls.dateFormat);
+        return sqlite3_result_double(ctx, std::floor(d));
     }
     // Whole seconds first, so 23:59:59.9999 is not taken for the next day's eve.
     const double d = std::floor(sqlite3_value_double(argv[0]) * 86400.0 + 0.5) / 86400.0;
@@ -228,16 +208,12 @@ void TruncDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void RoundOrTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
         return sqlite3_result_null(ctx);
-    try {
-        const double v = ToNumber(s, argv[0]);
-        const int places = argc > 1 ? static_cast<int>(std::trunc(ToNumber(s, argv[1]))) : 0;
-        ResultNumber(ctx, round ? RoundHalfAway(v, places) : TruncateDecimal(v, places));
-    } catch (const NlsError& e) {
-        s->raise(ctx, e.message);
-    }
+    const double v = ToNumber(s, argv[0]);
+    const int places = argc > 1 ? static_cast<int>(std::trunc(ToNumber(s, argv[1]))) : 0;
+    ResultNumber(ctx, round ? RoundHalfAway(v, places) : TruncateDecimal(v, places));
 }
 
 void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) { RoundOrTrunc(ctx, argc, argv, true); }
@@ -245,7 +221,7 @@ void TruncNum(sqlite3_context* ctx, int argc, sqlite3_value** argv) { RoundOrTru
 
 void Concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     std::string out;
     for (int i = 0; i < argc; ++i)
         if (!IsNull(argv[i]))
@@ -255,50 +231,46 @@ void Concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void Substr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     if (IsNull(argv[0]) || IsNull(argv[1]) || (argc > 2 && IsNull(argv[2])))
         return sqlite3_result_null(ctx);
-    try {
-        const auto chars = Chars(AsText(s, argv[0]));
-        const long n = static_cast<long>(chars.size());
-        long start = static_cast<long>(std::trunc(ToNumber(s, argv[1])));
-        if (start == 0)
-            start = 1;
-        if (start < 0)
-            start = n + start + 1;
-        if (start < 1 || start > n)
+    const auto chars = Chars(AsText(s, argv[0]));
+    const long n = static_cast<long>(chars.size());
+    long start = static_cast<long>(std::trunc(ToNumber(s, argv[1])));
+    if (start == 0)
+        start = 1;
+    if (start < 0)
+        start = n + start + 1;
+    if (start < 1 || start > n)
+        return sqlite3_result_null(ctx);
+    long len = n - start + 1;
+    if (argc > 2) {
+        len = static_cast<long>(std::trunc(ToNumber(s, argv[2])));
+        if (len < 1)
             return sqlite3_result_null(ctx);
-        long len = n - start + 1;
-        if (argc > 2) {
-            len = static_cast<long>(std::trunc(ToNumber(s, argv[2])));
-            if (len < 1)
-                return sqlite3_result_null(ctx);
-        }
-        ResultText(ctx, Join(chars, static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len)));
-    } catch (const NlsError& e) {
-        s->raise(ctx, e.message);
     }
+    ResultText(ctx, Join(chars, static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len)));
 }
 
 void Upper(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
-    ResultText(ctx, ChangeCase(AsText(Session(ctx), argv[0]), true));
+    ResultText(ctx, ChangeCase(AsText(SessionOf(ctx), argv[0]), true));
 }
 
 void Lower(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
-    ResultText(ctx, ChangeCase(AsText(Session(ctx), argv[0]), false));
+    ResultText(ctx, ChangeCase(AsText(SessionOf(ctx), argv[0]), false));
 }
 
 void Length(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto n = Chars(AsText(Session(ctx), argv[0])).size();
+    const auto n = Chars(AsText(SessionOf(ctx), argv[0])).size();
     if (n == 0)
         return sqlite3_result_null(ctx);
     sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(n));
@@ -306,63 +278,55 @@ void Length(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void Instr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     for (int i = 0; i < argc; ++i)
         if (IsNull(argv[i]))
             return sqlite3_result_null(ctx);
-    try {
-        const auto hay = Chars(AsText(s, argv[0]));
-        const auto needle = Chars(AsText(s, argv[1]));
-        long pos = argc > 2 ? static_cast<long>(std::trunc(ToNumber(s, argv[2]))) : 1;
-        long occurrence = argc > 3 ? static_cast<long>(std::trunc(ToNumber(s, argv[3]))) : 1;
-        if (pos == 0 || occurrence < 1)
-            return sqlite3_result_int64(ctx, 0);
-        const long n = static_cast<long>(hay.size()), m = static_cast<long>(needle.size());
-        auto matchAt = [&](long i) {
-            if (i < 0 || i + m > n)
+    const auto hay = Chars(AsText(s, argv[0]));
+    const auto needle = Chars(AsText(s, argv[1]));
+    long pos = argc > 2 ? static_cast<long>(std::trunc(ToNumber(s, argv[2]))) : 1;
+    long occurrence = argc > 3 ? static_cast<long>(std::trunc(ToNumber(s, argv[3]))) : 1;
+    if (pos == 0 || occurrence < 1)
+        return sqlite3_result_int64(ctx, 0);
+    const long n = static_cast<long>(hay.size()), m = static_cast<long>(needle.size());
+    auto matchAt = [&](long i) {
+        if (i < 0 || i + m > n)
+            return false;
+        for (long j = 0; j < m; ++j)
+            if (hay[i + j] != needle[j])
                 return false;
-            for (long j = 0; j < m; ++j)
-                if (hay[i + j] != needle[j])
-                    return false;
-            return true;
-        };
-        if (pos > 0) {
-            for (long i = pos - 1; i + m <= n; ++i)
-                if (matchAt(i) && --occurrence == 0)
-                    return sqlite3_result_int64(ctx, i + 1);
-        } else {
-            for (long i = n + pos; i >= 0; --i)
-                if (matchAt(i) && --occurrence == 0)
-                    return sqlite3_result_int64(ctx, i + 1);
-        }
-        sqlite3_result_int64(ctx, 0);
-    } catch (const NlsError& e) {
-        s->raise(ctx, e.message);
+        return true;
+    };
+    if (pos > 0) {
+        for (long i = pos - 1; i + m <= n; ++i)
+            if (matchAt(i) && --occurrence == 0)
+                return sqlite3_result_int64(ctx, i + 1);
+    } else {
+        for (long i = n + pos; i >= 0; --i)
+            if (matchAt(i) && --occurrence == 0)
+                return sqlite3_result_int64(ctx, i + 1);
     }
+    sqlite3_result_int64(ctx, 0);
 }
 
 void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     for (int i = 0; i < argc; ++i)
         if (IsNull(argv[i]))
             return sqlite3_result_null(ctx);
-    try {
-        const auto chars = Chars(AsText(s, argv[0]));
-        const long width = static_cast<long>(std::trunc(ToNumber(s, argv[1])));
-        const auto pad = argc > 2 ? Chars(AsText(s, argv[2])) : std::vector<std::string>{" "};
-        if (width < 1 || pad.empty())
-            return sqlite3_result_null(ctx);
-        if (static_cast<long>(chars.size()) >= width)
-            return ResultText(ctx, Join(chars, 0, static_cast<std::size_t>(width)));
-        std::string fill;
-        for (long i = 0; i < width - static_cast<long>(chars.size()); ++i)
-            fill += pad[static_cast<std::size_t>(i) % pad.size()];
-        const std::string body = Join(chars, 0, chars.size());
-        ResultText(ctx, left ? fill + body : body + fill);
-    } catch (const NlsError& e) {
-        s->raise(ctx, e.message);
-    }
+    const auto chars = Chars(AsText(s, argv[0]));
+    const long width = static_cast<long>(std::trunc(ToNumber(s, argv[1])));
+    const auto pad = argc > 2 ? Chars(AsText(s, argv[2])) : std::vector<std::string>{" "};
+    if (width < 1 || pad.empty())
+        return sqlite3_result_null(ctx);
+    if (static_cast<long>(chars.size()) >= width)
+        return ResultText(ctx, Join(chars, 0, static_cast<std::size_t>(width)));
+    std::string fill;
+    for (long i = 0; i < width - static_cast<long>(chars.size()); ++i)
+        fill += pad[static_cast<std::size_t>(i) % pad.size()];
+    const std::string body = Join(chars, 0, chars.size());
+    ResultText(ctx, left ? fill + body : body + fill);
 }
 
 void Lpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, true); }
@@ -370,7 +334,7 @@ void Rpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc,
 
 void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    SessionCore* s = Session(ctx);
+    const SessionCore& s = SessionOf(ctx);
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
     std::string text = AsText(s, argv[0]);
@@ -423,20 +387,14 @@ double ServerNow(double offsetSeconds)
 void RegisterRuntimeFunctions(sqlite3* db, SessionCore* session)
 {
     for (const auto& f : runtime::kRuntimeFunctions) {
-        Fn impl = Implementation(f.name);
+        const Fn impl = Implementation(f.name);
         if (!impl)
-            continue;
+            throw EDatabaseError(std::string("ORA-00600: internal error: no implementation of ") + f.name);
         // The clock and the session user change between statements: never
         // fold them as constants. Everything else depends only on its
         // arguments and the session's formats.
         const bool volatileFn = std::string(f.name) == runtime::kSysdate || std::string(f.name) == runtime::kUser;
-        const int flags = SQLITE_UTF8 | (volatileFn ? 0 : SQLITE_DETERMINISTIC);
-        if (f.maxArgs < 0) {
-            sqlite3_create_function_v2(db, f.name, -1, flags, session, impl, nullptr, nullptr, nullptr);
-        } else {
-            for (int n = f.minArgs; n <= f.maxArgs; ++n)
-                sqlite3_create_function_v2(db, f.name, n, flags, session, impl, nullptr, nullptr, nullptr);
-        }
+        RegisterSqlFunction(db, session, {f.name, f.minArgs, f.maxArgs, !volatileFn, impl});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/NumberText.h"
 #include "server/PasswordHash.h"
 #include "server/Schema.h"
+#include "server/SqlStatement.h"
 
 #include <sqlite3.h>
 
@@ -39,50 +40,15 @@ std::string SchemaFile(const std::string& folder, const std::string& schema)
     return (fs::path(folder) / (schema + ".db")).string();
 }
 
+const char* const kUpsertSetting =
+    "INSERT INTO korva.server_setting (name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value";
+
 std::string Canonical(const std::string& folder)
 {
     std::error_code ec;
     fs::path p = fs::weakly_canonical(fs::absolute(folder), ec);
     return ec ? folder : p.string();
 }
-
-[[noreturn]] void Fail(sqlite3* db, const std::string& what)
-{
-    throw EDatabaseError("ORA-00600: internal error: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
-}
-
-// A statement of our own on a short-lived connection.
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql) : db_(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
-            Fail(db, "prepare");
-    }
-    ~Stmt() { sqlite3_finalize(st_); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    Stmt& text(int i, const std::string& v) { sqlite3_bind_text(st_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT); return *this; }
-    Stmt& real(int i, double v) { sqlite3_bind_double(st_, i, v); return *this; }
-    bool step()
-    {
-        const int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            Fail(db_, "step");
-        return false;
-    }
-    std::string column(int i) const
-    {
-        const unsigned char* t = sqlite3_column_text(st_, i);
-        return t ? reinterpret_cast<const char*>(t) : "";
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* st_ = nullptr;
-};
 
 struct Connection {
     explicit Connection(sqlite3* d) : db(d) {}
@@ -146,17 +112,8 @@ sqlite3* OpenSchemaConnection(const std::string& folder)
     sqlite3_extended_result_codes(db, 1);
     try {
         for (const auto& schema : SchemaNames()) {
-            sqlite3_stmt* st = nullptr;
             // The schema name is ours; the file path goes as a bound value.
-            const std::string sql = "ATTACH DATABASE ?1 AS " + schema;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-                Fail(db, "attach");
-            const std::string file = SchemaFile(folder, schema);
-            sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
-            const int rc = sqlite3_step(st);
-            sqlite3_finalize(st);
-            if (rc != SQLITE_DONE)
-                Fail(db, "attach " + schema);
+            SqlStatement(db, "ATTACH DATABASE ?1 AS " + schema).Bind(1, SchemaFile(folder, schema)).Run();
         }
         std::string pragmas = "PRAGMA case_sensitive_like = ON;";
         for (const auto& schema : SchemaNames())
@@ -197,7 +154,7 @@ void Server::Create(const std::string& folder, bool force)
     ExecScript(c.db, wal);
     ExecScript(c.db, "BEGIN");
     CreateSchemaObjects(c.db);
-    Stmt(c.db, "INSERT OR IGNORE INTO korva.server_setting (name, value) VALUES ('clock_offset_seconds', '0')").step();
+    SqlStatement(c.db, "INSERT OR IGNORE INTO korva.server_setting (name, value) VALUES ('clock_offset_seconds', '0')").Run();
     ExecScript(c.db, "COMMIT");
 }
 
@@ -222,7 +179,7 @@ std::shared_ptr<Server> Server::Open(const std::string& folder)
     return server;
 }
 
-sqlite3* Server::openConnection() const
+sqlite3* Server::OpenConnection() const
 {
     sqlite3* db = OpenSchemaConnection(folder_);
     try {
@@ -234,41 +191,39 @@ sqlite3* Server::openConnection() const
     return db;
 }
 
-std::string Server::setting(const std::string& name) const
+std::string Server::Setting(const std::string& name) const
 {
     Connection c(OpenSchemaConnection(folder_));
-    Stmt st(c.db, "SELECT value FROM korva.server_setting WHERE name = ?1");
-    st.text(1, name);
-    return st.step() ? st.column(0) : std::string();
+    SqlStatement st(c.db, "SELECT value FROM korva.server_setting WHERE name = ?1");
+    st.Bind(1, name);
+    return st.Step() ? st.Text(0) : std::string();
 }
 
-void Server::setSetting(const std::string& name, const std::string& value)
+void Server::SetSetting(const std::string& name, const std::string& value)
 {
     Connection c(OpenSchemaConnection(folder_));
-    Stmt st(c.db, "INSERT INTO korva.server_setting (name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
-    st.text(1, name).text(2, value).step();
+    SqlStatement(c.db, kUpsertSetting).Bind(1, name).Bind(2, value).Run();
 }
 
-void Server::setRolePassword(const std::string& password)
+void Server::SetRolePassword(const std::string& password)
 {
-    setSetting(setting::kRolePasswordHash, MakePasswordHash(password));
+    SetSetting(setting::kRolePasswordHash, MakePasswordHash(password));
     WritePrivateFile((fs::path(folder_) / kModuleConfFile).string(), "KORVA_ROLE_PASSWORD=" + password + "\n");
 }
 
-void Server::setClockOffset(double seconds)
+void Server::SetClockOffset(double seconds)
 {
-    setSetting(setting::kClockOffset, ShortestPlainText(seconds));
+    SetSetting(setting::kClockOffset, ShortestPlainText(seconds));
 }
 
-void Server::setFault(const std::string& routine, const std::string& errorText)
+void Server::SetFault(const std::string& routine, const std::string& errorText)
 {
     Connection c(OpenSchemaConnection(folder_));
     ExecScript(c.db, "BEGIN");
     try {
         for (const auto& [name, value] : {std::pair<std::string, std::string>{setting::kFaultRoutine, LowerAscii(routine)},
                                           std::pair<std::string, std::string>{setting::kFaultText, errorText}}) {
-            Stmt st(c.db, "INSERT INTO korva.server_setting (name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
-            st.text(1, name).text(2, value).step();
+            SqlStatement(c.db, kUpsertSetting).Bind(1, name).Bind(2, value).Run();
         }
         ExecScript(c.db, "COMMIT");
     } catch (...) {
@@ -277,7 +232,7 @@ void Server::setFault(const std::string& routine, const std::string& errorText)
     }
 }
 
-void Server::setUser(const std::string& name, const std::string& password, const std::vector<double>& companies)
+void Server::SetUser(const std::string& name, const std::string& password, const std::vector<double>& companies)
 {
     const std::string user = UpperAscii(name);
     if (user.empty())
@@ -285,11 +240,14 @@ void Server::setUser(const std::string& name, const std::string& password, const
     Connection c(OpenSchemaConnection(folder_));
     ExecScript(c.db, "BEGIN");
     try {
-        Stmt(c.db, "INSERT INTO korva.usuario (usuario, senha_hash) VALUES (?1, ?2) ON CONFLICT(usuario) DO UPDATE SET senha_hash = excluded.senha_hash")
-            .text(1, user).text(2, MakePasswordHash(password)).step();
-        Stmt(c.db, "DELETE FROM korva.usuario_empresa WHERE usuario = ?1").text(1, user).step();
-        for (double company : companies)
-            Stmt(c.db, "INSERT OR IGNORE INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES (?1, ?2)").text(1, user).real(2, company).step();
+        SqlStatement(c.db, "INSERT INTO korva.usuario (usuario, senha_hash) VALUES (?1, ?2) ON CONFLICT(usuario) DO UPDATE SET senha_hash = excluded.senha_hash")
+            .Bind(1, user).Bind(2, MakePasswordHash(password)).Run();
+        SqlStatement(c.db, "DELETE FROM korva.usuario_empresa WHERE usuario = ?1").Bind(1, user).Run();
+        SqlStatement right(c.db, "INSERT OR IGNORE INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES (?1, ?2)");
+        for (double company : companies) {
+            right.Bind(1, user).Bind(2, company).Run();
+            right.Reset();
+        }
         ExecScript(c.db, "COMMIT");
     } catch (...) {
         sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -297,13 +255,13 @@ void Server::setUser(const std::string& name, const std::string& password, const
     }
 }
 
-std::string Server::authenticate(const std::string& name, const std::string& password) const
+std::string Server::Authenticate(const std::string& name, const std::string& password) const
 {
     const std::string user = UpperAscii(name);
     Connection c(OpenSchemaConnection(folder_));
-    Stmt st(c.db, "SELECT senha_hash FROM korva.usuario WHERE usuario = ?1");
-    st.text(1, user);
-    if (!st.step() || !VerifyPassword(password, st.column(0)))
+    SqlStatement st(c.db, "SELECT senha_hash FROM korva.usuario WHERE usuario = ?1");
+    st.Bind(1, user);
+    if (!st.Step() || !VerifyPassword(password, st.Text(0)))
         throw EDatabaseError("ORA-01017: invalid username/password; logon denied");
     return user;
 }

@@ -37,28 +37,28 @@ public:
     static void Create(const std::string& folder, bool force);
     static bool Exists(const std::string& folder);
 
-    const std::string& folder() const { return folder_; }
-    const ServerCatalog& catalog() const { return *catalog_; }
+    const std::string& Folder() const { return folder_; }
+    const ServerCatalog& GetCatalog() const { return *catalog_; }
 
     // A new connection with every schema attached and the connection's
     // pragmas set; the caller closes it.
-    sqlite3* openConnection() const;
+    sqlite3* OpenConnection() const;
 
-    std::string setting(const std::string& name) const;
-    void setSetting(const std::string& name, const std::string& value);
-    void setRolePassword(const std::string& password); // also rewrites module.conf
-    void setClockOffset(double seconds);
+    std::string Setting(const std::string& name) const;
+    void SetSetting(const std::string& name, const std::string& value);
+    void SetRolePassword(const std::string& password); // also rewrites module.conf
+    void SetClockOffset(double seconds);
     // routine: a routine's dotted name (korva_fin.pkg_titulo_pagar.valor_aberto)
     // or "*" for every statement; an empty routine clears the fault.
-    void setFault(const std::string& routine, const std::string& errorText);
-    void clearFault() { setFault("", ""); }
+    void SetFault(const std::string& routine, const std::string& errorText);
+    void ClearFault() { SetFault("", ""); }
 
     // Creates or replaces a user (names are kept in upper case) with rights
     // to the given companies.
-    void setUser(const std::string& name, const std::string& password, const std::vector<double>& companies);
+    void SetUser(const std::string& name, const std::string& password, const std::vector<double>& companies);
     // The user's name in upper case when the password is right; throws
     // EDatabaseError ORA-01017 otherwise.
-    std::string authenticate(const std::string& name, const std::string& password) const;
+    std::string Authenticate(const std::string& name, const std::string& password) const;
 
     explicit Server(std::string folder); // use Open
 

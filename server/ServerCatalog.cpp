@@ -2,6 +2,7 @@
 
 #include "server/Schema.h"
 #include "server/Server.h"
+#include "server/SqlStatement.h"
 #include "server/StoredRoutines.h"
 
 #include <sqlite3.h>
@@ -14,33 +15,19 @@ std::vector<std::string> TableNames(sqlite3* db, const std::string& schema)
 {
     std::vector<std::string> names;
     // schema is one of our own fixed names, never outside input.
-    const std::string sql = "SELECT name FROM " + schema + ".sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW)
-            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    }
-    sqlite3_finalize(st);
+    SqlStatement st(db, "SELECT name FROM " + schema + ".sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name");
+    while (st.Step())
+        names.push_back(st.Text(0));
     return names;
 }
 
 std::vector<ColumnDef> Columns(sqlite3* db, const std::string& schema, const std::string& table)
 {
     std::vector<ColumnDef> cols;
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ColumnDef c;
-            c.name = UpperAscii(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const unsigned char* t = sqlite3_column_text(st, 1);
-            c.type = ServerCatalog::TypeOfDeclared(t ? reinterpret_cast<const char*>(t) : "");
-            cols.push_back(std::move(c));
-        }
-    }
-    sqlite3_finalize(st);
+    SqlStatement st(db, "SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid");
+    st.Bind(1, table).Bind(2, schema);
+    while (st.Step())
+        cols.push_back(ColumnDef{UpperAscii(st.Text(0)), ServerCatalog::TypeOfDeclared(st.Text(1))});
     return cols;
 }
 
@@ -83,7 +70,7 @@ ServerCatalog::ServerCatalog(sqlite3* db)
     }
 }
 
-const TableDef* ServerCatalog::findTable(const std::string& schema, const std::string& name) const
+const TableDef* ServerCatalog::FindTable(const std::string& schema, const std::string& name) const
 {
     const std::string n = LowerAscii(name);
     if (!schema.empty()) {
@@ -98,7 +85,7 @@ const TableDef* ServerCatalog::findTable(const std::string& schema, const std::s
     return nullptr;
 }
 
-const RoutineDef* ServerCatalog::findRoutine(const std::vector<std::string>& path) const
+const RoutineDef* ServerCatalog::FindRoutine(const std::vector<std::string>& path) const
 {
     std::vector<std::string> wanted;
     for (const auto& p : path)

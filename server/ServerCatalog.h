@@ -16,8 +16,8 @@ public:
     // Reads the tables of every attached schema (and of temp) on db.
     explicit ServerCatalog(sqlite3* db);
 
-    const TableDef* findTable(const std::string& schema, const std::string& name) const override;
-    const RoutineDef* findRoutine(const std::vector<std::string>& path) const override;
+    const TableDef* FindTable(const std::string& schema, const std::string& name) const override;
+    const RoutineDef* FindRoutine(const std::vector<std::string>& path) const override;
 
     static ValueType TypeOfDeclared(const std::string& declared);
 

@@ -35,19 +35,19 @@ const char* const kInvalidHandle = "ORA-01012: not logged on (invalid session ha
 } // namespace
 
 Session::Session(std::shared_ptr<SessionCore> core, bool owner)
-    : core_(core), owned_(owner ? core : nullptr), handle_(core->handle()), owner_(owner)
+    : core_(core), owned_(owner ? core : nullptr), handle_(core->Handle()), owner_(owner)
 {
 }
 
 std::unique_ptr<Session> Session::Login(const std::string& folder, const std::string& user, const std::string& password)
 {
     auto server = Server::Open(folder);
-    const std::string name = server->authenticate(user, password);
+    const std::string name = server->Authenticate(user, password);
     auto core = std::make_shared<SessionCore>(server, name);
     {
         std::lock_guard<std::mutex> lock(RegistryMutex());
-        core->setHandle(NextHandle());
-        Live()[core->handle()] = core;
+        core->SetHandle(NextHandle());
+        Live()[core->Handle()] = core;
     }
     return std::unique_ptr<Session>(new Session(core, true));
 }
@@ -61,7 +61,7 @@ std::unique_ptr<Session> Session::Attach(std::uintptr_t handle)
         if (it != Live().end())
             core = it->second.lock();
     }
-    if (!core || core->closed())
+    if (!core || core->Closed())
         throw EDatabaseError(kInvalidHandle);
     return std::unique_ptr<Session>(new Session(core, false));
 }
@@ -69,12 +69,12 @@ std::unique_ptr<Session> Session::Attach(std::uintptr_t handle)
 Session::~Session()
 {
     try {
-        close();
+        Close();
     } catch (...) {
     }
 }
 
-void Session::close()
+void Session::Close()
 {
     if (!owner_) {
         core_.reset();
@@ -86,7 +86,7 @@ void Session::close()
         std::lock_guard<std::mutex> lock(RegistryMutex());
         Live().erase(handle_);
     }
-    owned_->close();
+    owned_->Close();
     owned_.reset();
     core_.reset();
 }
@@ -94,16 +94,16 @@ void Session::close()
 std::shared_ptr<SessionCore> Session::live() const
 {
     auto core = core_.lock();
-    if (!core || core->closed())
+    if (!core || core->Closed())
         throw EDatabaseError("ORA-01012: not logged on");
     return core;
 }
 
-std::unique_ptr<db::DriverCursor> Session::execute(const std::string& sql, const db::ParamValues& params)
+std::unique_ptr<db::DriverCursor> Session::Execute(const std::string& sql, const db::ParamValues& params)
 {
-    return live()->execute(sql, params);
+    return live()->Execute(sql, params);
 }
 
-SessionCore& Session::state() { return *live(); }
+SessionCore& Session::State() { return *live(); }
 
 } // namespace korva::server

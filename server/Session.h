@@ -25,17 +25,17 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    std::unique_ptr<db::DriverCursor> execute(const std::string& sql, const db::ParamValues& params) override;
-    std::unique_ptr<db::DriverCursor> execute(const std::string& sql) { return execute(sql, {}); }
-    std::uintptr_t handle() const override { return handle_; }
+    std::unique_ptr<db::DriverCursor> Execute(const std::string& sql, const db::ParamValues& params) override;
+    std::unique_ptr<db::DriverCursor> Execute(const std::string& sql) { return Execute(sql, {}); }
+    std::uintptr_t Handle() const override { return handle_; }
 
     // Ends the session (owner only; a view just lets go). Cursors still open
     // fail with ORA-01012 from then on.
-    void close();
-    bool owner() const { return owner_; }
+    void Close();
+    bool Owner() const { return owner_; }
 
     // The session's state, for the host and for tests.
-    SessionCore& state();
+    SessionCore& State();
 
 private:
     Session(std::shared_ptr<SessionCore> core, bool owner);

@@ -1,9 +1,8 @@
 #include "server/SessionCore.h"
 
-#include "server/ExactSum.h"
-
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
+#include "server/CompensatedSum.h"
 #include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
 #include "server/RuntimeFunctions.h"
@@ -35,15 +34,20 @@ bool OnlyBlanks(const char* p)
 SessionCore::SessionCore(std::shared_ptr<Server> server, std::string user)
     : server_(std::move(server)), user_(std::move(user))
 {
-    db_ = server_->openConnection();
-    RegisterRuntimeFunctions(db_, this);
-    RegisterExactSum(db_);
-    RegisterStoredRoutines(db_, this);
+    db_ = server_->OpenConnection();
+    try {
+        RegisterRuntimeFunctions(db_, this);
+        RegisterSumFunction(db_);
+        RegisterStoredRoutines(db_, this);
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
-SessionCore::~SessionCore() { close(); }
+SessionCore::~SessionCore() { Close(); }
 
-void SessionCore::close()
+void SessionCore::Close()
 {
     for (auto& [sql, st] : cache_)
         sqlite3_finalize(st);
@@ -55,25 +59,28 @@ void SessionCore::close()
     }
 }
 
-sqlite3_stmt* SessionCore::cached(const char* sql)
+SqlStatement SessionCore::Cached(const char* sql)
 {
     auto it = cache_.find(sql);
     if (it != cache_.end())
-        return it->second;
+        return SqlStatement::Borrow(db_, it->second);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-        return nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        ThrowSqliteError(db_, rc);
+    }
     cache_[sql] = st;
-    return st;
+    return SqlStatement::Borrow(db_, st);
 }
 
-void SessionCore::raise(sqlite3_context* ctx, const std::string& message)
+void SessionCore::Raise(sqlite3_context* ctx, const std::string& message)
 {
     raised_ = message;
     sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
 }
 
-void SessionCore::throwError(int rc)
+void SessionCore::ThrowError(int rc)
 {
     std::string text;
     if (!raised_.empty()) {
@@ -88,17 +95,13 @@ void SessionCore::throwError(int rc)
 void SessionCore::refreshSettings()
 {
     // Read at every statement so a test can change them between two statements.
-    sqlite3_stmt* st = cached("SELECT name, value FROM korva.server_setting WHERE name IN ('clock_offset_seconds', 'fault_routine', 'fault_text')");
-    if (!st)
-        throwError(SQLITE_ERROR);
+    SqlStatement st = Cached("SELECT name, value FROM korva.server_setting WHERE name IN ('clock_offset_seconds', 'fault_routine', 'fault_text')");
     clockOffset_ = 0;
     faultRoutine_.clear();
     faultText_.clear();
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        const unsigned char* v = sqlite3_column_text(st, 1);
-        const std::string value = v ? reinterpret_cast<const char*>(v) : "";
+    while (st.Step()) {
+        const std::string name = st.Text(0);
+        const std::string value = st.Text(1);
         if (name == setting::kClockOffset)
             clockOffset_ = ParsePlainNumber(value).value_or(0.0);
         else if (name == setting::kFaultRoutine)
@@ -106,9 +109,6 @@ void SessionCore::refreshSettings()
         else if (name == setting::kFaultText)
             faultText_ = value;
     }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
-        throwError(rc);
 }
 
 namespace {
@@ -118,12 +118,19 @@ struct TableWatch {
     std::string schema, table;
     bool read = false;
 
-    static int Check(void* self, int action, const char* table, const char*, const char* schema, const char*)
+    // Called from SQLite's C frames: nothing may unwind out of it, so a
+    // failure to compare (out of memory) refuses the statement instead.
+    static int Check(void* self, int action, const char* table, const char*, const char* schema, const char*) noexcept
     {
-        auto* w = static_cast<TableWatch*>(self);
-        if (action == SQLITE_READ && table && schema && LowerAscii(table) == w->table && LowerAscii(schema) == w->schema)
-            w->read = true;
-        return SQLITE_OK;
+        try {
+            auto* w = static_cast<TableWatch*>(self);
+            if (action == SQLITE_READ && table && schema && LowerAscii(table) == w->table &&
+                LowerAscii(schema) == w->schema)
+                w->read = true;
+            return SQLITE_OK;
+        } catch (...) {
+            return SQLITE_DENY;
+        }
     }
 };
 
@@ -135,7 +142,7 @@ sqlite3_stmt* SessionCore::prepareQuery(const std::string& sql)
     if (dot == std::string::npos || faultRoutine_.find('.', dot + 1) != std::string::npos)
         return prepare(sql);
     TableWatch watch{faultRoutine_.substr(0, dot), faultRoutine_.substr(dot + 1)};
-    if (!server_->catalog().findTable(watch.schema, watch.table))
+    if (!server_->GetCatalog().FindTable(watch.schema, watch.table))
         return prepare(sql);
     sqlite3_set_authorizer(db_, &TableWatch::Check, &watch);
     sqlite3_stmt* st = nullptr;
@@ -153,13 +160,13 @@ sqlite3_stmt* SessionCore::prepareQuery(const std::string& sql)
     return st;
 }
 
-void SessionCore::failNextCall(std::string routine, std::string text)
+void SessionCore::FailNextCall(std::string routine, std::string text)
 {
     callFaultRoutine_ = LowerAscii(std::move(routine));
     callFaultText_ = std::move(text);
 }
 
-std::optional<std::string> SessionCore::takeCallFault(const std::string& routine)
+std::optional<std::string> SessionCore::TakeCallFault(const std::string& routine)
 {
     if (callFaultRoutine_.empty() || callFaultRoutine_ != routine)
         return std::nullopt;
@@ -175,7 +182,7 @@ sqlite3_stmt* SessionCore::prepare(const std::string& sql)
     const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
-        throwError(rc);
+        ThrowError(rc);
     }
     if (!OnlyBlanks(tail)) {
         sqlite3_finalize(st);
@@ -186,7 +193,7 @@ sqlite3_stmt* SessionCore::prepare(const std::string& sql)
     return st;
 }
 
-void SessionCore::bind(sqlite3_stmt* st, const db::ParamValues& params)
+void SessionCore::Bind(sqlite3_stmt* st, const db::ParamValues& params)
 {
     const int count = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= count; ++i) {
@@ -230,7 +237,7 @@ void SessionCore::bind(sqlite3_stmt* st, const db::ParamValues& params)
             throw EDatabaseError("ORA-01484: arrays can only be bound to PL/SQL statements");
         }
         if (rc != SQLITE_OK)
-            throwError(rc);
+            ThrowError(rc);
     }
 }
 
@@ -238,13 +245,13 @@ std::int64_t SessionCore::runOnce(const std::string& sql, const db::ParamValues&
 {
     sqlite3_stmt* st = prepare(sql);
     try {
-        bind(st, params);
+        Bind(st, params);
         raised_.clear();
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE)
-            throwError(rc);
+            ThrowError(rc);
     } catch (...) {
         sqlite3_finalize(st);
         throw;
@@ -257,7 +264,7 @@ void SessionCore::setRole(const Translation& t)
 {
     if (t.role != "KORVA_USER")
         throw EDatabaseError("ORA-01919: role '" + t.role + "' does not exist");
-    const std::string stored = server_->setting(setting::kRolePasswordHash);
+    const std::string stored = server_->Setting(setting::kRolePasswordHash);
     if (stored.empty() || !VerifyPassword(t.rolePassword, stored))
         throw EDatabaseError("ORA-01979: missing or invalid password for role 'KORVA_USER'");
     roleEnabled = true;
@@ -288,7 +295,7 @@ std::int64_t SessionCore::runSteps(const Translation& t, const db::ParamValues& 
     return 0;
 }
 
-std::shared_ptr<const Translation> SessionCore::translation(const std::string& sql)
+std::shared_ptr<const Translation> SessionCore::GetTranslation(const std::string& sql)
 {
     // The windows run the same few statements again and again (each routine
     // call builds its query anew): translate each text once per session.
@@ -296,7 +303,7 @@ std::shared_ptr<const Translation> SessionCore::translation(const std::string& s
         return it->second;
     auto t = std::make_shared<Translation>();
     try {
-        *t = Translate(sql, server_->catalog());
+        *t = Translate(sql, server_->GetCatalog());
     } catch (const AdapterError& e) {
         throw EDatabaseError(e.what());
     }
@@ -306,20 +313,20 @@ std::shared_ptr<const Translation> SessionCore::translation(const std::string& s
     return t;
 }
 
-std::unique_ptr<db::DriverCursor> SessionCore::execute(const std::string& sql, const db::ParamValues& params)
+std::unique_ptr<db::DriverCursor> SessionCore::Execute(const std::string& sql, const db::ParamValues& params)
 {
-    if (closed())
+    if (Closed())
         throw EDatabaseError(kNotLoggedOn);
     refreshSettings();
     if (faultRoutine_ == "*")
         throw EDatabaseError(faultText_);
     // Held here: running the statement may translate others.
-    const std::shared_ptr<const Translation> held = translation(sql);
+    const std::shared_ptr<const Translation> held = GetTranslation(sql);
     const Translation& t = *held;
     if (t.kind == Translation::Kind::Query) {
         sqlite3_stmt* st = prepareQuery(t.sql);
         try {
-            bind(st, params);
+            Bind(st, params);
         } catch (...) {
             sqlite3_finalize(st);
             throw;

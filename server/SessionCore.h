@@ -6,6 +6,7 @@
 #include "platform/db/Driver.h"
 #include "server/Adapter.h"
 #include "server/NlsFormat.h"
+#include "server/SqlStatement.h"
 
 #include <cstdint>
 #include <map>
@@ -41,48 +42,49 @@ public:
     SessionCore(const SessionCore&) = delete;
     SessionCore& operator=(const SessionCore&) = delete;
 
-    std::unique_ptr<db::DriverCursor> execute(const std::string& sql, const db::ParamValues& params);
+    std::unique_ptr<db::DriverCursor> Execute(const std::string& sql, const db::ParamValues& params);
     // The translation of a statement, from the session's cache (translated
     // once per text); throws EDatabaseError for text the adapter refuses.
-    std::shared_ptr<const Translation> translation(const std::string& sql);
-    void close();
-    bool closed() const { return db_ == nullptr; }
+    std::shared_ptr<const Translation> GetTranslation(const std::string& sql);
+    void Close();
+    bool Closed() const { return db_ == nullptr; }
 
-    std::uintptr_t handle() const { return handle_; }
-    void setHandle(std::uintptr_t h) { handle_ = h; }
-    Server& server() { return *server_; }
-    sqlite3* db() const { return db_; }
+    std::uintptr_t Handle() const { return handle_; }
+    void SetHandle(std::uintptr_t h) { handle_ = h; }
+    Server& GetServer() { return *server_; }
+    sqlite3* Db() const { return db_; }
 
     // Session state, read and changed by the stored code.
-    const std::string& user() const { return user_; }
+    const std::string& User() const { return user_; }
     std::optional<double> empresa = 1.0;
     NlsSettings nls;
     bool roleEnabled = false;
     std::vector<PendingInconsistency> pending;
 
     // Server settings as of the start of the current statement.
-    double clockOffsetSeconds() const { return clockOffset_; }
+    double ClockOffsetSeconds() const { return clockOffset_; }
     // True when the fault setting names this routine (dotted lower-case path).
-    bool faultOn(const std::string& routine) const { return !faultRoutine_.empty() && faultRoutine_ == routine; }
-    const std::string& faultText() const { return faultText_; }
+    bool FaultOn(const std::string& routine) const { return !faultRoutine_.empty() && faultRoutine_ == routine; }
+    const std::string& FaultText() const { return faultText_; }
     // A fault of this session alone, not a server setting: the session's next
     // call of the routine (dotted lower-case path) fails with the text, once.
     // The demo host's stand-in for the online posting failing in a command.
-    void failNextCall(std::string routine, std::string text);
+    void FailNextCall(std::string routine, std::string text);
     // The text of that fault when it is for this routine; the fault is spent.
-    std::optional<std::string> takeCallFault(const std::string& routine);
+    std::optional<std::string> TakeCallFault(const std::string& routine);
 
-    // A statement of the server's own, prepared once per connection and
-    // reset by the caller after use.
-    sqlite3_stmt* cached(const char* sql);
+    // A statement of the server's own, prepared once per connection; the
+    // object returned resets it on every path.
+    SqlStatement Cached(const char* sql);
 
     // Ends an application-defined function with an error of the server's
     // own; the text reaches the caller unchanged.
-    void raise(sqlite3_context* ctx, const std::string& message);
-    // Throws the error of a failed prepare or step as the server's text.
-    [[noreturn]] void throwError(int rc);
+    void Raise(sqlite3_context* ctx, const std::string& message);
+    // Throws the error of a failed prepare or step of a user's statement as
+    // the server's text (the stored code's own text when it raised one).
+    [[noreturn]] void ThrowError(int rc);
     // Binds the values of the named parameters of a prepared statement.
-    void bind(sqlite3_stmt* st, const db::ParamValues& params);
+    void Bind(sqlite3_stmt* st, const db::ParamValues& params);
 
 private:
     static constexpr std::size_t kTranslationCacheSize = 512;

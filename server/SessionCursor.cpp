@@ -45,12 +45,12 @@ SessionCursor::SessionCursor(std::shared_ptr<SessionCore> session, sqlite3_stmt*
 
 SessionCursor::~SessionCursor() { sqlite3_finalize(stmt_); }
 
-bool SessionCursor::next()
+bool SessionCursor::Next()
 {
     onRow_ = false;
     if (!stmt_)
         return false;
-    if (session_->closed())
+    if (session_->Closed())
         throw EDatabaseError("ORA-01012: not logged on");
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
@@ -66,14 +66,14 @@ bool SessionCursor::next()
     sqlite3_stmt* failed = stmt_;
     stmt_ = nullptr;
     try {
-        session_->throwError(rc);
+        session_->ThrowError(rc);
     } catch (...) {
         sqlite3_finalize(failed);
         throw;
     }
 }
 
-Variant SessionCursor::value(int column) const
+Variant SessionCursor::Value(int column) const
 {
     if (!onRow_ || !stmt_)
         throw EInvalidOperation("No current row");

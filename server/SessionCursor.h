@@ -21,10 +21,10 @@ public:
     SessionCursor(const SessionCursor&) = delete;
     SessionCursor& operator=(const SessionCursor&) = delete;
 
-    const std::vector<db::ColumnInfo>& columns() const override { return info_; }
-    bool next() override;
-    Variant value(int column) const override;
-    std::int64_t rowsAffected() const override { return changed_; }
+    const std::vector<db::ColumnInfo>& Columns() const override { return info_; }
+    bool Next() override;
+    Variant Value(int column) const override;
+    std::int64_t RowsAffected() const override { return changed_; }
 
 private:
     std::shared_ptr<SessionCore> session_;

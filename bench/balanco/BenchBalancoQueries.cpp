@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "server/Adapter.h"
+#include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "server/Session.h"
 
@@ -106,7 +107,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
     const std::string pasta = bench::DemoFolder(escala, cache);
     auto sessao = bench::DemoSession(pasta);
     db::Database banco("Data_Base");
-    banco.AttachHandle(sessao->handle());
+    banco.AttachHandle(sessao->Handle());
 
     // Every warehouse is chosen.
     data::LimpaClausulaIn(1);
@@ -157,7 +158,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         Medida m;
         m.consulta = nome;
         liga(*q);
-        const std::string traduzido = server::Translate(q->SQLText(), sessao->state().server().catalog()).sql;
+        const std::string traduzido = server::Translate(q->SQLText(), sessao->State().GetServer().GetCatalog()).sql;
         if (gPlanos) {
             MostraPlano(crua.db, nome, traduzido);
             continue;
@@ -203,6 +204,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
 
 int main(int argc, char** argv)
 {
+    korva::server::RegisterEmbeddedDriver();
     std::string cache, escalas = "1,10,100";
     int reps = 3;
     for (int i = 1; i < argc; ++i) {

@@ -16,6 +16,7 @@
 #include "platform/report/PdfDevice.h"
 #include "reports/balanco/BalancoLayout.h"
 #include "server/DemoData.h"
+#include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "tools/balanco/BalancoPdf.h"
 
@@ -70,6 +71,7 @@ void FetchAll(db::Query& q)
 
 int main(int argc, char** argv)
 {
+    korva::server::RegisterEmbeddedDriver();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;

@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "server/Adapter.h"
+#include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "server/Session.h"
 
@@ -72,7 +73,7 @@ void Prepara(sqlite3* db, const std::string& sql)
 
 void Preparo(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
 {
-    const server::Catalog& catalogo = sessao.state().server().catalog();
+    const server::Catalog& catalogo = sessao.State().GetServer().GetCatalog();
     std::printf("\n1. prepare through the adapter vs. prepare of the translated text (best of %d rounds, CPU time)\n", reps);
     std::printf("  %-18s %7s %14s %14s %7s %14s %7s\n", "statement", "loops", "adapter us", "sqlite us", "ratio",
                 "cached us", "ratio");
@@ -86,7 +87,7 @@ void Preparo(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
             // repeated statements meet it.
             double tc = bench::CpuSeconds();
             for (int v = 0; v < voltas; ++v)
-                Prepara(crua.db, sessao.state().translation(i.texto)->sql);
+                Prepara(crua.db, sessao.State().GetTranslation(i.texto)->sql);
             cache = std::min(cache, (bench::CpuSeconds() - tc) / voltas);
             double t0 = bench::CpuSeconds();
             for (int v = 0; v < voltas; ++v)
@@ -113,12 +114,12 @@ void RotinaPorLinha(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
                               "  from korva_fin.titulo_receber t";
     const double base = Date().value;
     db::Database banco("Data_Base");
-    banco.AttachHandle(sessao.handle());
+    banco.AttachHandle(sessao.Handle());
     db::Query q;
     q.SetSQLText(texto);
     q.ParamByName("data_base").SetAsDateTime(TDateTime(base));
 
-    const std::string traduzido = server::Translate(texto, sessao.state().server().catalog()).sql;
+    const std::string traduzido = server::Translate(texto, sessao.State().GetServer().GetCatalog()).sql;
     sqlite3_stmt* st = nullptr;
     double camada = 1e300, cru = 1e300, totalCamada = 0, totalCru = 0;
     for (int r = 0; r < reps; ++r) {
@@ -154,6 +155,7 @@ void RotinaPorLinha(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
 
 int main(int argc, char** argv)
 {
+    korva::server::RegisterEmbeddedDriver();
     std::string cache;
     double escala = 100;
     int reps = 3;

@@ -44,7 +44,7 @@ std::unique_ptr<server::Session> DemoSession(const std::string& folder)
     if (!server::ReadDemoCredentials(folder, user, password))
         throw Exception("no demo credentials in " + folder);
     auto s = server::Session::Login(folder, user, password);
-    s->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+    s->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
     return s;
 }
 
@@ -53,12 +53,12 @@ ConexaoCrua::ConexaoCrua(server::Session& session)
 {
     // The server's own session set-up (openConnection plus the registration
     // of its functions), without logging in and without the handle registry.
-    server::SessionCore& modelo = session.state();
-    core_ = std::make_shared<server::SessionCore>(server::Server::Open(modelo.server().folder()), modelo.user());
+    server::SessionCore& modelo = session.State();
+    core_ = std::make_shared<server::SessionCore>(server::Server::Open(modelo.GetServer().Folder()), modelo.User());
     core_->nls = modelo.nls;
     core_->empresa = modelo.empresa;
     core_->roleEnabled = modelo.roleEnabled;
-    db = core_->db();
+    db = core_->Db();
 }
 
 ConexaoCrua::~ConexaoCrua() = default;

@@ -140,14 +140,14 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->setFixedSize(65, 26);
     B_Imprime->OnClick = ui::Bind(this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
 
-    montaGrade();
-    montaRelatorio();
+    buildGrid();
+    buildReport();
 
     Q_Inconsistencia.SetSQL({"select i.*", "     , substr(i.descricao_erro, 1, 250) descricao",
                              "  from korva_fis.inconsistencia_contabilizacao i", " order by i.data, i.especie"});
     Q_Inconsistencia.AfterOpen = [this](db::Query&) {
         DS_Inconsistencia->DataSetChanged();
-        atualizaTotal();
+        updateTotal();
     };
     Q_Inconsistencia.Open();
 }
@@ -162,7 +162,7 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
     DS_Inconsistencia->SetDataSet(nullptr);
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::montaGrade()
+void TF_ProcessarContabilizacaoInconsistencia::buildGrid()
 {
     DS_Inconsistencia = new search::DataSource(this);
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
@@ -199,16 +199,16 @@ void TF_ProcessarContabilizacaoInconsistencia::montaGrade()
     coluna->addWidget(rodape, 0);
     AddClientControl(area, 1);
 
-    connect(titulos, &QAbstractItemModel::modelReset, this, [this] { arrumaColunas(); });
+    connect(titulos, &QAbstractItemModel::modelReset, this, [this] { fitColumns(); });
     QHeaderView* h = cxGrid1->horizontalHeader();
-    connect(h, &QHeaderView::sectionResized, this, [this] { posicionaTotal(); });
-    connect(h, &QHeaderView::sectionMoved, this, [this] { posicionaTotal(); });
-    connect(h, &QHeaderView::geometriesChanged, this, [this] { posicionaTotal(); });
-    connect(cxGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { posicionaTotal(); });
-    arrumaColunas();
+    connect(h, &QHeaderView::sectionResized, this, [this] { placeTotal(); });
+    connect(h, &QHeaderView::sectionMoved, this, [this] { placeTotal(); });
+    connect(h, &QHeaderView::geometriesChanged, this, [this] { placeTotal(); });
+    connect(cxGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTotal(); });
+    fitColumns();
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::arrumaColunas()
+void TF_ProcessarContabilizacaoInconsistencia::fitColumns()
 {
     // The query lists every column of the table; the grid shows its six in
     // its own order and hides the rest (the full description among them).
@@ -229,10 +229,10 @@ void TF_ProcessarContabilizacaoInconsistencia::arrumaColunas()
     }
     for (int i = 0; i < colunas; ++i)
         cxGrid1->setColumnHidden(i, colunaDoCampo(campo(i)) == nullptr);
-    posicionaTotal();
+    placeTotal();
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::posicionaTotal()
+void TF_ProcessarContabilizacaoInconsistencia::placeTotal()
 {
     QHeaderView* h = cxGrid1->horizontalHeader();
     int primeira = -1;
@@ -244,13 +244,13 @@ void TF_ProcessarContabilizacaoInconsistencia::posicionaTotal()
     cxGrid1Total->setGeometry(x + 3, 0, std::max(0, largura - 6), cxGrid1Total->parentWidget()->height());
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::atualizaTotal()
+void TF_ProcessarContabilizacaoInconsistencia::updateTotal()
 {
     const int linhas = Q_Inconsistencia.Active() ? Q_Inconsistencia.RecordCount() : 0;
     cxGrid1Total->setText(QStringLiteral("Total:") + QString::fromStdString(FormatFloat(",0", linhas)));
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
+void TF_ProcessarContabilizacaoInconsistencia::buildReport()
 {
     using report::Line;
     report::PageSetup& papel = Relatorio.setup;

@@ -58,11 +58,11 @@ public:
     void RelatorioBeforePrint(report::Report& Sender);
 
 private:
-    void montaGrade();
-    void montaRelatorio();
-    void arrumaColunas();
-    void posicionaTotal();
-    void atualizaTotal();
+    void buildGrid();
+    void buildReport();
+    void fitColumns();
+    void placeTotal();
+    void updateTotal();
 };
 
 // The window of the flow below while it exists, else nullptr.

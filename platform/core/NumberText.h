@@ -22,6 +22,13 @@ struct Decimal15 {
 };
 Decimal15 ToDecimal15(double v);
 
+// Numbers as the suite's database server writes them without a format: the
+// value's 15 significant digits in plain notation ("0.5" comes out ".5"),
+// with the given decimal character; scientific form only for magnitudes of
+// 1E40 and beyond or below 1E-40. The server uses it with the session's
+// decimal character, the command-line programs with a full stop.
+std::string NumberToText(double v, char decimal);
+
 // The shortest text that reads back to the same double, in plain positional
 // form (no exponent): 0.1, -2380, 0.0000001.
 std::string ShortestPlainText(double v);

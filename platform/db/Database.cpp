@@ -61,7 +61,7 @@ void Database::Open()
     if (session_)
         return;
     Driver& driver = DriverFor(DriverName);
-    session_ = driver.login(params_.Lines());
+    session_ = driver.Login(params_.Lines());
     attached_ = false;
     // The set-up handler runs its own queries on this very connection, so the
     // connection counts as open before it runs. If the handler fails the
@@ -94,7 +94,7 @@ void Database::AttachHandle(std::uintptr_t handle)
     Driver& driver = DriverFor(DriverName);
     // Only a session the driver accepts replaces the closed state; a refused
     // handle leaves the connection closed and its parameters as they were.
-    std::unique_ptr<DriverSession> view = driver.attach(handle);
+    std::unique_ptr<DriverSession> view = driver.Attach(handle);
     session_ = std::move(view);
     attached_ = true;
 }

@@ -4,11 +4,6 @@
 
 #include <map>
 
-// The embedded server's entry point, exported by its shared library, which
-// every program that uses this layer links: the host and the module must reach
-// the same server (and so the same live sessions) in one process.
-extern "C" korva::db::Driver* korva_embedded_server_driver();
-
 namespace korva::db {
 
 namespace {
@@ -25,18 +20,15 @@ Driver* FindDriver(const std::string& name)
 {
     const std::string key = UpperCase(name);
     auto& drivers = Registry();
-    if (auto it = drivers.find(key); it != drivers.end())
-        return it->second;
-    if (key == "ORACLE")
-        return korva_embedded_server_driver();
-    return nullptr;
+    auto it = drivers.find(key);
+    return it == drivers.end() ? nullptr : it->second;
 }
 
 void RegisterDriver(const std::string& name, Driver* driver)
 {
     const std::string key = UpperCase(name);
     if (driver == nullptr)
-        Registry().erase(key); // lets a test take its fake driver away again
+        Registry().erase(key);
     else
         Registry()[key] = driver;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // What the database access layer needs of a database server. The embedded
-// server implements it; the module reaches the server only through it.
+// server implements it; the module reaches the server only through it. This
+// layer links no driver: each driver library offers a registration function
+// that the start-up code of the programs (and the module's load) calls once,
+// naming the driver as connections name it (Database::DriverName).
 #include "platform/core/Variant.h"
 
 #include <cstdint>
@@ -28,13 +31,13 @@ class DriverCursor {
 public:
     virtual ~DriverCursor() = default;
     // Empty for statements that return no rows (DML, blocks).
-    virtual const std::vector<ColumnInfo>& columns() const = 0;
+    virtual const std::vector<ColumnInfo>& Columns() const = 0;
     // Moves to the next row; false at the end (and for statements without rows).
-    virtual bool next() = 0;
+    virtual bool Next() = 0;
     // Value of a column of the current row: Null, Double, Date, String or Blob.
-    virtual Variant value(int column) const = 0;
+    virtual Variant Value(int column) const = 0;
     // Rows changed by a DML statement (0 for queries).
-    virtual std::int64_t rowsAffected() const = 0;
+    virtual std::int64_t RowsAffected() const = 0;
 };
 
 class DriverSession {
@@ -42,9 +45,9 @@ public:
     virtual ~DriverSession() = default;
     // Runs one statement of the server's dialect with its bind values. Errors
     // throw EDatabaseError with the server's message text.
-    virtual std::unique_ptr<DriverCursor> execute(const std::string& sql, const ParamValues& params) = 0;
+    virtual std::unique_ptr<DriverCursor> Execute(const std::string& sql, const ParamValues& params) = 0;
     // The handle by which another program (or an attach) can reach this session.
-    virtual std::uintptr_t handle() const = 0;
+    virtual std::uintptr_t Handle() const = 0;
 };
 
 // Parameter list of a connection: lines NAME=value.
@@ -55,16 +58,18 @@ public:
     virtual ~Driver() = default;
     // Logs in with the connection's parameter list (server location, user
     // name, password). The returned session is closed when destroyed.
-    virtual std::unique_ptr<DriverSession> login(const ParamLines& params) = 0;
+    virtual std::unique_ptr<DriverSession> Login(const ParamLines& params) = 0;
     // A view of a live session that another program opened. Destroying the
     // view leaves that session open. Throws EDatabaseError for a handle that is
     // not a live session of this server.
-    virtual std::unique_ptr<DriverSession> attach(std::uintptr_t handle) = 0;
+    virtual std::unique_ptr<DriverSession> Attach(std::uintptr_t handle) = 0;
 };
 
-// The driver registered under a name ("ORACLE" is the embedded server),
-// compared without regard to case; nullptr when unknown.
+// The driver registered under a name, compared without regard to case;
+// nullptr when none is.
 Driver* FindDriver(const std::string& name);
+// A later registration under the same name replaces the earlier one; a null
+// driver takes the name away again. The driver must outlive its registration.
 void RegisterDriver(const std::string& name, Driver* driver);
 
 } // namespace korva::db

@@ -133,11 +133,11 @@ void Query::Open()
     CheckStatement(SQLText());
     CheckBound(params_);
     Database& db = DatabaseNamed(databaseName_);
-    std::unique_ptr<DriverCursor> cursor = db.Session().execute(SQLText(), params_.Values());
-    if (cursor->columns().empty())
+    std::unique_ptr<DriverCursor> cursor = db.Session().Execute(SQLText(), params_.Values());
+    if (cursor->Columns().empty())
         throw EDatabaseError("Error creating cursor handle: the statement returns no rows");
 
-    auto columns = UniqueNames(cursor->columns());
+    auto columns = UniqueNames(cursor->Columns());
     bool sameColumns = columns.size() == fields_.size();
     for (std::size_t i = 0; sameColumns && i < columns.size(); ++i)
         sameColumns = SameText(columns[i].name, fields_[i]->info_.name);
@@ -180,8 +180,8 @@ void Query::ExecSQL()
     CheckStatement(SQLText());
     CheckBound(params_);
     Database& db = DatabaseNamed(databaseName_);
-    std::unique_ptr<DriverCursor> cursor = db.Session().execute(SQLText(), params_.Values());
-    rowsAffected_ = cursor->rowsAffected();
+    std::unique_ptr<DriverCursor> cursor = db.Session().Execute(SQLText(), params_.Values());
+    rowsAffected_ = cursor->RowsAffected();
 }
 
 void Query::Close()
@@ -228,7 +228,7 @@ bool Query::fetchOne()
 {
     if (cursorDone_ || !cursor_)
         return false;
-    if (!cursor_->next()) {
+    if (!cursor_->Next()) {
         // Nothing more will come: let the server release the statement now.
         cursorDone_ = true;
         cursor_.reset();
@@ -237,7 +237,7 @@ bool Query::fetchOne()
     const std::size_t width = fields_.size();
     try {
         for (std::size_t c = 0; c < width; ++c)
-            cells_.push_back(cursor_->value(static_cast<int>(c)));
+            cells_.push_back(cursor_->Value(static_cast<int>(c)));
     } catch (...) {
         cells_.resize(rowCount_ * width); // no half rows
         throw;

@@ -1,6 +1,7 @@
 #pragma once
-// Syntax tree of one statement. Nodes live in the Ast arena of their statement;
-// the translator writes what it learns (types, resolved columns) into them.
+// Syntax tree of one statement. Nodes live in the Ast arena of their statement.
+// The parser builds it; the resolver writes what it learns (types, resolved
+// columns and routines, result columns) into it; an emitter only reads it.
 #include "server/Adapter.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct Name {
 struct Query;
 struct Select;
 struct FromItem;
+struct Builtin;
 
 enum class ExprKind {
     Number, String, Null, Bind, Column, Star, Sysdate, User,
@@ -53,20 +55,20 @@ struct Expr {
     Window* over = nullptr;         // Function: analytic
     Query* query = nullptr;         // InQuery, Exists, Subquery
 
-    // Filled by the translator.
+    // Filled by the resolver.
     bool analyzed = false;
     ValueType type = ValueType::Unknown;
     const FromItem* item = nullptr; // Column: the FROM item that supplies it
     int column = -1;                // Column: index in item->columns
     const RoutineDef* routine = nullptr; // Column or Function naming a stored routine
-    int builtin = -1;               // Function: index of the built-in function
+    const Builtin* builtin = nullptr;    // Function: the built-in function
 };
 
 struct OrderItem {
     Expr* expr = nullptr;
     bool desc = false;
     int nulls = 0;          // 0: as the dialect defaults, 1: NULLS FIRST, 2: NULLS LAST
-    int outputIndex = -1;   // filled: refers to a result column by alias
+    int outputIndex = -1;   // filled by the resolver: refers to a result column by alias or position
 };
 
 enum class JoinKind { Comma, Inner, Left, Right, Full, Cross };
@@ -80,9 +82,9 @@ struct FromItem {
     Expr* on = nullptr;
     uint32_t pos = 0;
 
-    // Filled by the translator.
+    // Filled by the resolver.
     const TableDef* def = nullptr;
-    std::string exposed;              // name written in SQLite for its columns
+    std::string exposed;              // the name its columns are qualified with in the emitted text
     std::vector<ColumnDef> columns;
 };
 
@@ -108,7 +110,7 @@ struct Select {
     Expr* having = nullptr;
     uint32_t pos = 0;
 
-    // Filled by the translator.
+    // Filled by the resolver.
     Select* outer = nullptr;
     std::vector<OutputColumn> output;
     bool analyzed = false;
@@ -146,13 +148,17 @@ struct Statement {
     std::vector<Expr*> callArgs;
     bool callHasParens = false;
     std::string role, password;         // SetRole
+
+    // Filled by the resolver.
+    std::vector<int> targetColumns;     // Insert, Update: the target's columns written, in order
+    const RoutineDef* routine = nullptr;// Call
 };
 
 // Owns every node of one statement. Nodes are carved from chunks so that a
 // statement of a few hundred nodes costs a handful of allocations.
 template <class T> class Pool {
 public:
-    T* make()
+    T* Make()
     {
         if (used_ == kChunk || chunks_.empty()) {
             chunks_.push_back(std::make_unique<T[]>(kChunk));
@@ -169,14 +175,14 @@ private:
 
 class Ast {
 public:
-    template <class T> T* make()
+    template <class T> T* Make()
     {
-        if constexpr (std::is_same_v<T, Expr>) return exprs_.make();
-        else if constexpr (std::is_same_v<T, Select>) return selects_.make();
-        else if constexpr (std::is_same_v<T, Query>) return queries_.make();
-        else if constexpr (std::is_same_v<T, FromItem>) return fromItems_.make();
-        else if constexpr (std::is_same_v<T, Window>) return windows_.make();
-        else return statements_.make();
+        if constexpr (std::is_same_v<T, Expr>) return exprs_.Make();
+        else if constexpr (std::is_same_v<T, Select>) return selects_.Make();
+        else if constexpr (std::is_same_v<T, Query>) return queries_.Make();
+        else if constexpr (std::is_same_v<T, FromItem>) return fromItems_.Make();
+        else if constexpr (std::is_same_v<T, Window>) return windows_.Make();
+        else return statements_.Make();
     }
 
 private:

@@ -26,8 +26,8 @@ struct Token {
     uint32_t end = 0;      // one past the last byte
     bool reserved = false; // Ident: a word that can never name a column or alias
 
-    bool is(std::string_view symbol) const { return kind == TokenKind::Symbol && text == symbol; }
-    bool isWord(std::string_view upperWord) const { return kind == TokenKind::Ident && value == upperWord; }
+    bool Is(std::string_view symbol) const { return kind == TokenKind::Symbol && text == symbol; }
+    bool IsWord(std::string_view upperWord) const { return kind == TokenKind::Ident && value == upperWord; }
 };
 
 // Throws AdapterError on a character the dialect does not have.

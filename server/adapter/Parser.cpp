@@ -57,7 +57,7 @@ const Token& Parser::next()
 
 bool Parser::acceptSymbol(std::string_view symbol)
 {
-    if (peek().is(symbol)) {
+    if (peek().Is(symbol)) {
         next();
         return true;
     }
@@ -66,7 +66,7 @@ bool Parser::acceptSymbol(std::string_view symbol)
 
 bool Parser::acceptWord(std::string_view word)
 {
-    if (peek().isWord(word)) {
+    if (peek().IsWord(word)) {
         next();
         return true;
     }
@@ -146,7 +146,7 @@ std::vector<Name> Parser::takeDottedName()
 {
     std::vector<Name> names;
     names.push_back(takeName());
-    while (peek().is(".") && (peek(1).kind == TokenKind::Ident || peek(1).kind == TokenKind::QuotedIdent)) {
+    while (peek().Is(".") && (peek(1).kind == TokenKind::Ident || peek(1).kind == TokenKind::QuotedIdent)) {
         next();
         names.push_back(takeName());
     }
@@ -169,9 +169,9 @@ bool Parser::takeAlias(Name& alias, bool allowAs)
 bool Parser::startsQuery() const
 {
     size_t i = 0;
-    while (peek(i).is("("))
+    while (peek(i).Is("("))
         ++i;
-    return peek(i).isWord("SELECT") || peek(i).isWord("WITH");
+    return peek(i).IsWord("SELECT") || peek(i).IsWord("WITH");
 }
 
 void Parser::expectStatementEnd()
@@ -179,41 +179,41 @@ void Parser::expectStatementEnd()
     const Token& t = peek();
     if (t.kind == TokenKind::End)
         return;
-    if (t.is(";"))
+    if (t.Is(";"))
         fail("ORA-00911: invalid character", t);
     fail("ORA-00933: SQL command not properly ended", t);
 }
 
-Statement* Parser::parseStatement()
+Statement* Parser::ParseStatement()
 {
     const Token& first = peek();
     Statement* statement = nullptr;
     if (first.kind == TokenKind::End)
         fail("ORA-00900: invalid SQL statement", first);
     if (startsQuery()) {
-        statement = ast_.make<Statement>();
+        statement = ast_.Make<Statement>();
         statement->kind = StmtKind::Query;
         statement->pos = first.pos;
         statement->query = parseQuery();
-    } else if (first.isWord("INSERT") || first.isWord("UPDATE") || first.isWord("DELETE")) {
+    } else if (first.IsWord("INSERT") || first.IsWord("UPDATE") || first.IsWord("DELETE")) {
         statement = parseDml(false);
-    } else if (first.isWord("BEGIN")) {
+    } else if (first.IsWord("BEGIN")) {
         return parseBlock();
-    } else if (first.isWord("SET") && peek(1).isWord("ROLE")) {
+    } else if (first.IsWord("SET") && peek(1).IsWord("ROLE")) {
         statement = parseSetRole();
         // Whatever follows may be part of a mistyped password: never echo it.
         if (peek().kind != TokenKind::End)
             throw AdapterError("ORA-00933: SQL command not properly ended (after SET ROLE " + statement->role + ")");
-    } else if (first.isWord("COMMIT") || first.isWord("ROLLBACK")) {
+    } else if (first.IsWord("COMMIT") || first.IsWord("ROLLBACK")) {
         next();
-        statement = ast_.make<Statement>();
-        statement->kind = first.isWord("COMMIT") ? StmtKind::Commit : StmtKind::Rollback;
+        statement = ast_.Make<Statement>();
+        statement->kind = first.IsWord("COMMIT") ? StmtKind::Commit : StmtKind::Rollback;
         statement->pos = first.pos;
         acceptWord("WORK");
     } else if (IsDdl(first)) {
         fail("data definition statements (" + first.value + ") are not supported by the embedded server",
              first);
-    } else if (first.isWord("DECLARE")) {
+    } else if (first.IsWord("DECLARE")) {
         fail("anonymous blocks with DECLARE are not supported by the embedded server", first);
     } else {
         fail("ORA-00900: invalid SQL statement", first);
@@ -225,18 +225,18 @@ Statement* Parser::parseStatement()
 Statement* Parser::parseDml(bool inBlock)
 {
     (void)inBlock;
-    if (peek().isWord("INSERT"))
+    if (peek().IsWord("INSERT"))
         return parseInsert();
-    if (peek().isWord("UPDATE"))
+    if (peek().IsWord("UPDATE"))
         return parseUpdate();
     return parseDelete();
 }
 
 FromItem* Parser::parseTarget(bool allowAlias)
 {
-    auto* item = ast_.make<FromItem>();
+    auto* item = ast_.Make<FromItem>();
     item->pos = peek().pos;
-    if (peek().is("("))
+    if (peek().Is("("))
         fail("changing an inline view is not supported by the embedded server", peek());
     item->table = takeDottedName();
     if (item->table.size() > 2)
@@ -248,12 +248,12 @@ FromItem* Parser::parseTarget(bool allowAlias)
 
 Statement* Parser::parseInsert()
 {
-    auto* s = ast_.make<Statement>();
+    auto* s = ast_.Make<Statement>();
     s->kind = StmtKind::Insert;
     s->pos = next().pos;
     expectWord("INTO");
     s->target = parseTarget(false);
-    if (peek().is("(") && !startsQuery()) {
+    if (peek().Is("(") && !startsQuery()) {
         next();
         s->hasColumns = true;
         do {
@@ -273,20 +273,20 @@ Statement* Parser::parseInsert()
     } else {
         fail("ORA-00926: missing VALUES keyword", peek());
     }
-    if (peek().isWord("RETURNING"))
+    if (peek().IsWord("RETURNING"))
         fail("RETURNING clauses are not supported by the embedded server", peek());
     return s;
 }
 
 Statement* Parser::parseUpdate()
 {
-    auto* s = ast_.make<Statement>();
+    auto* s = ast_.Make<Statement>();
     s->kind = StmtKind::Update;
     s->pos = next().pos;
     s->target = parseTarget(true);
     expectWord("SET");
     do {
-        if (peek().is("("))
+        if (peek().Is("("))
             fail("assigning a list of columns from a subquery is not supported by the embedded server",
                  peek());
         Assignment a;
@@ -298,68 +298,68 @@ Statement* Parser::parseUpdate()
     } while (acceptSymbol(","));
     if (acceptWord("WHERE"))
         s->where = parseExpr();
-    if (peek().isWord("RETURNING"))
+    if (peek().IsWord("RETURNING"))
         fail("RETURNING clauses are not supported by the embedded server", peek());
     return s;
 }
 
 Statement* Parser::parseDelete()
 {
-    auto* s = ast_.make<Statement>();
+    auto* s = ast_.Make<Statement>();
     s->kind = StmtKind::Delete;
     s->pos = next().pos;
     acceptWord("FROM");
     s->target = parseTarget(true);
     if (acceptWord("WHERE"))
         s->where = parseExpr();
-    if (peek().isWord("RETURNING"))
+    if (peek().IsWord("RETURNING"))
         fail("RETURNING clauses are not supported by the embedded server", peek());
     return s;
 }
 
 Statement* Parser::parseBlock()
 {
-    auto* block = ast_.make<Statement>();
+    auto* block = ast_.Make<Statement>();
     block->kind = StmtKind::Block;
     block->pos = next().pos;
-    while (!peek().isWord("END")) {
+    while (!peek().IsWord("END")) {
         const Token& t = peek();
         if (t.kind == TokenKind::End)
             fail("PLS-00103: Encountered the symbol \"end-of-file\"", t);
         Statement* step = nullptr;
-        if (t.isWord("NULL")) {
+        if (t.IsWord("NULL")) {
             next();
-            step = ast_.make<Statement>();
+            step = ast_.Make<Statement>();
             step->kind = StmtKind::Null;
             step->pos = t.pos;
-        } else if (t.isWord("INSERT") || t.isWord("UPDATE") || t.isWord("DELETE")) {
+        } else if (t.IsWord("INSERT") || t.IsWord("UPDATE") || t.IsWord("DELETE")) {
             step = parseDml(true);
-        } else if (t.isWord("COMMIT") || t.isWord("ROLLBACK")) {
+        } else if (t.IsWord("COMMIT") || t.IsWord("ROLLBACK")) {
             next();
-            step = ast_.make<Statement>();
-            step->kind = t.isWord("COMMIT") ? StmtKind::Commit : StmtKind::Rollback;
+            step = ast_.Make<Statement>();
+            step->kind = t.IsWord("COMMIT") ? StmtKind::Commit : StmtKind::Rollback;
             step->pos = t.pos;
             acceptWord("WORK");
-        } else if (t.isWord("SELECT")) {
+        } else if (t.IsWord("SELECT")) {
             fail("PLS-00428: an INTO clause is expected in this SELECT statement", t);
-        } else if (t.isWord("BEGIN") || t.isWord("DECLARE") || t.isWord("IF") || t.isWord("FOR")
-                   || t.isWord("LOOP") || t.isWord("WHILE")) {
+        } else if (t.IsWord("BEGIN") || t.IsWord("DECLARE") || t.IsWord("IF") || t.IsWord("FOR")
+                   || t.IsWord("LOOP") || t.IsWord("WHILE")) {
             fail("PL/SQL control statements are not supported by the embedded server", t);
         } else if (atName()) {
-            step = ast_.make<Statement>();
+            step = ast_.Make<Statement>();
             step->kind = StmtKind::Call;
             step->pos = t.pos;
             step->callName = takeDottedName();
             if (acceptSymbol("(")) {
                 step->callHasParens = true;
-                if (!peek().is(")")) {
+                if (!peek().Is(")")) {
                     do {
                         step->callArgs.push_back(parseExpr());
                     } while (acceptSymbol(","));
                 }
                 expectSymbol(")");
             }
-            if (peek().is(":="))
+            if (peek().Is(":="))
                 fail("assignments are not supported by the embedded server", peek());
         } else {
             fail("PLS-00103: Encountered the symbol \"" + std::string(t.text) + "\"", t);
@@ -382,7 +382,7 @@ Statement* Parser::parseBlock()
 
 Statement* Parser::parseSetRole()
 {
-    auto* s = ast_.make<Statement>();
+    auto* s = ast_.Make<Statement>();
     s->kind = StmtKind::SetRole;
     s->pos = next().pos;
     next(); // ROLE
@@ -412,9 +412,9 @@ Query* Parser::parseQuery()
     DepthGuard guard(depth_, tooDeep);
     if (tooDeep)
         fail("statement nested too deeply", peek());
-    if (peek().isWord("WITH"))
+    if (peek().IsWord("WITH"))
         fail("WITH clauses are not supported by the embedded server", peek());
-    auto* query = ast_.make<Query>();
+    auto* query = ast_.Make<Query>();
     query->branches.push_back(parseQueryTerm());
     for (;;) {
         SetOp op;
@@ -429,26 +429,26 @@ Query* Parser::parseQuery()
         query->ops.push_back(op);
         query->branches.push_back(parseQueryTerm());
     }
-    if (peek().isWord("ORDER"))
+    if (peek().IsWord("ORDER"))
         parseOrderBy(query->orderBy);
-    if (peek().isWord("FOR"))
+    if (peek().IsWord("FOR"))
         fail("SELECT ... FOR UPDATE is not supported by the embedded server", peek());
     return query;
 }
 
 Select* Parser::parseQueryTerm()
 {
-    if (!peek().is("("))
+    if (!peek().Is("("))
         return parseSelect();
     // A parenthesised member of a compound query is the same rows as a
     // select of everything from it, which SQLite accepts as a member.
     const Token& open = next();
-    auto* select = ast_.make<Select>();
+    auto* select = ast_.Make<Select>();
     select->pos = open.pos;
     auto* star = make(ExprKind::Star, open.pos);
     star->end = open.pos;
     select->items.push_back(SelectItem{star, false, {}});
-    auto* item = ast_.make<FromItem>();
+    auto* item = ast_.Make<FromItem>();
     item->pos = open.pos;
     item->query = parseQuery();
     expectSymbol(")");
@@ -458,9 +458,9 @@ Select* Parser::parseQueryTerm()
 
 Select* Parser::parseSelect()
 {
-    if (!peek().isWord("SELECT"))
+    if (!peek().IsWord("SELECT"))
         fail("ORA-00928: missing SELECT keyword", peek());
-    auto* select = ast_.make<Select>();
+    auto* select = ast_.Make<Select>();
     select->pos = next().pos;
     if (acceptWord("DISTINCT") || acceptWord("UNIQUE"))
         select->distinct = true;
@@ -469,17 +469,17 @@ Select* Parser::parseSelect()
     do {
         SelectItem item;
         const Token& t = peek();
-        if (t.is("*")) {
+        if (t.Is("*")) {
             next();
             item.expr = make(ExprKind::Star, t.pos);
             item.expr->end = t.end;
-        } else if (atName() && peek(1).is(".")
-                   && ((peek(2).is("*"))
-                       || (peek(2).kind != TokenKind::Symbol && peek(3).is(".") && peek(4).is("*")))) {
+        } else if (atName() && peek(1).Is(".")
+                   && ((peek(2).Is("*"))
+                       || (peek(2).kind != TokenKind::Symbol && peek(3).Is(".") && peek(4).Is("*")))) {
             auto* star = make(ExprKind::Star, t.pos);
             star->names.push_back(takeName());
             next();
-            if (!peek().is("*")) {
+            if (!peek().Is("*")) {
                 star->names.push_back(takeName());
                 next();
             }
@@ -491,7 +491,7 @@ Select* Parser::parseSelect()
         }
         select->items.push_back(std::move(item));
     } while (acceptSymbol(","));
-    if (peek().isWord("INTO"))
+    if (peek().IsWord("INTO"))
         fail("SELECT ... INTO is not supported by the embedded server", peek());
     expectWord("FROM");
     parseFrom(*select);
@@ -500,7 +500,7 @@ Select* Parser::parseSelect()
             if (select->where)
                 fail("ORA-00933: SQL command not properly ended", peek());
             select->where = parseExpr();
-        } else if (peek().isWord("GROUP")) {
+        } else if (peek().IsWord("GROUP")) {
             next();
             expectWord("BY");
             do {
@@ -508,7 +508,7 @@ Select* Parser::parseSelect()
             } while (acceptSymbol(","));
         } else if (acceptWord("HAVING")) {
             select->having = parseExpr();
-        } else if (peek().isWord("CONNECT") || peek().isWord("START")) {
+        } else if (peek().IsWord("CONNECT") || peek().IsWord("START")) {
             fail("hierarchical queries (CONNECT BY) are not supported by the embedded server", peek());
         } else {
             break;
@@ -524,20 +524,20 @@ void Parser::parseFrom(Select& select)
         JoinKind join;
         if (acceptSymbol(",")) {
             join = JoinKind::Comma;
-        } else if (peek().isWord("JOIN") || peek().isWord("INNER")) {
+        } else if (peek().IsWord("JOIN") || peek().IsWord("INNER")) {
             acceptWord("INNER");
             expectWord("JOIN");
             join = JoinKind::Inner;
-        } else if (peek().isWord("LEFT") || peek().isWord("RIGHT") || peek().isWord("FULL")) {
+        } else if (peek().IsWord("LEFT") || peek().IsWord("RIGHT") || peek().IsWord("FULL")) {
             const Token& t = next();
-            join = t.isWord("LEFT") ? JoinKind::Left : t.isWord("RIGHT") ? JoinKind::Right : JoinKind::Full;
+            join = t.IsWord("LEFT") ? JoinKind::Left : t.IsWord("RIGHT") ? JoinKind::Right : JoinKind::Full;
             acceptWord("OUTER");
             expectWord("JOIN");
-        } else if (peek().isWord("CROSS")) {
+        } else if (peek().IsWord("CROSS")) {
             next();
             expectWord("JOIN");
             join = JoinKind::Cross;
-        } else if (peek().isWord("NATURAL")) {
+        } else if (peek().IsWord("NATURAL")) {
             fail("NATURAL joins are not supported by the embedded server", peek());
         } else {
             break;
@@ -545,7 +545,7 @@ void Parser::parseFrom(Select& select)
         FromItem* item = parseFromItem();
         item->join = join;
         if (join != JoinKind::Comma && join != JoinKind::Cross) {
-            if (peek().isWord("USING"))
+            if (peek().IsWord("USING"))
                 fail("JOIN ... USING is not supported by the embedded server; use ON", peek());
             if (!acceptWord("ON"))
                 fail("ORA-00905: missing keyword", peek());
@@ -557,9 +557,9 @@ void Parser::parseFrom(Select& select)
 
 FromItem* Parser::parseFromItem()
 {
-    auto* item = ast_.make<FromItem>();
+    auto* item = ast_.Make<FromItem>();
     item->pos = peek().pos;
-    if (peek().is("(")) {
+    if (peek().Is("(")) {
         if (!startsQuery())
             fail("parenthesised joins are not supported by the embedded server", peek());
         next();
@@ -571,7 +571,7 @@ FromItem* Parser::parseFromItem()
         item->table = takeDottedName();
         if (item->table.size() > 2)
             fail("ORA-00933: SQL command not properly ended", peek());
-        if (peek().is("@"))
+        if (peek().Is("@"))
             fail("database links are not supported by the embedded server", peek());
     }
     item->hasAlias = takeAlias(item->alias, true);
@@ -581,7 +581,7 @@ FromItem* Parser::parseFromItem()
 void Parser::parseOrderBy(std::vector<OrderItem>& items)
 {
     next(); // ORDER
-    if (peek().isWord("SIBLINGS"))
+    if (peek().IsWord("SIBLINGS"))
         fail("ORDER SIBLINGS BY is not supported by the embedded server", peek());
     expectWord("BY");
     do {
@@ -607,7 +607,7 @@ void Parser::parseOrderBy(std::vector<OrderItem>& items)
 
 Expr* Parser::make(ExprKind kind, uint32_t begin)
 {
-    Expr* e = ast_.make<Expr>();
+    Expr* e = ast_.Make<Expr>();
     e->kind = kind;
     e->begin = begin;
     return e;
@@ -649,7 +649,7 @@ Expr* Parser::parseNot()
     DepthGuard guard(depth_, tooDeep);
     if (tooDeep)
         fail("statement nested too deeply", peek());
-    if (peek().isWord("NOT")) {
+    if (peek().IsWord("NOT")) {
         const Token& t = next();
         Expr* e = make(ExprKind::Not, t.pos);
         e->args.push_back(parseNot());
@@ -661,7 +661,7 @@ Expr* Parser::parseNot()
 
 Expr* Parser::parseComparison()
 {
-    if (peek().isWord("EXISTS")) {
+    if (peek().IsWord("EXISTS")) {
         const Token& t = next();
         Expr* e = make(ExprKind::Exists, t.pos);
         expectSymbol("(");
@@ -686,14 +686,14 @@ Expr* Parser::parseComparison()
         else if (t.text == ">=") op = BinOp::Ge;
         else return left;
         next();
-        if (peek().isWord("ANY") || peek().isWord("SOME") || peek().isWord("ALL"))
+        if (peek().IsWord("ANY") || peek().IsWord("SOME") || peek().IsWord("ALL"))
             fail("comparisons with ANY, SOME or ALL are not supported by the embedded server", peek());
         return binary(op, left, parseAdditive());
     }
     if (t.kind != TokenKind::Ident)
         return left;
     bool negated = false;
-    if (t.isWord("NOT") && (peek(1).isWord("IN") || peek(1).isWord("LIKE") || peek(1).isWord("BETWEEN"))) {
+    if (t.IsWord("NOT") && (peek(1).IsWord("IN") || peek(1).IsWord("LIKE") || peek(1).IsWord("BETWEEN"))) {
         next();
         negated = true;
     }
@@ -751,9 +751,9 @@ Expr* Parser::parseAdditive()
     Expr* left = parseMultiplicative();
     for (;;) {
         BinOp op;
-        if (peek().is("+")) op = BinOp::Add;
-        else if (peek().is("-")) op = BinOp::Sub;
-        else if (peek().is("||")) op = BinOp::Concat;
+        if (peek().Is("+")) op = BinOp::Add;
+        else if (peek().Is("-")) op = BinOp::Sub;
+        else if (peek().Is("||")) op = BinOp::Concat;
         else return left;
         next();
         left = binary(op, left, parseMultiplicative());
@@ -765,8 +765,8 @@ Expr* Parser::parseMultiplicative()
     Expr* left = parseUnary();
     for (;;) {
         BinOp op;
-        if (peek().is("*")) op = BinOp::Mul;
-        else if (peek().is("/")) op = BinOp::Div;
+        if (peek().Is("*")) op = BinOp::Mul;
+        else if (peek().Is("/")) op = BinOp::Div;
         else return left;
         next();
         left = binary(op, left, parseUnary());
@@ -779,7 +779,7 @@ Expr* Parser::parseUnary()
     DepthGuard guard(depth_, tooDeep);
     if (tooDeep)
         fail("statement nested too deeply", peek());
-    if (peek().is("-")) {
+    if (peek().Is("-")) {
         const Token& t = next();
         Expr* e = make(ExprKind::Negate, t.pos);
         e->args.push_back(parseUnary());
@@ -817,7 +817,7 @@ Expr* Parser::parsePrimary()
         return e;
     }
     case TokenKind::Symbol:
-        if (t.is("(")) {
+        if (t.Is("(")) {
             if (startsQuery()) {
                 next();
                 Expr* e = make(ExprKind::Subquery, t.pos);
@@ -828,7 +828,7 @@ Expr* Parser::parsePrimary()
             }
             next();
             Expr* inner = parseExpr();
-            if (peek().is(","))
+            if (peek().Is(","))
                 fail("lists of values in parentheses are not supported by the embedded server", peek());
             expectSymbol(")");
             // Keep the parentheses in the span: they are part of an unaliased column's name.
@@ -836,7 +836,7 @@ Expr* Parser::parsePrimary()
             inner->end = tokens_[at_ - 1].end;
             return inner;
         }
-        if (t.is(":="))
+        if (t.Is(":="))
             fail("ORA-00911: invalid character", t);
         failMissingExpression();
     case TokenKind::QuotedIdent:
@@ -872,11 +872,11 @@ Expr* Parser::parsePrimary()
 Expr* Parser::parseCase(const Token& start)
 {
     Expr* e = make(ExprKind::Case, start.pos);
-    if (!peek().isWord("WHEN")) {
+    if (!peek().IsWord("WHEN")) {
         e->simpleCase = true;
         e->args.push_back(parseExpr());
     }
-    if (!peek().isWord("WHEN"))
+    if (!peek().IsWord("WHEN"))
         fail("ORA-00905: missing keyword", peek());
     while (acceptWord("WHEN")) {
         e->args.push_back(parseExpr());
@@ -896,17 +896,17 @@ Expr* Parser::parseNameOrCall()
 {
     const Token& first = peek();
     std::vector<Name> names = takeDottedName();
-    if (peek().is("(")) {
-        if (peek(1).is("+") && peek(2).is(")"))
+    if (peek().Is("(")) {
+        if (peek(1).Is("+") && peek(2).Is(")"))
             fail("outer join operator (+) is not supported; use LEFT JOIN", peek());
         next();
         Expr* e = make(ExprKind::Function, first.pos);
         e->names = std::move(names);
         e->hasParens = true;
-        if (peek().is("*")) {
+        if (peek().Is("*")) {
             next();
             e->countStar = true;
-        } else if (!peek().is(")")) {
+        } else if (!peek().Is(")")) {
             if (acceptWord("DISTINCT") || acceptWord("UNIQUE"))
                 e->distinct = true;
             else
@@ -916,10 +916,10 @@ Expr* Parser::parseNameOrCall()
             } while (acceptSymbol(","));
         }
         expectSymbol(")");
-        if (peek().isWord("OVER")) {
+        if (peek().IsWord("OVER")) {
             next();
             e->over = parseWindow();
-        } else if (peek().isWord("WITHIN") || peek().isWord("KEEP")) {
+        } else if (peek().IsWord("WITHIN") || peek().IsWord("KEEP")) {
             fail("ordered-set aggregates are not supported by the embedded server", peek());
         }
         e->end = tokens_[at_ - 1].end;
@@ -928,7 +928,7 @@ Expr* Parser::parseNameOrCall()
     Expr* e = make(ExprKind::Column, first.pos);
     e->names = std::move(names);
     e->end = tokens_[at_ - 1].end;
-    if (peek().is("(") && peek(1).is("+"))
+    if (peek().Is("(") && peek(1).Is("+"))
         fail("outer join operator (+) is not supported; use LEFT JOIN", peek());
     return e;
 }
@@ -936,16 +936,16 @@ Expr* Parser::parseNameOrCall()
 Window* Parser::parseWindow()
 {
     expectSymbol("(");
-    auto* w = ast_.make<Window>();
+    auto* w = ast_.Make<Window>();
     if (acceptWord("PARTITION")) {
         expectWord("BY");
         do {
             w->partition.push_back(parseExpr());
         } while (acceptSymbol(","));
     }
-    if (peek().isWord("ORDER"))
+    if (peek().IsWord("ORDER"))
         parseOrderBy(w->order);
-    if (peek().isWord("ROWS") || peek().isWord("RANGE"))
+    if (peek().IsWord("ROWS") || peek().IsWord("RANGE"))
         fail("window frames (ROWS/RANGE) are not supported by the embedded server", peek());
     expectSymbol(")");
     return w;

@@ -14,7 +14,7 @@ public:
     Parser(std::string_view source, const std::vector<Token>& tokens, Ast& ast);
 
     // One whole statement; throws AdapterError.
-    Statement* parseStatement();
+    Statement* ParseStatement();
 
 private:
     const Token& peek(size_t ahead = 0) const;

@@ -29,6 +29,8 @@
 //   korva_length(s)                 -> number of characters; NULL for NULL
 //   korva_lpad(s, n [, pad]), korva_rpad(s, n [, pad]) -> TEXT ('' -> NULL)
 //   korva_replace(s, search [, repl]) -> TEXT ('' -> NULL)
+//   korva_sum(n)                    -> aggregate and window SUM with compensated
+//                                      summation; NULL for no values
 // Stored routines are not listed here: they are reached through
 // RoutineDef::sqliteName of the catalog.
 
@@ -53,6 +55,7 @@ inline constexpr const char* kLength = "korva_length";
 inline constexpr const char* kLpad = "korva_lpad";
 inline constexpr const char* kRpad = "korva_rpad";
 inline constexpr const char* kReplace = "korva_replace";
+inline constexpr const char* kSum = "korva_sum";
 
 struct RuntimeFunction {
     const char* name;
@@ -60,7 +63,8 @@ struct RuntimeFunction {
     int maxArgs; // -1: any number
 };
 
-// Every function above with the argument counts the adapter may emit.
+// Every scalar function above with the argument counts the adapter may emit
+// (korva_sum, an aggregate, is registered on its own).
 inline constexpr RuntimeFunction kRuntimeFunctions[] = {
     {kSysdate, 0, 0},   {kUser, 0, 0},       {kToDate, 1, 2},    {kDateText, 1, 2},
     {kNumText, 1, 2},   {kToChar, 1, 2},     {kToNumber, 1, 1},  {kTruncDate, 1, 1},

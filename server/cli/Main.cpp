@@ -1,10 +1,10 @@
 // korva-server: creates and inspects embedded server databases.
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
+#include "platform/db/TsvWriter.h"
 #include "server/DemoData.h"
 #include "server/Server.h"
 #include "server/Session.h"
-#include "server/cli/TsvWriter.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -18,11 +18,11 @@ using namespace korva::server;
 
 int Usage()
 {
-    std::cerr << "usage:\n"
-                 "  korva-server init DIR [--scale N] [--seed S] [--force]\n"
-                 "  korva-server sql DIR [--user U --password P] STATEMENT...\n"
-                 "  korva-server set DIR role-password|clock-offset|fault VALUE\n"
-                 "  korva-server user DIR NAME PASSWORD [COMPANY...]\n";
+    std::cerr << "uso:\n"
+                 "  korva-server init PASTA [--scale N] [--seed S] [--force]\n"
+                 "  korva-server sql PASTA [--user U --password P] COMANDO...\n"
+                 "  korva-server set PASTA role-password|clock-offset|fault VALOR\n"
+                 "  korva-server user PASTA NOME SENHA [EMPRESA...]\n";
     return 2;
 }
 
@@ -30,7 +30,7 @@ double NumberArg(const std::string& s, const char* what)
 {
     const auto v = korva::ParsePlainNumber(s);
     if (!v)
-        throw std::invalid_argument(std::string("not a number for ") + what + ": " + s);
+        throw std::invalid_argument(std::string(what) + ": \"" + s + "\" não é um número");
     return *v;
 }
 
@@ -50,16 +50,16 @@ int Init(const std::vector<std::string>& args)
             return Usage();
     }
     if (options.scale < 0)
-        throw std::invalid_argument("--scale must not be negative");
+        throw std::invalid_argument("--scale não pode ser negativo");
     const auto start = std::chrono::steady_clock::now();
     const DemoResult r = InitDemoDatabase(args[0], options);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "database created in " << args[0] << " (scale " << options.scale << ", seed " << options.seed << ", "
+    std::cout << "banco criado em " << args[0] << " (escala " << options.scale << ", semente " << options.seed << ", "
               << secs << " s)\n"
-              << "demo user: " << r.demoUser << "\n"
-              << "demo password: " << r.demoPassword << "\n"
-              << "demo credentials file: " << r.credentialsPath << "\n"
-              << "role password settings file: " << r.moduleConfPath << "\n";
+              << "usuário de demonstração: " << r.demoUser << "\n"
+              << "senha de demonstração: " << r.demoPassword << "\n"
+              << "arquivo das credenciais de demonstração: " << r.credentialsPath << "\n"
+              << "arquivo da senha do papel para o módulo: " << r.moduleConfPath << "\n";
     return 0;
 }
 
@@ -78,11 +78,12 @@ int Sql(const std::vector<std::string>& args)
             statements.push_back(args[i]);
     }
     if (user.empty() && !ReadDemoCredentials(args[0], user, password))
-        throw korva::EDatabaseError("ORA-01017: invalid username/password; logon denied (no demo credentials in " + args[0] + ")");
+        throw korva::EDatabaseError("ORA-01017: invalid username/password; logon denied (a pasta " + args[0] +
+                                    " não guarda as credenciais de demonstração; informe --user e --password)");
     auto session = Session::Login(args[0], user, password);
     for (const std::string& sql : statements) {
-        auto cursor = session->execute(sql, {});
-        cli::WriteTsv(*cursor, std::cout);
+        auto cursor = session->Execute(sql, {});
+        korva::db::WriteTsv(*cursor, std::cout);
     }
     std::cout.flush();
     return 0;
@@ -97,18 +98,18 @@ int Set(const std::vector<std::string>& args)
     const std::string& value = args[2];
     if (key == "role-password") {
         if (value.empty())
-            throw std::invalid_argument("the role password must not be empty");
-        server->setRolePassword(value);
+            throw std::invalid_argument("a senha do papel não pode ser vazia");
+        server->SetRolePassword(value);
     } else if (key == "clock-offset") {
-        server->setClockOffset(NumberArg(value, "clock-offset"));
+        server->SetClockOffset(NumberArg(value, "clock-offset"));
     } else if (key == "fault") {
         if (value.empty()) {
-            server->clearFault();
+            server->ClearFault();
         } else {
             const std::size_t bar = value.find('|');
             if (bar == std::string::npos || bar == 0)
-                throw std::invalid_argument("fault value: routine|error text, or *|error text, or empty to clear");
-            server->setFault(value.substr(0, bar), value.substr(bar + 1));
+                throw std::invalid_argument("fault: informe rotina|texto do erro, *|texto do erro, ou vazio para limpar");
+            server->SetFault(value.substr(0, bar), value.substr(bar + 1));
         }
     } else {
         return Usage();
@@ -123,7 +124,7 @@ int User(const std::vector<std::string>& args)
     std::vector<double> companies;
     for (std::size_t i = 3; i < args.size(); ++i)
         companies.push_back(NumberArg(args[i], "COMPANY"));
-    Server::Open(args[0])->setUser(args[1], args[2], companies);
+    Server::Open(args[0])->SetUser(args[1], args[2], companies);
     return 0;
 }
 

@@ -13,9 +13,10 @@
 #include "platform/core/SysUtils.h"
 #include "reports/balanco/BalancoLayout.h"
 #include "reports/balanco/BalancoQueries.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/ServerFixture.h"
+#include "tests/support/TestImages.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -40,47 +41,47 @@ protected:
         params.dataBase = *TryStrToDate("30/06/2024");
         for (auto [code, name] : {std::pair{1, "Matriz Comércio Ltda"}, {2, "Filial Norte"}, {3, "Sem Acesso SA"},
                                   {4, "Loja Centro"}})
-            fx.exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (:c, :r)",
+            fx.Exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (:c, :r)",
                     {{"C", Variant(code)}, {"R", Variant(name)}});
-        fx.exec("insert into korva_fin.banco (codigo_banco, nome) values (1, 'Banco do Brasil')");
-        fx.exec("insert into korva_fin.banco (codigo_banco, nome) values (341, 'Itaú Unibanco')");
-        fx.exec("insert into korva_fin.agencia (sequencial_agencia, codigo_banco, nome) values (1, 1, 'Centro')");
-        fx.exec("insert into korva_fin.agencia (sequencial_agencia, codigo_banco, nome) values (2, 341, 'Paulista')");
+        fx.Exec("insert into korva_fin.banco (codigo_banco, nome) values (1, 'Banco do Brasil')");
+        fx.Exec("insert into korva_fin.banco (codigo_banco, nome) values (341, 'Itaú Unibanco')");
+        fx.Exec("insert into korva_fin.agencia (sequencial_agencia, codigo_banco, nome) values (1, 1, 'Centro')");
+        fx.Exec("insert into korva_fin.agencia (sequencial_agencia, codigo_banco, nome) values (2, 341, 'Paulista')");
         BankAccount(1, 2, "1234", "5", "Conta Movimento", 1000);
-        fx.exec("insert into korva_fin.saldo_conta (sequencial_conta_corrente, data, valor_debito, valor_credito)"
+        fx.Exec("insert into korva_fin.saldo_conta (sequencial_conta_corrente, data, valor_debito, valor_credito)"
                 " values (1, to_date('30/06/2024', 'DD/MM/YYYY'), 200, 50)");
         BankAccount(2, 1, "999", "", "Conta Garantida", -300);
 
-        fx.exec("insert into korva_fin.especie_titulo (sequencial_especie_titulo, descricao) values (1, 'Duplicata')");
+        fx.Exec("insert into korva_fin.especie_titulo (sequencial_especie_titulo, descricao) values (1, 'Duplicata')");
         Receivable(1, "F", 0, 500);
-        fx.exec("insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) values (1, '1.1.01', 'Clientes Diversos')");
-        fx.exec("insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) values (2, '2.1.01', 'Fornecedores Nacionais')");
-        fx.exec("insert into korva_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) values (1, 'Ativo', 'A')");
-        fx.exec("insert into korva_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) values (2, 'Passivo', 'P')");
-        fx.exec("insert into korva_ger.empenho (codigo_empenho, codigo_grupo_empenho, codigo_conta_contabil, descricao) values (1, 1, 1, 'E1')");
-        fx.exec("insert into korva_ger.empenho (codigo_empenho, codigo_grupo_empenho, codigo_conta_contabil, descricao) values (2, 2, 2, 'E2')");
+        fx.Exec("insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) values (1, '1.1.01', 'Clientes Diversos')");
+        fx.Exec("insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) values (2, '2.1.01', 'Fornecedores Nacionais')");
+        fx.Exec("insert into korva_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) values (1, 'Ativo', 'A')");
+        fx.Exec("insert into korva_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) values (2, 'Passivo', 'P')");
+        fx.Exec("insert into korva_ger.empenho (codigo_empenho, codigo_grupo_empenho, codigo_conta_contabil, descricao) values (1, 1, 1, 'E1')");
+        fx.Exec("insert into korva_ger.empenho (codigo_empenho, codigo_grupo_empenho, codigo_conta_contabil, descricao) values (2, 2, 2, 'E2')");
         Receivable(2, "D", 1, 120);
 
-        fx.exec("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, ativo) values (1, 1, 'Central', 1)");
-        fx.exec("insert into korva_mat.familia (codigo_familia, descricao) values (1, 'Geral')");
-        fx.exec("insert into korva_mat.grupo (codigo_familia, codigo_grupo, descricao) values (1, 1, 'Geral')");
-        fx.exec("insert into korva_mat.material (codigo_material, codigo_familia, codigo_grupo, descricao, aplicacao_direta)"
+        fx.Exec("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, ativo) values (1, 1, 'Central', 1)");
+        fx.Exec("insert into korva_mat.familia (codigo_familia, descricao) values (1, 'Geral')");
+        fx.Exec("insert into korva_mat.grupo (codigo_familia, codigo_grupo, descricao) values (1, 1, 'Geral')");
+        fx.Exec("insert into korva_mat.material (codigo_material, codigo_familia, codigo_grupo, descricao, aplicacao_direta)"
                 " values (1, 1, 1, 'Parafuso', 0)");
-        fx.exec("insert into korva_mat.estoque (codigo_almoxarifado, codigo_material) values (1, 1)");
-        fx.exec("insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade)"
+        fx.Exec("insert into korva_mat.estoque (codigo_almoxarifado, codigo_material) values (1, 1)");
+        fx.Exec("insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade)"
                 " values (1, 1, to_date('01/02/2024', 'DD/MM/YYYY'), 10)");
-        fx.exec("insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio)"
+        fx.Exec("insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio)"
                 " values (1, 1, to_date('01/01/2024', 'DD/MM/YYYY'), 8.6244996)");
 
         Payable(1, "M", 1500);
         Payable(2, "D", 300);
-        fx.exec("insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) values (2, 2, 300)");
+        fx.Exec("insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) values (2, 2, 300)");
     }
 
     void BankAccount(int seq, int agencia, const std::string& numero, const std::string& digito, const std::string& nome,
                      double saldoInicial)
     {
-        fx.exec("insert into korva_fin.conta_corrente (sequencial_conta_corrente, sequencial_agencia, codigo_empresa,"
+        fx.Exec("insert into korva_fin.conta_corrente (sequencial_conta_corrente, sequencial_agencia, codigo_empresa,"
                 " numero_conta, digito, nome, ativa, incide_fluxo, saldo_inicial)"
                 " values (:s, :a, 1, :n, :d, :nome, 'S', 1, :saldo)",
                 {{"S", Variant(seq)}, {"A", Variant(agencia)}, {"N", Variant(numero)}, {"D", Variant(digito)},
@@ -88,7 +89,7 @@ protected:
     }
     void Receivable(int seq, const char* origem, int empenho, double valor)
     {
-        fx.exec("insert into korva_fin.titulo_receber (sequencial_titulo_receber, sequencial_especie_titulo,"
+        fx.Exec("insert into korva_fin.titulo_receber (sequencial_titulo_receber, sequencial_especie_titulo,"
                 " codigo_empresa, codigo_empresa_local, origem, codigo_empenho, data_emissao, data_vencimento, valor_titulo)"
                 " values (:s, 1, 1, 4, :o, :e, to_date('10/03/2024', 'DD/MM/YYYY'), to_date('30/12/2024', 'DD/MM/YYYY'), :v)",
                 {{"S", Variant(seq)}, {"O", Variant(origem)}, {"E", empenho ? Variant(empenho) : Variant::Null()},
@@ -96,7 +97,7 @@ protected:
     }
     void Payable(int seq, const char* origem, double valor)
     {
-        fx.exec("insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local,"
+        fx.Exec("insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local,"
                 " origem, data_emissao, data_vencimento, valor_titulo)"
                 " values (:s, 1, 4, :o, to_date('05/04/2024', 'DD/MM/YYYY'), to_date('30/12/2024', 'DD/MM/YYYY'), :v)",
                 {{"S", Variant(seq)}, {"O", Variant(origem)}, {"V", Variant(valor)}});
@@ -104,19 +105,13 @@ protected:
     // Only an overdrawn account is left: with zero balances hidden no assets row remains.
     void LeaveNothingPositive()
     {
-        fx.exec("delete korva_fin.titulo_receber where origem = 'F'");
-        fx.exec("delete korva_fin.conta_corrente where sequencial_conta_corrente = 1");
+        fx.Exec("delete korva_fin.titulo_receber where origem = 'F'");
+        fx.Exec("delete korva_fin.conta_corrente where sequencial_conta_corrente = 1");
     }
     void SetLogo(const QColor& color)
     {
-        QImage img(8, 4, QImage::Format_RGB32);
-        img.fill(color);
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
-        fx.exec("update korva_fis.empresa set logotipo = :l where codigo_empresa = 1",
-                {{"L", Variant::FromBlob(std::string(png.constData(), static_cast<std::size_t>(png.size())))}});
+        fx.Exec("update korva_fis.empresa set logotipo = :l where codigo_empresa = 1",
+                {{"L", Variant::FromBlob(PngLogo(8, 4, color))}});
     }
 
     // The window's run: the warehouses in the keyed list, then the three queries.
@@ -135,16 +130,6 @@ protected:
                                          "1", ocultar};
     }
 };
-
-// pdftotext -layout of a file, pages separated by form feeds.
-inline QString PdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString("pdftotext failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 inline int PdfPages(const QString& path)
 {

@@ -169,7 +169,7 @@ TEST_F(BalancoLayoutTest, FixtureFiguresOnThePageAndInThePdf)
 // than its right-aligned column keeps its last, distinguishing digits.
 TEST_F(BalancoLayoutTest, CaptionsShowWholeAndLongCodesKeepTheirEnd)
 {
-    fx.exec("update korva_fis.conta_contabil set conta = '1.1.01.001.0042' where codigo_conta_contabil = 1");
+    fx.Exec("update korva_fis.conta_contabil set conta = '1.1.01.001.0042' where codigo_conta_contabil = 1");
     auto pages = Generate(false);
     const Page& p = pages->At(0);
     const PageResources& res = pages->Resources();
@@ -268,7 +268,7 @@ TEST_F(BalancoLayoutTest, CheckBoxTickedOnlyWhenZeroBalancesAreHidden)
 TEST_F(BalancoLayoutTest, LongAccountNameIsCutAtItsColumn)
 {
     const std::string longName = "Conta Corrente de Movimentação Geral da Matriz com Nome Muito Longo Para a Coluna";
-    fx.exec("update korva_fin.conta_corrente set nome = :n where sequencial_conta_corrente = 1", {{"N", Variant(longName)}});
+    fx.Exec("update korva_fin.conta_corrente set nome = :n where sequencial_conta_corrente = 1", {{"N", Variant(longName)}});
     auto pages = Generate(false);
     const DrawOp* op = pages->At(0).FindText(QString::fromStdString(longName));
     ASSERT_NE(op, nullptr);
@@ -300,7 +300,7 @@ TEST_F(BalancoLayoutTest, LogoIsAskedForOncePerLayout)
     EXPECT_NEAR(img->Height(), 20.373, 1e-4);
 
     // The company loses its logo: the layout keeps the one it has and does not ask again.
-    fx.exec("update korva_fis.empresa set logotipo = null where codigo_empresa = 1");
+    fx.Exec("update korva_fis.empresa set logotipo = null where codigo_empresa = 1");
     auto second = Generate(false);
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(second->At(0).OpsOf(OpKind::Image).size(), 1u);
@@ -360,12 +360,12 @@ TEST_F(BalancoLayoutTest, ServerErrorOnTheUserNameEndsThePrintWithoutAFile)
     queries.Qr_Relatorio.RecordCount();
     queries.Qr_Estoque.RecordCount();
     queries.Qr_Passivo.RecordCount();
-    fx.server().setFault("*", "ORA-03113: end-of-file on communication channel");
+    fx.GetServer().SetFault("*", "ORA-03113: end-of-file on communication channel");
     const QString path = dir.filePath("nao.pdf");
     layout.ppReport.deviceType = "PDFFile";
     layout.ppReport.outputFileName = path.toStdString();
     EXPECT_THROW(layout.ppReport.Print(), EDatabaseError);
-    fx.server().clearFault();
+    fx.GetServer().ClearFault();
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 

@@ -4,7 +4,6 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "reports/balanco/BalancoQueries.h"
-#include "server/DemoData.h"
 #include "server/SessionCore.h"
 
 #include <sqlite3.h>
@@ -12,8 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 namespace korva::teste {
 
@@ -83,29 +80,18 @@ Secao LeSecao(db::Query& q)
 
 BalancoBanco::BalancoBanco()
 {
-    char modelo[] = "/tmp/korva-balanco-XXXXXX";
-    if (!mkdtemp(modelo))
-        throw Exception("mkdtemp failed");
-    pasta_ = modelo;
-    server::DemoOptions opcoes;
-    opcoes.scale = 0;
-    opcoes.force = true;
-    const server::DemoResult demo = server::InitDemoDatabase(pasta_, opcoes);
-    sessao_ = server::Session::Login(pasta_, demo.demoUser, demo.demoPassword);
-    sessao_->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+    sessao_ = tempDatabase_.Login();
     // The fixture's writes need no durability.
     for (const char* schema : {"korva", "korva_fin", "korva_mat", "korva_ven", "korva_ger", "korva_fis"})
-        Executa(sessao_->state().db(), std::string("PRAGMA ") + schema + ".synchronous=OFF");
+        Executa(sessao_->State().Db(), std::string("PRAGMA ") + schema + ".synchronous=OFF");
     banco_ = std::make_unique<db::Database>("Data_Base");
-    banco_->AttachHandle(sessao_->handle());
+    banco_->AttachHandle(sessao_->Handle());
 }
 
 BalancoBanco::~BalancoBanco()
 {
     banco_.reset();
     sessao_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(pasta_, ec);
 }
 
 void BalancoBanco::grava(const Linha& linha)
@@ -116,7 +102,7 @@ void BalancoBanco::grava(const Linha& linha)
         valores += (i ? ", ?" : "?");
     }
     const std::string sql = "INSERT INTO " + linha.tabela + " (" + colunas + ") VALUES (" + valores + ")";
-    sqlite3* db = sessao_->state().db();
+    sqlite3* db = sessao_->State().Db();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
         throw Exception(sql + ": " + sqlite3_errmsg(db));
@@ -138,7 +124,7 @@ void BalancoBanco::grava(const Linha& linha)
 
 void BalancoBanco::Prepara(const Cenario& cenario)
 {
-    sqlite3* db = sessao_->state().db();
+    sqlite3* db = sessao_->State().Db();
     Cenario comum;
     comum.especies = {1};
     comum.bancos = {{1, "BANCO UM"}};

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "server/Session.h"
+#include "tests/support/TempDatabase.h"
 
 #include <memory>
 #include <string>
@@ -56,12 +57,12 @@ public:
     Balanco Roda(const Execucao& execucao);
 
     server::Session& Sessao() { return *sessao_; }
-    const std::string& Pasta() const { return pasta_; }
+    const std::string& Pasta() const { return tempDatabase_.Folder(); }
 
 private:
     void grava(const Linha& linha);
 
-    std::string pasta_;
+    test::TempDatabase tempDatabase_{"balanco"};
     std::unique_ptr<server::Session> sessao_;
     std::unique_ptr<db::Database> banco_;
 };

@@ -5,8 +5,8 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/SysUtils.h"
-#include "server/DemoData.h"
 #include "server/Server.h"
+#include "tests/support/TempDatabase.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,27 +38,6 @@ std::string Le(const fs::path& p)
     ss << in.rdbuf();
     return ss.str();
 }
-
-// A temporary folder removed with its contents.
-class Pasta {
-public:
-    Pasta()
-    {
-        char modelo[] = "/tmp/korva-balanco-tool-XXXXXX";
-        if (!mkdtemp(modelo))
-            throw std::runtime_error("mkdtemp");
-        caminho_ = modelo;
-    }
-    ~Pasta()
-    {
-        std::error_code ec;
-        fs::remove_all(caminho_, ec);
-    }
-    const fs::path& operator()() const { return caminho_; }
-
-private:
-    fs::path caminho_;
-};
 
 fs::path Executavel()
 {
@@ -99,21 +78,18 @@ class BancoQueFalha : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        pasta_ = new Pasta;
-        korva::server::DemoOptions o;
-        o.scale = 0;
-        korva::server::InitDemoDatabase(((*pasta_)() / "db").string(), o);
-        korva::server::Server::Open(((*pasta_)() / "db").string())->setFault("*", "ORA-20999: banco tocado");
+        database_ = new korva::test::TempDatabase("balanco-tool");
+        database_->GetServer()->SetFault("*", "ORA-20999: banco tocado");
     }
     static void TearDownTestSuite()
     {
-        delete pasta_;
-        pasta_ = nullptr;
+        delete database_;
+        database_ = nullptr;
     }
-    static std::string Db() { return ((*pasta_)() / "db").string(); }
-    static Pasta* pasta_;
+    static std::string Db() { return database_->Folder(); }
+    static korva::test::TempDatabase* database_;
 };
-Pasta* BancoQueFalha::pasta_ = nullptr;
+korva::test::TempDatabase* BancoQueFalha::database_ = nullptr;
 
 struct CasoLinha {
     std::string nome;
@@ -144,10 +120,10 @@ class LinhaDeComando : public BancoQueFalha, public ::testing::WithParamInterfac
 TEST_P(LinhaDeComando, SaiAntesDoBanco)
 {
     const CasoLinha& c = GetParam();
-    Pasta temp;
+    const korva::test::TempFolder temp("balanco-tool");
     std::vector<std::string> args{"--db", Db()};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Saida s = Roda(args, temp());
+    const Saida s = Roda(args, temp.Path());
     EXPECT_EQ(s.codigo, 2);
     EXPECT_NE(s.err.find("balanco: " + c.opcao + ":"), std::string::npos) << s.err;
     EXPECT_EQ(s.err.find("banco tocado"), std::string::npos) << s.err;
@@ -161,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Casos, LinhaDeComando, ::testing::ValuesIn(kLinhas),
 // failing database and says so.
 TEST_F(BancoQueFalha, OpcoesValidasChegamAoBanco)
 {
-    Pasta temp;
+    const korva::test::TempFolder temp("balanco-tool");
     std::vector<std::string> args{"--db", Db()};
     args.insert(args.end(), kResto.begin(), kResto.end());
-    const Saida s = Roda(args, temp());
+    const Saida s = Roda(args, temp.Path());
     EXPECT_EQ(s.codigo, 1);
     EXPECT_NE(s.err.find("banco tocado"), std::string::npos) << s.err;
 }
@@ -223,19 +199,18 @@ bool Perto(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0,
 
 TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
 {
-    Pasta temp;
-    const std::string db = (temp() / "db").string();
     korva::server::DemoOptions o;
     o.scale = 1;
     const korva::TDateTime hoje = korva::Date();
     o.today = hoje.value;
-    korva::server::InitDemoDatabase(db, o);
+    const korva::test::TempDatabase database("balanco-tool", o);
+    const std::string db = database.Folder();
 
-    const fs::path arquivo = temp() / "balanco.tsv";
+    const fs::path arquivo = database.Scratch().File("balanco.tsv");
     const Saida s = Roda({"--db", db, "--empresa", "0", "--de", korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(hoje.value - 400)),
                           "--ate", korva::FormatDateTime("dd/mm/yyyy", hoje), "--base", korva::FormatDateTime("dd/mm/yyyy", hoje),
                           "--almoxarifados", "1,2,3,4,5,6,7,8,9,10", "-o", arquivo.string()},
-                         temp());
+                         database.Scratch().Path());
     ASSERT_EQ(s.codigo, 0) << s.err;
     const auto secoes = Secoes(Le(arquivo));
     ASSERT_EQ(secoes.size(), 3u);

@@ -19,7 +19,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 #include "platform/ui/ToolButton.h"
 #include "reports/balanco/TF_RBalancoPatrimonialFinanceiro.h"
 #include "server/RuntimeFunctions.h"
@@ -77,28 +77,6 @@ private:
     double away_;
 };
 
-// Prints to a PDF file instead of a printer; answers in turn, accepted by default.
-class PdfPrintDialog : public ui::IPrintDialogService {
-public:
-    explicit PdfPrintDialog(QString path) : path_(std::move(path)) {}
-    bool Execute(QPrinter& printer, const ui::PrintDialogOptions& options) override
-    {
-        calls.push_back(options);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path_);
-        if (answers.empty())
-            return true;
-        const bool r = answers.front();
-        answers.pop_front();
-        return r;
-    }
-    std::vector<ui::PrintDialogOptions> calls;
-    std::deque<bool> answers;
-
-private:
-    QString path_;
-};
-
 // Counts the times a balance sheet window appears on the screen.
 class ShowCounter : public QObject {
 public:
@@ -128,7 +106,7 @@ protected:
     void SetUp() override
     {
         for (auto [code, name] : {std::pair{1, "Matriz"}, {2, "Filial Norte"}, {3, "Sem Acesso"}})
-            fx.exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (:c, :r)",
+            fx.Exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (:c, :r)",
                     {{"C", Variant(code)}, {"R", Variant(name)}});
         // Warehouses: 1 and 3 active in company 1, 2 inactive there; 4 active and
         // 5 inactive in company 2; 6 active in company 3, which the user may not see.
@@ -139,7 +117,7 @@ protected:
         };
         for (const Almox& a : {Almox{1, 1, "Central", 1}, {2, 1, "Antigo", 0}, {3, 1, "Norte", 1},
                                {4, 2, "Filial", 1}, {5, 2, "Fechado", 0}, {6, 3, "Alheio", 1}})
-            fx.exec("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, ativo)"
+            fx.Exec("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, ativo)"
                     " values (:c, :e, :n, :a)",
                     {{"C", Variant(a.codigo)}, {"E", Variant(a.empresa)}, {"N", Variant(a.nome)}, {"A", Variant(a.ativo)}});
 
@@ -147,20 +125,19 @@ protected:
         fx.PointModuleSettingsHere();
         module::StartUp();
         ASSERT_EQ(module::StartUpError(), "");
-        module::SyncWithHost(fx.session().handle());
+        module::SyncWithHost(fx.Session().Handle());
         app = ui::Application::Instance();
         app->OnException = [this](QObject*, const Exception& e) { errors.push_back(e.Message()); };
-        auto dialog = std::make_unique<PdfPrintDialog>(dir.filePath("impresso.pdf"));
-        printDialog = dialog.get();
-        ui::Services::SetPrintDialog(std::move(dialog));
+        printDialog = services.printDialog;
+        printDialog->pdfPath = dir.filePath("impresso.pdf");
         qApp->installEventFilter(&shows);
     }
 
     void TearDown() override
     {
         qApp->removeEventFilter(&shows);
-        fx.server().clearFault();
-        fx.server().setClockOffset(0);
+        fx.GetServer().ClearFault();
+        fx.GetServer().SetClockOffset(0);
         module::LibExit();
         delete ui::Application::Instance(); // frees the windows left open
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -169,7 +146,7 @@ protected:
 
     void SetSessionCompany(int company)
     {
-        fx.exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;", {{"E", Variant(double(company))}});
+        fx.Exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;", {{"E", Variant(double(company))}});
     }
 
     static void Activate(QWidget* w)
@@ -298,7 +275,7 @@ protected:
     ui::TestServices services;
     QTemporaryDir dir;
     ui::Application* app = nullptr;
-    PdfPrintDialog* printDialog = nullptr;
+    ui::TestPrintDialogService* printDialog = nullptr;
     ShowCounter shows;
     std::vector<std::string> errors;
 };
@@ -329,7 +306,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
         services.messages->shown.clear();
         errors.clear();
         shows.count = 0;
-        fx.server().setClockOffset(c.serverAway);
+        fx.GetServer().SetClockOffset(c.serverAway);
         if (c.runningLocal) {
             ui::Services::SetClock(std::make_unique<RunningClock>(0));
         } else {
@@ -338,7 +315,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
         }
         // A company query of the window would now fail, and report it.
         if (!c.shown)
-            fx.server().setFault("korva.permissao_empresa", "ORA-20999: consulta de empresas");
+            fx.GetServer().SetFault("korva.permissao_empresa", "ORA-20999: consulta de empresas");
 
         bool driven = false;
         QPointer<Window> seenWindow;
@@ -359,7 +336,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
         timer.start();
         AbreBalancoPatrimonialFinanceiro(true);
         timer.stop();
-        fx.server().clearFault();
+        fx.GetServer().ClearFault();
 
         EXPECT_EQ(driven, c.shown);
         EXPECT_EQ(shows.count, c.shown ? 1 : 0);
@@ -381,7 +358,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
 
 TEST_F(BalancoWindowTest, NonModalCallShowsTheWindowWhateverTheClocksAndStillReadsTheServerClock)
 {
-    fx.server().setClockOffset(5 * 24 * kHour);
+    fx.GetServer().SetClockOffset(5 * 24 * kHour);
     services.clock->now = TDateTime{server::ServerNow(-3 * 24 * kHour)};
     Window* w = OpenWindow();
     ASSERT_NE(w, nullptr);
@@ -391,9 +368,9 @@ TEST_F(BalancoWindowTest, NonModalCallShowsTheWindowWhateverTheClocksAndStillRea
     EXPECT_TRUE(app->Owns(w));
 
     // The server's clock is asked even so: with the server failing the export fails.
-    fx.server().setFault("*", "ORA-03114: not connected to ORACLE");
+    fx.GetServer().SetFault("*", "ORA-03114: not connected to ORACLE");
     EXPECT_THROW(AbreBalancoPatrimonialFinanceiro(false), EDatabaseError);
-    fx.server().clearFault();
+    fx.GetServer().ClearFault();
     Window* unshown = F_RBalancoPatrimonialFinanceiro;
     ASSERT_NE(unshown, nullptr);
     EXPECT_NE(unshown, w);
@@ -742,8 +719,8 @@ TEST_F(BalancoWindowTest, WindowOutlivesALaterDBSync)
 {
     Window* w = OpenWindow();
     ASSERT_NE(w, nullptr);
-    fx.exec("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)");
-    module::SyncWithHost(fx.session().handle());
+    fx.Exec("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)");
+    module::SyncWithHost(fx.Session().Handle());
     EXPECT_FALSE(w->Q_Empresa.Active());
     EXPECT_EQ(w->Caption(), QStringLiteral("Balanço Patrimonial (Financeiro)"));
     EXPECT_EQ(w->B_Visualiza->text(), QStringLiteral("&Ver"));

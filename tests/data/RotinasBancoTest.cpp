@@ -2,8 +2,8 @@
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
 #include "tests/support/ServerFixture.h"
+#include "tests/support/TestImages.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -17,16 +17,16 @@ protected:
 
     void empresa(double codigo, const std::string& razao)
     {
-        fx.exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (:c, :r)",
+        fx.Exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (:c, :r)",
                 {{"C", Variant(codigo)}, {"R", Variant(razao)}});
     }
     std::string clausula(const std::string& coluna, int chave)
     {
-        return fx.scalar("select " + coluna + " from korva.clausula_in where chave = :k", {{"K", Variant(chave)}});
+        return fx.Scalar("select " + coluna + " from korva.clausula_in where chave = :k", {{"K", Variant(chave)}});
     }
     int linhas(int chave)
     {
-        return std::stoi(fx.scalar("select count(*) from korva.clausula_in where chave = :k", {{"K", Variant(chave)}}));
+        return std::stoi(fx.Scalar("select count(*) from korva.clausula_in where chave = :k", {{"K", Variant(chave)}}));
     }
 };
 
@@ -36,11 +36,11 @@ TEST_F(Rotinas, NomeEmpresaRaisesOnlyAsciiLettersAndNeedsNoQueryForAll)
     EXPECT_EQ(data::NomeEmpresa(3), "SãO JOãO COMéRCIO LTDA");
     EXPECT_EQ(data::NomeEmpresa(99), "");
     // With every statement failing, "all companies" still answers: it asks nothing.
-    fx.server().setFault("*", "ORA-03113: end-of-file on communication channel");
+    fx.GetServer().SetFault("*", "ORA-03113: end-of-file on communication channel");
     EXPECT_EQ(data::NomeEmpresa(0), "<Todas>");
     EXPECT_EQ(data::NomeEmpresa(-5), "<Todas>");
     EXPECT_THROW(data::NomeEmpresa(3), EDatabaseError);
-    fx.server().clearFault();
+    fx.GetServer().ClearFault();
 }
 
 TEST_F(Rotinas, LogotipoEmpresaNeverRaises)
@@ -50,37 +50,31 @@ TEST_F(Rotinas, LogotipoEmpresaNeverRaises)
     empresa(1, "Korva");
     EXPECT_EQ(data::LogotipoEmpresa(), nullptr); // null logo
 
-    QImage img(4, 3, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    fx.exec("update korva_fis.empresa set logotipo = :l where codigo_empresa = 1",
-            {{"L", Variant::FromBlob(std::string(png.constData(), static_cast<std::size_t>(png.size())))}});
+    fx.Exec("update korva_fis.empresa set logotipo = :l where codigo_empresa = 1",
+            {{"L", Variant::FromBlob(test::PngLogo(4, 3, Qt::red))}});
     auto logo = data::LogotipoEmpresa();
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(logo->size(), QSize(4, 3));
 
-    fx.exec("update korva_fis.empresa set logotipo = :l where codigo_empresa = 1", {{"L", Variant::FromBlob("not an image")}});
+    fx.Exec("update korva_fis.empresa set logotipo = :l where codigo_empresa = 1", {{"L", Variant::FromBlob("not an image")}});
     EXPECT_EQ(data::LogotipoEmpresa(), nullptr);
 
-    fx.server().setFault("*", "ORA-03113: end-of-file on communication channel");
+    fx.GetServer().SetFault("*", "ORA-03113: end-of-file on communication channel");
     EXPECT_EQ(data::LogotipoEmpresa(), nullptr);
-    fx.server().clearFault();
+    fx.GetServer().ClearFault();
 }
 
 TEST_F(Rotinas, SessionQuestions)
 {
     EXPECT_EQ(data::UsuarioBanco(), UpperCase(fx.user));
     EXPECT_EQ(data::EmpresaAtual(), 1);
-    fx.exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Variant(7.0)}});
+    fx.Exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Variant(7.0)}});
     EXPECT_EQ(data::EmpresaAtual(), 7);
 
-    fx.server().setClockOffset(-6 * 3600.0);
+    fx.GetServer().SetClockOffset(-6 * 3600.0);
     const double diff = Now().value - data::DataServidor().value;
     EXPECT_NEAR(diff, 0.25, 0.01);
-    fx.server().setClockOffset(0);
+    fx.GetServer().SetClockOffset(0);
 }
 
 TEST_F(Rotinas, InsereClausulaInPicksTheColumnByKind)
@@ -141,7 +135,7 @@ TEST_F(Rotinas, LimpaClausulaInClearsOnlyItsKey)
 TEST_F(Rotinas, LeParametrosSessaoReadsAndConsumesTheModuleRows)
 {
     auto row = [this](const std::string& name, const std::string& value, int order) {
-        fx.exec("insert into korva.korva_session (name, c_value, n_value) values (:n, :v, :o)",
+        fx.Exec("insert into korva.korva_session (name, c_value, n_value) values (:n, :v, :o)",
                 {{"N", Variant(name)}, {"V", Variant(value)}, {"O", Variant(order)}});
     };
     row("*BDE*USER NAME", "fulano", 3);
@@ -153,7 +147,7 @@ TEST_F(Rotinas, LeParametrosSessaoReadsAndConsumesTheModuleRows)
     std::string texto;
     data::LeParametrosSessao(texto);
     EXPECT_EQ(texto, "LANGUAGE=2\r\nPASSWORD=a=b=c\r\nUSER NAME=fulano");
-    EXPECT_EQ(fx.scalar("select count(*) from korva.korva_session"), "2");
+    EXPECT_EQ(fx.Scalar("select count(*) from korva.korva_session"), "2");
     data::LeParametrosSessao(texto);
     EXPECT_EQ(texto, "");
 }

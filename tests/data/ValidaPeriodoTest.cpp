@@ -1,6 +1,6 @@
 #include "data/RotinasBanco.h"
 #include "platform/core/DateTime.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 
 #include <QApplication>
 #include <QLineEdit>

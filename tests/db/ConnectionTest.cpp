@@ -156,7 +156,7 @@ TEST_F(DbFixture, AttachRunsNoSetUpAndQueriesRunOnTheHostSession)
     db.AttachHandle(host);
     EXPECT_TRUE(db.Connected());
     EXPECT_TRUE(db.Attached());
-    EXPECT_EQ(db.Session().handle(), host);
+    EXPECT_EQ(db.Session().Handle(), host);
 
     Query q;
     q.SetSQLText("select 1 from dual");

@@ -5,9 +5,11 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "server/DemoData.h"
+#include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "tests/db/FakeDriver.h"
+#include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -35,22 +37,18 @@ class EmbeddedServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korva-db-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        server::DemoOptions options;
-        options.scale = 0;
-        server::InitDemoDatabase(folder_, options);
-        auto srv = server::Server::Open(folder_);
+        database_ = new test::TempDatabase("db");
+        folder_ = database_->Folder();
+        auto srv = database_->GetServer();
         password_ = RandomSecret();
         rolePassword_ = RandomSecret();
-        srv->setUser("tester", password_, {1, 2, 7});
-        srv->setRolePassword(rolePassword_);
+        srv->SetUser("tester", password_, {1, 2, 7});
+        srv->SetRolePassword(rolePassword_);
     }
     static void TearDownTestSuite()
     {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        delete database_;
+        database_ = nullptr;
     }
 
     // The parameter list a host would hand over for a self-opened session.
@@ -88,21 +86,34 @@ protected:
         return q.FieldByName("empresa").AsFloat();
     }
 
+    static test::TempDatabase* database_;
     static std::string folder_;
     static std::string password_;
     static std::string rolePassword_;
 };
 
+test::TempDatabase* EmbeddedServer::database_ = nullptr;
 std::string EmbeddedServer::folder_;
 std::string EmbeddedServer::password_;
 std::string EmbeddedServer::rolePassword_;
 
 } // namespace
 
-TEST_F(EmbeddedServer, OracleDriverIsTheEmbeddedServer)
+TEST_F(EmbeddedServer, OracleDriverIsTheEmbeddedServerOnceRegistered)
 {
-    EXPECT_NE(FindDriver("ORACLE"), nullptr);
-    EXPECT_EQ(FindDriver("oracle"), FindDriver("ORACLE"));
+    // The test database registered it, as a program's start-up does.
+    Driver* embedded = FindDriver("ORACLE");
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(FindDriver("oracle"), embedded);
+    EXPECT_EQ(FindDriver(server::kEmbeddedDriverName), embedded);
+
+    // A later registration under the name wins; registering the server's
+    // driver again puts it back.
+    fake::FakeDriver fake;
+    RegisterDriver("oracle", &fake);
+    EXPECT_EQ(FindDriver("ORACLE"), &fake);
+    server::RegisterEmbeddedDriver();
+    EXPECT_EQ(FindDriver("ORACLE"), embedded);
 }
 
 TEST_F(EmbeddedServer, AttachedConnectionRunsQueriesWithBindsOnTheHostSession)
@@ -111,7 +122,7 @@ TEST_F(EmbeddedServer, AttachedConnectionRunsQueriesWithBindsOnTheHostSession)
     Database db;
     int runs = 0;
     db.AfterConnect = [&](Database& d) { SetUpSession(d, rolePassword_, runs); };
-    db.AttachHandle(host->handle());
+    db.AttachHandle(host->Handle());
     EXPECT_TRUE(db.Attached());
 
     Query q;
@@ -131,13 +142,13 @@ TEST_F(EmbeddedServer, AttachedConnectionRunsQueriesWithBindsOnTheHostSession)
     EXPECT_EQ(runs, 0); // attaching prepares nothing
 
     // The company the host chose is the one the module sees.
-    host->state().empresa = 7.0;
+    host->State().empresa = 7.0;
     EXPECT_EQ(CurrentCompany(), 7.0);
 
     db.DetachHandle();
     EXPECT_FALSE(q.Active());
-    auto still = host->execute("select 1 X from dual");
-    ASSERT_TRUE(still->next()); // the host's session outlived the detach
+    auto still = host->Execute("select 1 X from dual");
+    ASSERT_TRUE(still->Next()); // the host's session outlived the detach
 }
 
 TEST_F(EmbeddedServer, BogusHandleIsRefusedAndTheConnectionStaysClosed)
@@ -151,7 +162,7 @@ TEST_F(EmbeddedServer, BogusHandleIsRefusedAndTheConnectionStaysClosed)
 
     // A handle whose session has ended is refused as well.
     auto host = server::Session::Login(folder_, "tester", password_);
-    const auto handle = host->handle();
+    const auto handle = host->Handle();
     host.reset();
     EXPECT_THROW(db.AttachHandle(handle), EDatabaseError);
     EXPECT_FALSE(db.Connected());

@@ -17,6 +17,13 @@ struct FakeResult {
     std::int64_t virtualRows = -1;              // >= 0: that many generated rows (column 0 = row number from 1)
     std::int64_t rowsAffected = 0;
     std::string error;                          // non-empty: execute fails with this text
+    // > 0: the cursor fails once on row N (from 1) with fetchError, then goes
+    // on. With failAtColumn >= 0 the row is fetched and reading that column
+    // fails (a row read halfway; the cursor then moves past it); otherwise
+    // fetching the row fails (and the next fetch tries it again).
+    std::int64_t failAtRow = 0;
+    int failAtColumn = -1;
+    std::string fetchError = "ORA-03113: end-of-file on communication channel";
 };
 
 struct SentStatement {
@@ -32,8 +39,9 @@ public:
     std::vector<SentStatement> sent;
     std::vector<ParamLines> logins;     // parameter lists of every log-in
     std::string loginError;             // non-empty: log-in fails with this text
-    std::int64_t rowsRead = 0;          // successful next() calls over all cursors
+    std::int64_t rowsRead = 0;          // successful Next() calls over all cursors
     int openLoginSessions = 0;
+    int liveCursors = 0;                // cursors not yet destroyed
 
     // Host sessions that another program opened; a handle is live while open.
     std::uintptr_t OpenHostSession();
@@ -41,10 +49,10 @@ public:
     bool HostSessionOpen(std::uintptr_t handle) const;
     int liveViews = 0;
 
-    std::unique_ptr<DriverSession> login(const ParamLines& params) override;
-    std::unique_ptr<DriverSession> attach(std::uintptr_t handle) override;
+    std::unique_ptr<DriverSession> Login(const ParamLines& params) override;
+    std::unique_ptr<DriverSession> Attach(std::uintptr_t handle) override;
 
-    std::unique_ptr<DriverCursor> run(const std::string& session, const std::string& sql, const ParamValues& params);
+    std::unique_ptr<DriverCursor> Run(const std::string& session, const std::string& sql, const ParamValues& params);
 
 private:
     std::map<std::uintptr_t, bool> hostOpen_;

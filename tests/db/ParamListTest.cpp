@@ -74,15 +74,15 @@ TEST(DriverRegistry, FindsRegisteredDriversWithoutRegardToCase)
     EXPECT_EQ(FindDriver("My_Driver"), nullptr);
 }
 
-TEST(DriverRegistry, OracleIsTheEmbeddedServerUnlessADriverIsRegistered)
+TEST(DriverRegistry, TheLayerKnowsNoDriverOfItsOwn)
 {
-    Driver* embedded = FindDriver("ORACLE");
-    EXPECT_NE(embedded, nullptr);
+    // Not even the embedded server's: a program registers the drivers it uses.
+    EXPECT_EQ(FindDriver("ORACLE"), nullptr);
     fake::FakeDriver fake;
     RegisterDriver("oracle", &fake);
-    EXPECT_EQ(FindDriver("ORACLE"), &fake); // a registered driver wins
+    EXPECT_EQ(FindDriver("ORACLE"), &fake);
     RegisterDriver("oracle", nullptr);
-    EXPECT_EQ(FindDriver("oracle"), embedded);
+    EXPECT_EQ(FindDriver("oracle"), nullptr);
 }
 
 TEST(DriverRegistry, ConnectionWithUnknownDriverFailsToOpen)

@@ -365,3 +365,108 @@ TEST_F(DbFixture, RepeatedColumnNamesGetASuffix)
     EXPECT_EQ(q.Fields(2).FieldName(), "N_1");
     EXPECT_EQ(q.FieldByName("N_2").AsInteger(), 2);
 }
+
+// A fetch that fails, on the first row or a later one, whether the row cannot
+// be fetched at all or fails halfway through its columns.
+struct FetchFailure {
+    const char* name;
+    std::int64_t row;
+    int column;      // -1: the fetch itself fails
+    int rowsInTheEnd; // once the cursor goes on after the failure
+};
+
+void PrintTo(const FetchFailure& f, std::ostream* os) { *os << f.name; }
+
+class QueryFetchFailure : public DbFixture, public ::testing::WithParamInterface<FetchFailure> {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        FakeResult r;
+        r.columns = {Col("N", FieldType::Float), Col("X", FieldType::String)};
+        r.rows = {{1.0, Variant("um")}, {2.0, Variant("dois")}, {3.0, Variant("três")}, {4.0, Variant("quatro")}};
+        r.failAtRow = GetParam().row;
+        r.failAtColumn = GetParam().column;
+        driver.script[kSql] = r;
+    }
+    static constexpr const char* kSql = "select n, x from quatro";
+};
+
+const FetchFailure kFirstRowFailures[] = {
+    {"FirstRowCannotBeFetched", 1, -1, 4},
+    {"FirstRowFailsHalfway", 1, 1, 4},
+};
+
+// A row that failed halfway is gone from the cursor; one that could not be
+// fetched comes with the next fetch.
+const FetchFailure kLaterRowFailures[] = {
+    {"ThirdRowCannotBeFetched", 3, -1, 4},
+    {"ThirdRowFailsHalfway", 3, 1, 3},
+};
+
+const char* NameOf(int n)
+{
+    static const char* const names[] = {"", "um", "dois", "três", "quatro"};
+    return names[n];
+}
+
+class QueryFirstFetchFailure : public QueryFetchFailure {};
+class QueryLaterFetchFailure : public QueryFetchFailure {};
+
+TEST_P(QueryFirstFetchFailure, OpenFailsClosedAndLetsTheCursorGo)
+{
+    Query q;
+    q.SetSQLText(kSql);
+    bool afterOpen = false;
+    q.AfterOpen = [&](Query&) { afterOpen = true; };
+    try {
+        q.Open();
+        FAIL() << "the failed fetch went unnoticed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "ORA-03113: end-of-file on communication channel");
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(afterOpen);
+    EXPECT_EQ(driver.liveCursors, 0);
+    EXPECT_THROW(q.FieldByName("N").AsFloat(), EDatabaseError); // a closed query has no row to read
+
+    // Nothing of the failure stays behind: the same query opens once the server answers.
+    driver.script[kSql].failAtRow = 0;
+    q.Open();
+    EXPECT_EQ(q.FieldByName("X").AsString(), "um");
+    EXPECT_EQ(q.RecordCount(), 4);
+}
+
+TEST_P(QueryLaterFetchFailure, RowsReadBeforeStayWholeAndNoPartOfTheFailedRowShows)
+{
+    Query q;
+    q.SetSQLText(kSql);
+    q.Open();
+    try {
+        q.RecordCount();
+        FAIL() << "the failed fetch went unnoticed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "ORA-03113: end-of-file on communication channel");
+    }
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.FetchedCount(), 2); // the failed row is not among them, not even in part
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+    q.Next();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("X").AsString(), "dois");
+    q.Prior();
+    EXPECT_EQ(q.FieldByName("X").AsString(), "um");
+
+    // Fetching goes on after the failure, and every row read is one whole row.
+    EXPECT_EQ(q.RecordCount(), GetParam().rowsInTheEnd);
+    for (q.First(); !q.Eof(); q.Next())
+        EXPECT_EQ(q.FieldByName("X").AsString(), NameOf(q.FieldByName("N").AsInteger())) << "row " << q.RecNo();
+    q.Last();
+    EXPECT_EQ(q.FieldByName("X").AsString(), "quatro");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QueryFirstFetchFailure, ::testing::ValuesIn(kFirstRowFailures),
+                         [](const ::testing::TestParamInfo<FetchFailure>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, QueryLaterFetchFailure, ::testing::ValuesIn(kLaterRowFailures),
+                         [](const ::testing::TestParamInfo<FetchFailure>& i) { return std::string(i.param.name); });

@@ -2,7 +2,7 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 #include "tests/support/ServerFixture.h"
 
 #include <QApplication>
@@ -97,12 +97,12 @@ TEST_F(ErrorDialog, UnknownTextsComeBackUnchanged)
 
 TEST_F(ErrorDialog, WhenTheTranslationFailsTheOwnTextIsShown)
 {
-    fx.server().setFault("korva.pkg_erro.mensagem_erro", "ORA-03113: end-of-file on communication channel");
+    fx.GetServer().SetFault("korva.pkg_erro.mensagem_erro", "ORA-03113: end-of-file on communication channel");
     translate("ORA-20001: Saldo insuficiente", [&] {
         EXPECT_EQ(dialog.Memo1->Text(), QStringLiteral("ORA-20001: Saldo insuficiente"));
         dialog.SpeedButton1->Click();
     });
-    fx.server().clearFault();
+    fx.GetServer().ClearFault();
 }
 
 } // namespace

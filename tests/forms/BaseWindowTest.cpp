@@ -9,7 +9,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 #include "platform/ui/ToolBar.h"
 
 #include <QStandardItemModel>

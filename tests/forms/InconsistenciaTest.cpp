@@ -11,13 +11,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/ServerFixture.h"
+#include "tests/support/TestServices.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,6 +37,7 @@
 using namespace korva;
 using forms::F_ProcessarContabilizacaoInconsistencia;
 using forms::TF_ProcessarContabilizacaoInconsistencia;
+using test::PdfText;
 
 namespace {
 
@@ -95,7 +96,7 @@ private:
 // clearing and the deletion.
 class StatementLog {
 public:
-    explicit StatementLog(server::Session& session) : db_(session.state().db())
+    explicit StatementLog(server::Session& session) : db_(session.State().Db())
     {
         sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::Trace, this);
     }
@@ -141,15 +142,6 @@ QStringList GridRows(const QTableView& grid)
     return rows;
 }
 
-QString PdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString("pdftotext failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // Longer than the grid's 250 characters and than a printed line, with an
 // empty line between its two paragraphs.
 const QString kLonga = QString::fromUtf8(
@@ -163,7 +155,7 @@ class PostingError : public ::testing::Test {
 protected:
     PostingError()
     {
-        fx.exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Matriz Comercial Ltda')");
+        fx.Exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Matriz Comercial Ltda')");
         // As the module's start-up installs it.
         app.OnException = [this](QObject* s, const Exception& e) { dialog.Translate(s, e); };
         svc.printDialog->pdfPath = dir.filePath("lista.pdf");
@@ -173,13 +165,13 @@ protected:
     ~PostingError() override
     {
         qApp->removeEventFilter(&shows);
-        fx.server().clearFault();
+        fx.GetServer().ClearFault();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void Record(double chave, const char* especie, const char* documento, const QString& descricao, const char* data)
     {
-        fx.exec("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia(:e, :d, :c, :esp, :doc, :descr); END;",
+        fx.Exec("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia(:e, :d, :c, :esp, :doc, :descr); END;",
                 {{"E", Variant(1.0)},
                  {"D", Variant(*TryStrToDate(data))},
                  {"C", Variant(chave)},
@@ -209,10 +201,10 @@ protected:
         button.Click();
     }
 
-    std::string Count() { return fx.scalar(std::string("select count(*) n from ") + kTabela); }
-    std::size_t Pending() { return fx.session().state().pending.size(); }
+    std::string Count() { return fx.Scalar(std::string("select count(*) n from ") + kTabela); }
+    std::size_t Pending() { return fx.Session().State().pending.size(); }
     // The server's date as its own text, for the printed period.
-    std::string ServerDay() { return fx.scalar("select to_char(sysdate, 'DD/MM/YYYY') d from dual"); }
+    std::string ServerDay() { return fx.Scalar("select to_char(sysdate, 'DD/MM/YYYY') d from dual"); }
 
     test::ServerFixture fx;
     ui::Application app;
@@ -277,7 +269,7 @@ TEST_F(PostingError, ListsTheRecordedInconsistenciesInsteadOfTheDialogAndClearsT
 
 TEST_F(PostingError, WithNothingRecordedTheListRunsButNeverShows)
 {
-    StatementLog log(fx.session());
+    StatementLog log(fx.Session());
     RunPostingCommand();
     EXPECT_EQ(shows.lists, 0);
     EXPECT_EQ(shows.dialogs, 0);
@@ -306,7 +298,7 @@ TEST_F(PostingError, AFailingListStillReleasesAndClearsThenTheErrorGoesOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fx.exec("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; END;");
+        fx.Exec("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; END;");
         Record(10, "DP", "124", QStringLiteral("Conta não encontrada"), "15/03/2024");
         svc.messages->shown.clear();
         QPointer<QWidget> made;
@@ -316,14 +308,14 @@ TEST_F(PostingError, AFailingListStillReleasesAndClearsThenTheErrorGoesOn)
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w))
                         made = w;
-                fx.server().setFault(c.faultOn, fault);
+                fx.GetServer().SetFault(c.faultOn, fault);
             });
         } else {
-            fx.server().setFault(c.faultOn, fault);
+            fx.GetServer().SetFault(c.faultOn, fault);
         }
-        StatementLog log(fx.session());
+        StatementLog log(fx.Session());
         RunPostingCommand();
-        fx.server().clearFault();
+        fx.GetServer().ClearFault();
 
         EXPECT_EQ(log.steps, c.steps);
         ASSERT_EQ(svc.messages->shown.size(), 1u);
@@ -362,14 +354,14 @@ TEST_F(PostingError, OnlyTheExactMarkerTakesThePostingPath)
         EXPECT_EQ(shows.dialogs - dialogs, c.list ? 0 : 1);
         // The dialog's path leaves the posting's data alone.
         EXPECT_EQ(Pending(), c.list ? 0u : 1u);
-        fx.exec("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; END;");
+        fx.Exec("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; END;");
     }
 }
 
 TEST_F(PostingError, TheFooterCountsEveryRowWithThousandsGrouping)
 {
     for (int i = 1; i <= 1234; ++i)
-        fx.exec("insert into korva_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie) values (1, :c, 'NF')",
+        fx.Exec("insert into korva_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie) values (1, :c, 'NF')",
                 {{"C", Variant(double(i))}});
     TF_ProcessarContabilizacaoInconsistencia w(nullptr);
     w.AfterConstruction();
@@ -427,10 +419,10 @@ TEST_F(PostingError, PrintsTheListThroughThePrintDialog)
 // the sheet's corner (margins 6.35 at the top and sides, 19.05 at the foot).
 TEST_F(PostingError, ThePrintedListKeepsItsLayout)
 {
-    fx.exec("insert into korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+    fx.Exec("insert into korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
             " values (1, to_date('15/03/2024', 'DD/MM/YYYY'), 10, 'DP', '124', :d)",
             {{"D", Variant(kLonga.toStdString())}});
-    fx.exec("insert into korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+    fx.Exec("insert into korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
             " values (1, to_date('16/03/2024', 'DD/MM/YYYY'), 11, 'NF', '123', 'Conta')");
     TF_ProcessarContabilizacaoInconsistencia w(nullptr);
     w.AfterConstruction();

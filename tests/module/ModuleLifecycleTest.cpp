@@ -13,7 +13,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 #include "tests/support/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
     }
     void bdeRow(const std::string& name, const std::string& value, int order)
     {
-        fx.exec("insert into korva.korva_session (name, c_value, n_value) values (:n, :v, :o)",
+        fx.Exec("insert into korva.korva_session (name, c_value, n_value) values (:n, :v, :o)",
                 {{"N", Variant(name)}, {"V", Variant(value)}, {"O", Variant(order)}});
     }
     db::Database& database() { return data::DataModule_Library->Database1; }
@@ -94,16 +94,16 @@ TEST_F(Module, DBSyncTakesOverTheHostParametersAndLanguage)
     bdeRow("*BDE*LANGUAGE", "2", 1);
     bdeRow("*BDE*DEFAULT COMPANY", "7", 2);
     bdeRow("HOST*BDE*ROW", "not mine", 4);
-    module::SyncWithHost(fx.session().handle());
+    module::SyncWithHost(fx.Session().Handle());
     EXPECT_TRUE(database().Attached());
     EXPECT_EQ(database().Params().Lines(), (std::vector<std::string>{"LANGUAGE=2", "DEFAULT COMPANY=7", "USER NAME=fulano"}));
     EXPECT_EQ(language(), 2);
-    EXPECT_EQ(fx.scalar("select count(*) from korva.korva_session"), "1");
+    EXPECT_EQ(fx.Scalar("select count(*) from korva.korva_session"), "1");
     // Attached: the module sent none of its own set-up, so the host's company stands.
     EXPECT_EQ(data::EmpresaAtual(), 1);
 
     // A second call with no new rows empties the list and falls back to Portuguese.
-    module::SyncWithHost(fx.session().handle());
+    module::SyncWithHost(fx.Session().Handle());
     EXPECT_EQ(database().Params().Count(), 0);
     EXPECT_EQ(language(), 1);
 }
@@ -112,7 +112,7 @@ TEST_F(Module, DBSyncLanguageThatIsNotAnIntegerIsPortuguese)
 {
     for (const char* value : {"x", "", "3"}) {
         bdeRow("*BDE*LANGUAGE", value, 1);
-        module::SyncWithHost(fx.session().handle());
+        module::SyncWithHost(fx.Session().Handle());
         EXPECT_EQ(language(), std::string(value) == "3" ? 3 : 1) << value;
     }
 }
@@ -120,7 +120,7 @@ TEST_F(Module, DBSyncLanguageThatIsNotAnIntegerIsPortuguese)
 TEST_F(Module, DBSyncRefusesAForeignHandleAndChangesNothing)
 {
     bdeRow("*BDE*LANGUAGE", "3", 1);
-    module::SyncWithHost(fx.session().handle());
+    module::SyncWithHost(fx.Session().Handle());
     const auto before = database().Params().Lines();
     EXPECT_THROW(module::SyncWithHost(987654321), EDatabaseError);
     EXPECT_FALSE(database().Connected());
@@ -132,9 +132,9 @@ TEST_F(Module, DBSyncSessionTableErrorLeavesTheConnectionAttachedWithItsOldParam
 {
     const auto before = database().Params().Lines();
     bdeRow("*BDE*LANGUAGE", "2", 1);
-    fx.server().setFault("*", "ORA-00942: table or view does not exist");
-    EXPECT_THROW(module::SyncWithHost(fx.session().handle()), EDatabaseError);
-    fx.server().clearFault();
+    fx.GetServer().SetFault("*", "ORA-00942: table or view does not exist");
+    EXPECT_THROW(module::SyncWithHost(fx.Session().Handle()), EDatabaseError);
+    fx.GetServer().ClearFault();
     EXPECT_TRUE(database().Attached());
     EXPECT_EQ(database().Params().Lines(), before);
     EXPECT_EQ(language(), 1);
@@ -161,7 +161,7 @@ TEST_F(Module, SelfLoginWithoutDefaultCompanyUsesCompanyOne)
     database().Params().Clear();
     for (const auto& l : lines)
         database().Params().Add(l);
-    fx.exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;", {{"E", Variant(5.0)}}); // another session: no effect
+    fx.Exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;", {{"E", Variant(5.0)}}); // another session: no effect
     EXPECT_EQ(data::EmpresaAtual(), 1);
 }
 

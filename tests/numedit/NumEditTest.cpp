@@ -1,7 +1,7 @@
 #include "framework/print/NumEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

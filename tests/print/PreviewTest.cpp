@@ -12,7 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 #include "platform/ui/ToolButton.h"
 
 #include <QApplication>
@@ -31,24 +31,6 @@ using korva::print::TF_Preview;
 using Zoom = korva::report::PageViewer::ZoomSetting;
 
 namespace {
-
-// Prints to a PDF file instead of a printer, so an accepted dialog prints
-// something the test can look at.
-class PdfPrintDialog : public ui::IPrintDialogService {
-public:
-    explicit PdfPrintDialog(QString path) : path_(std::move(path)) {}
-    bool Execute(QPrinter& printer, const ui::PrintDialogOptions& options) override
-    {
-        calls.push_back(options);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path_);
-        return true;
-    }
-    std::vector<ui::PrintDialogOptions> calls;
-
-private:
-    QString path_;
-};
 
 class PreviewWindow : public ::testing::Test {
 protected:
@@ -416,11 +398,9 @@ TEST_F(PreviewWindow, PrintButtonAndCtrlPPrintThroughThePrintDialog)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("preview.pdf"));
-    auto pdf = std::make_unique<PdfPrintDialog>(path);
-    PdfPrintDialog* dialog = pdf.get();
-    ui::Services::SetPrintDialog(std::move(pdf));
+    svc.printDialog->pdfPath = path;
     run([&] { QTest::mouseClick(preview.B_Imprime, Qt::LeftButton); });
-    EXPECT_EQ(dialog->calls.size(), 1u);
+    EXPECT_EQ(svc.printDialog->calls.size(), 3u);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF"));

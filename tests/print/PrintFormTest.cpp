@@ -11,7 +11,7 @@
 #include "platform/ui/LangTranslator.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 #include "platform/ui/ToolButton.h"
 
 #include <QStandardItemModel>

@@ -9,8 +9,8 @@
 #include "platform/report/ReportImage.h"
 #include "platform/report/SystemValue.h"
 #include "platform/report/TextBlock.h"
+#include "tests/support/TestImages.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -232,12 +232,7 @@ TEST(ReportElements, GroupFootersShowTheEndingGroupsLastRow)
 
 TEST(ReportElements, ImagesStretchOrKeepProportionsCentred)
 {
-    QImage src(200, 100, QImage::Format_RGB32);
-    src.fill(Qt::red);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    src.save(&buf, "PNG");
+    const QByteArray png = korva::test::PngImage(200, 100, Qt::red);
 
     Report r;
     r.body.detail.height = 40;

@@ -8,6 +8,8 @@
 #include "platform/report/Report.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -86,26 +88,32 @@ TEST_F(PageViewerTest, ZoomModesChangeTheScrollRanges)
     QScrollBar* v = viewer.VerticalBar();
     QScrollBar* h = viewer.HorizontalBar();
 
+    // Page width: the sheet fills the width, so only its height scrolls, and
+    // a wider viewer shows it larger.
     viewer.SetZoomSetting(PageViewer::ZoomSetting::PageWidth);
-    const int widthRange = v->maximum();
-    EXPECT_GT(widthRange, 0);
+    EXPECT_GT(v->maximum(), 0);
     EXPECT_EQ(h->maximum(), 0);
-    const int pageWidthPx = static_cast<int>(viewer.PixelsPerMm() * 215.9);
-    EXPECT_NEAR(pageWidthPx + 2 * viewer.deadSpace, viewer.ClientWidth(), 2);
+    const int widthZoom = viewer.ZoomPercentage();
+    viewer.resize(1000, 600);
+    EXPECT_GT(viewer.ZoomPercentage(), widthZoom);
+    EXPECT_EQ(h->maximum(), 0);
+    viewer.resize(800, 600);
 
+    // Whole page: nothing to scroll.
     viewer.SetZoomSetting(PageViewer::ZoomSetting::WholePage);
     EXPECT_EQ(v->maximum(), 0);
     EXPECT_EQ(h->maximum(), 0);
     EXPECT_LT(viewer.ZoomPercentage(), 100);
+    EXPECT_LT(viewer.ZoomPercentage(), widthZoom);
 
+    // A percentage: twice the zoom draws the sheet twice as large and scrolls further.
     viewer.SetZoomPercentage(100);
     EXPECT_EQ(viewer.ZoomPercentage(), 100);
-    EXPECT_NEAR(viewer.PixelsPerMm(), viewer.logicalDpiX() / 25.4, 1e-9);
+    const double atFull = viewer.PixelsPerMm();
     const int full = v->maximum();
-    EXPECT_EQ(full, static_cast<int>(std::ceil(279.4 * viewer.PixelsPerMm())) + 2 * viewer.deadSpace -
-                        viewer.ClientHeight());
-
-    viewer.SetZoomPercentage(150);
+    EXPECT_GT(full, 0);
+    viewer.SetZoomPercentage(200);
+    EXPECT_DOUBLE_EQ(viewer.PixelsPerMm(), 2 * atFull);
     EXPECT_GT(v->maximum(), full);
     EXPECT_GT(h->maximum(), 0);
 
@@ -117,18 +125,32 @@ TEST_F(PageViewerTest, ZoomModesChangeTheScrollRanges)
 TEST_F(PageViewerTest, ScrollBarsLetAWindowPageThroughASheet)
 {
     report.PrintToDevices();
+    viewer.pageColor = QColor(255, 0, 255); // a colour nothing else on screen has
     viewer.SetZoomPercentage(100);
     QScrollBar* v = viewer.VerticalBar();
     const int bottom = v->maximum();
+    const int middle = viewer.viewport()->width() / 2;
+    const int height = viewer.viewport()->height();
+    auto sheetAt = [&](int x, int y) { return viewer.viewport()->grab().toImage().pixelColor(x, y) == viewer.pageColor; };
+
+    // The top of the sheet fills the window; scrolled to the bottom, the
+    // sheet's end shows with the margin below it.
+    EXPECT_TRUE(sheetAt(middle, height - 5));
     v->setValue(bottom);
     EXPECT_EQ(v->value(), bottom);
+    EXPECT_TRUE(sheetAt(middle, height - viewer.deadSpace - 5));
+    EXPECT_FALSE(sheetAt(middle, height - viewer.deadSpace / 2));
+
     viewer.NextPage();
     EXPECT_EQ(v->value(), 0); // a new page shows from its top
+    EXPECT_FALSE(sheetAt(middle, viewer.deadSpace / 2));
     v->setValue(bottom + 500);
     EXPECT_EQ(v->value(), bottom);
-    viewer.repaint(); // paints without trouble at any zoom
+
+    // The whole page: the sheet in the middle, the margin around it.
     viewer.SetZoomSetting(PageViewer::ZoomSetting::WholePage);
-    viewer.repaint();
+    EXPECT_TRUE(sheetAt(middle, height / 2));
+    EXPECT_FALSE(sheetAt(2, 2));
 }
 
 TEST_F(PageViewerTest, PrintFromTheViewerGoesThroughThePrinterDialog)

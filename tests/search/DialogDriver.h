@@ -3,7 +3,7 @@
 // test, answered with keys and mouse clicks from inside its loop.
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 
 #include <QString>
 #include <Qt>

@@ -1,9 +1,6 @@
 #include "SearchDatabase.h"
 
 #include "platform/core/Exception.h"
-#include "server/DemoData.h"
-
-#include <stdexcept>
 
 namespace korva::search::test {
 
@@ -38,26 +35,16 @@ SearchDatabase& SearchDatabase::Get()
 
 SearchDatabase::SearchDatabase()
 {
-    if (!dir_.isValid())
-        throw std::runtime_error("no temporary folder");
-    const std::string folder = dir_.path().toStdString();
-    server::DemoOptions options;
-    options.scale = 0;
-    server::InitDemoDatabase(folder, options);
-    std::string user;
-    std::string password;
-    if (!server::ReadDemoCredentials(folder, user, password))
-        throw std::runtime_error("demo credentials missing");
-    session_ = server::Session::Login(folder, user, password);
+    session_ = database_.Login(false);
     for (const Warehouse& w : kWarehouses)
-        session_->execute("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, ativo) "
+        session_->Execute("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, ativo) "
                           "values (:codigo, :empresa, :nome, :ativo)",
                           {{"CODIGO", Variant(w.codigo)},
                            {"EMPRESA", Variant(w.empresa)},
                            {"NOME", Variant(w.nome)},
                            {"ATIVO", Variant(w.ativo)}});
-    database_ = std::make_unique<db::Database>("Data_Base");
-    database_->AttachHandle(session_->handle());
+    connection_ = std::make_unique<db::Database>("Data_Base");
+    connection_->AttachHandle(session_->Handle());
 }
 
 std::string SearchDatabase::WarehouseStatement()

@@ -4,8 +4,7 @@
 // "Data_Base" attached to it, and a handful of warehouses of our own.
 #include "platform/db/Database.h"
 #include "server/Session.h"
-
-#include <QTemporaryDir>
+#include "tests/support/TempDatabase.h"
 
 #include <memory>
 #include <string>
@@ -18,8 +17,8 @@ public:
     static SearchDatabase& Get();
 
     server::Session& Session() { return *session_; }
-    db::Database& Database() { return *database_; }
-    std::string Folder() const { return dir_.path().toStdString(); }
+    db::Database& Database() { return *connection_; }
+    std::string Folder() const { return database_.Folder(); }
 
     // The warehouse statement of the balance sheet window with no company
     // chosen and no warehouse typed yet: columns "Código" and "Descrição".
@@ -27,9 +26,9 @@ public:
 
 private:
     SearchDatabase();
-    QTemporaryDir dir_;
+    korva::test::TempDatabase database_{"search"};
     std::unique_ptr<server::Session> session_;
-    std::unique_ptr<db::Database> database_;
+    std::unique_ptr<db::Database> connection_;
 };
 
 } // namespace korva::search::test

@@ -72,6 +72,6 @@ int main(int argc, char** argv)
     }
     ui::Application app(QStringLiteral("Pesquisa"));
     app.OnException = [](QObject*, const Exception& e) { std::fprintf(stderr, "%s\n", e.Message().c_str()); };
-    test::SearchDatabase::Get();
+    korva::search::test::SearchDatabase::Get();
     return Show(app, argv[1]);
 }

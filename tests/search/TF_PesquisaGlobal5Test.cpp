@@ -14,7 +14,7 @@
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioButton.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 #include "platform/ui/ToolButton.h"
 #include "server/Server.h"
 
@@ -552,13 +552,13 @@ TEST_F(SearchDialogTest, FailedSortIsReportedAndTheNextSearchRewritesIt)
     auto server = server::Server::Open(test::SearchDatabase::Get().Folder());
     struct ClearFault {
         server::Server& s;
-        ~ClearFault() { s.clearFault(); }
+        ~ClearFault() { s.ClearFault(); }
     } clear{*server};
     OpenArgs a;
     a.defaultField = 2;
     a.defaultOperator = 3;
     const Variant v = Run(a, [&](TF_PesquisaGlobal5& d) {
-        server->setFault("*", "ORA-03113: end-of-file on communication channel");
+        server->SetFault("*", "ORA-03113: end-of-file on communication channel");
         ClickTitle(d, 1);
         ASSERT_EQ(reported.size(), 1u);
         EXPECT_EQ(reported[0], "ORA-03113: end-of-file on communication channel");
@@ -570,7 +570,7 @@ TEST_F(SearchDialogTest, FailedSortIsReportedAndTheNextSearchRewritesIt)
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(d.Query.SQL(), Statement(a.sql, "", "ORDER BY \"Descrição\""));
 
-        server->clearFault();
+        server->ClearFault();
         d.Word_Search->SetText("norte");
         Press(d.Word_Search, Qt::Key_F3);
         EXPECT_EQ(d.Query.SQL(),

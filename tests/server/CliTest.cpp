@@ -1,5 +1,6 @@
 // The command-line tool end to end.
 #include "ServerFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <sys/wait.h>
 
@@ -44,11 +45,12 @@ Output Tool(const std::vector<std::string>& args)
 
 TEST(Cli, InitUserSqlSet)
 {
-    const std::string dir = TempFolder("cli") + "/db";
+    const korva::test::TempFolder scratch("cli");
+    const std::string dir = scratch.File("db");
     Output init = Tool({"init", dir, "--scale", "0"});
     ASSERT_EQ(init.status, 0) << init.out;
-    EXPECT_NE(init.out.find("demo user: DEMO"), std::string::npos) << init.out;
-    EXPECT_NE(init.out.find("demo password: "), std::string::npos);
+    EXPECT_NE(init.out.find("usuário de demonstração: DEMO"), std::string::npos) << init.out;
+    EXPECT_NE(init.out.find("senha de demonstração: "), std::string::npos);
     EXPECT_NE(init.out.find(dir + "/module.conf"), std::string::npos);
     EXPECT_EQ(std::filesystem::status(dir + "/demo-credentials.conf").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -76,16 +78,14 @@ TEST(Cli, InitUserSqlSet)
     EXPECT_EQ(Tool({"sql", dir, "select 1 x from dual"}).out, "X\n1\n");
     EXPECT_EQ(Tool({"set", dir, "clock-offset", "7200"}).status, 0);
     EXPECT_EQ(Tool({"sql", dir, "select round((sysdate - sysdate) * 24) x from dual"}).out, "X\n0\n");
-    EXPECT_EQ(Server::Open(dir)->setting(setting::kClockOffset), "7200");
+    EXPECT_EQ(Server::Open(dir)->Setting(setting::kClockOffset), "7200");
     EXPECT_EQ(Tool({"set", dir, "role-password", "NOVASENHADOPAPEL123"}).status, 0);
     auto s = Session::Login(dir, "fiscal", "senha-fiscal");
-    EXPECT_NO_THROW(s->execute("SET ROLE KORVA_USER IDENTIFIED BY NOVASENHADOPAPEL123", {}));
+    EXPECT_NO_THROW(s->Execute("SET ROLE KORVA_USER IDENTIFIED BY NOVASENHADOPAPEL123", {}));
     EXPECT_NE(Tool({"set", dir, "no-such-key", "1"}).status, 0);
 
     EXPECT_EQ(Tool({"init", dir, "--scale", "0", "--force"}).status, 0);
     EXPECT_THROW(Session::Login(dir, "fiscal", "senha-fiscal"), korva::EDatabaseError);
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(dir).parent_path(), ec);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // Password hashing and the session's text formats, without a database.
 #include "server/NlsFormat.h"
 #include "server/PasswordHash.h"
-#include "server/Sha256.h"
 
 #include "platform/core/DateTime.h"
 
@@ -14,26 +13,47 @@ using namespace korva::server;
 
 namespace {
 
-std::string Hex(const Digest256& d) { return ToHex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size())); }
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes)
+        out += {digits[c >> 4], digits[c & 15]};
+    return out;
+}
 
 } // namespace
 
-TEST(Crypto, Sha256KnownVectors)
+TEST(Crypto, Pbkdf2KnownVectors)
 {
-    EXPECT_EQ(Hex(Sha256::Hash("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Hex(Sha256::Hash("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Hex(Sha256::Hash("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(Hex(Sha256::Hash(std::string(1000000, 'a'))), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-}
-
-TEST(Crypto, HmacAndPbkdf2KnownVectors)
-{
-    // RFC 4231 case 2 and RFC 7914 section 11.
-    EXPECT_EQ(Hex(HmacSha256("Jefe", "what do ya want for nothing?")), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-    EXPECT_EQ(ToHex(Pbkdf2Sha256("passwd", "salt", 1, 64)),
+    // RFC 7914 section 11.
+    EXPECT_EQ(Hex(Pbkdf2Sha256("passwd", "salt", 1, 64)),
               "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
               "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    EXPECT_EQ(Hex(Pbkdf2Sha256("Password", "NaCl", 80000, 64)),
+              "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+              "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+}
+
+TEST(Crypto, HashesStoredBeforeStillVerify)
+{
+    // Written by an earlier build of the server for "senha-do-legado": the
+    // stored form is unchanged, so databases made before log in as they did.
+    const std::string stored =
+        "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233ea$a7cc7393b76e8a9c519b4cffc9f1b9d64bdebe044e2be4e7738f050008545e4d";
+    EXPECT_TRUE(VerifyPassword("senha-do-legado", stored));
+    EXPECT_FALSE(VerifyPassword("senha-do-legad", stored));
+    struct Broken { const char* what; std::string stored; };
+    const Broken broken[] = {
+        {"other scheme", "pbkdf2-sha1$20000$63867a3e617131c00782bb66ef8233ea$a7cc7393b76e8a9c519b4cffc9f1b9d64bdebe044e2be4e7738f050008545e4d"},
+        {"no iterations", "pbkdf2-sha256$0$63867a3e617131c00782bb66ef8233ea$a7cc7393b76e8a9c519b4cffc9f1b9d64bdebe044e2be4e7738f050008545e4d"},
+        {"absurd iterations", "pbkdf2-sha256$99999999$63867a3e617131c00782bb66ef8233ea$a7cc7393b76e8a9c519b4cffc9f1b9d64bdebe044e2be4e7738f050008545e4d"},
+        {"odd hex", "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233e$a7cc7393b76e8a9c519b4cffc9f1b9d64bdebe044e2be4e7738f050008545e4d"},
+        {"not hex", "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233ea$zzcc7393b76e8a9c519b4cffc9f1b9d64bdebe044e2be4e7738f050008545e4d"},
+        {"part missing", "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233ea"},
+    };
+    for (const Broken& b : broken)
+        EXPECT_FALSE(VerifyPassword("senha-do-legado", b.stored)) << b.what;
 }
 
 TEST(Crypto, PasswordHashIsSaltedAndVerifies)
@@ -107,7 +127,7 @@ TEST(NlsFormat, ReadingNumbers)
             ParseNumber(bad, comma);
             ADD_FAILURE() << bad;
         } catch (const NlsError& e) {
-            EXPECT_EQ(e.message, "ORA-01722: invalid number") << bad;
+            EXPECT_STREQ(e.what(), "ORA-01722: invalid number") << bad;
         }
     }
 }
@@ -136,7 +156,7 @@ TEST(NlsFormat, DatesWriteAndReadBack)
             ParseDate(b.text, b.format);
             ADD_FAILURE() << b.text;
         } catch (const NlsError& e) {
-            EXPECT_EQ(e.message.substr(0, 9), b.error) << b.text << ": " << e.message;
+            EXPECT_EQ(std::string(e.what()).substr(0, 9), b.error) << b.text << ": " << e.what();
         }
     }
 }

@@ -73,23 +73,23 @@ TEST_F(Dialect, StatementsGiveTheServersResults)
 TEST_F(Dialect, ColumnTypesAndValues)
 {
     Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, data_emissao, valor_titulo, origem) VALUES (1, 45000.5, 10, 'M')");
-    auto cursor = session->execute("select data_emissao, valor_titulo, origem, sequencial_titulo_pagar + 0.5 soma, sysdate agora from korva_fin.titulo_pagar", {});
-    const auto& cols = cursor->columns();
+    auto cursor = session->Execute("select data_emissao, valor_titulo, origem, sequencial_titulo_pagar + 0.5 soma, sysdate agora from korva_fin.titulo_pagar", {});
+    const auto& cols = cursor->Columns();
     ASSERT_EQ(cols.size(), 5u);
     EXPECT_EQ(cols[0].type, db::FieldType::DateTime);
     EXPECT_EQ(cols[1].type, db::FieldType::Float);
     EXPECT_EQ(cols[2].type, db::FieldType::String);
     EXPECT_EQ(cols[3].type, db::FieldType::Float);
     EXPECT_EQ(cols[4].type, db::FieldType::DateTime);
-    ASSERT_TRUE(cursor->next());
-    EXPECT_EQ(cursor->value(0).Kind(), VarKind::Date);
-    EXPECT_DOUBLE_EQ(cursor->value(0).AsDateTime().value, 45000.5);
-    EXPECT_EQ(cursor->value(1).Kind(), VarKind::Double);
-    EXPECT_DOUBLE_EQ(cursor->value(1).AsDouble(), 10);
-    EXPECT_EQ(cursor->value(2).Kind(), VarKind::String);
-    EXPECT_DOUBLE_EQ(cursor->value(3).AsDouble(), 1.5);
-    EXPECT_EQ(cursor->value(4).Kind(), VarKind::Date);
-    EXPECT_FALSE(cursor->next());
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(0).Kind(), VarKind::Date);
+    EXPECT_DOUBLE_EQ(cursor->Value(0).AsDateTime().value, 45000.5);
+    EXPECT_EQ(cursor->Value(1).Kind(), VarKind::Double);
+    EXPECT_DOUBLE_EQ(cursor->Value(1).AsDouble(), 10);
+    EXPECT_EQ(cursor->Value(2).Kind(), VarKind::String);
+    EXPECT_DOUBLE_EQ(cursor->Value(3).AsDouble(), 1.5);
+    EXPECT_EQ(cursor->Value(4).Kind(), VarKind::Date);
+    EXPECT_FALSE(cursor->Next());
 }
 
 TEST_F(Dialect, BindValuesByKind)
@@ -106,26 +106,26 @@ TEST_F(Dialect, BindValuesByKind)
     Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, data_emissao) VALUES (1, 45000.25), (2, 45000)");
     EXPECT_EQ(Run("select sequencial_titulo_pagar s, data_emissao d from korva_fin.titulo_pagar where data_emissao = :d", params),
               "S\tD\n1\t2023-03-15 06:00:00\n");
-    auto cursor = session->execute("select logotipo from korva_fis.empresa where codigo_empresa = :empresa", params);
-    EXPECT_EQ(cursor->columns()[0].type, db::FieldType::Blob);
-    ASSERT_TRUE(cursor->next());
-    EXPECT_EQ(cursor->value(0).Kind(), VarKind::Blob);
-    EXPECT_EQ(cursor->value(0).RawBytes(), std::string("\x00\xFF\x10", 3));
+    auto cursor = session->Execute("select logotipo from korva_fis.empresa where codigo_empresa = :empresa", params);
+    EXPECT_EQ(cursor->Columns()[0].type, db::FieldType::Blob);
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(0).Kind(), VarKind::Blob);
+    EXPECT_EQ(cursor->Value(0).RawBytes(), std::string("\x00\xFF\x10", 3));
     // A named parameter without a value is the server's error.
-    EXPECT_THROW(session->execute("select :faltando x from dual", {}), EDatabaseError);
+    EXPECT_THROW(session->Execute("select :faltando x from dual", {}), EDatabaseError);
 }
 
 TEST_F(Dialect, InsertThroughTextFollowsTheSessionFormats)
 {
     // The shared routine binds every value as text; the server reads it by
     // the session's formats.
-    session->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
-    session->execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", Variant(1)}, {"DADOS", Variant("12,5")}});
-    session->execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", Variant(2)}, {"DADOS", Variant("05/03/2024")}});
-    session->execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", Variant(2)}, {"DADOS", Variant("06/03/2024 10:11:12")}});
+    session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
+    session->Execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", Variant(1)}, {"DADOS", Variant("12,5")}});
+    session->Execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", Variant(2)}, {"DADOS", Variant("05/03/2024")}});
+    session->Execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", Variant(2)}, {"DADOS", Variant("06/03/2024 10:11:12")}});
     EXPECT_EQ(Run("select numero from korva.clausula_in where chave = 1"), "NUMERO\n12.5\n");
     EXPECT_EQ(Run("select data from korva.clausula_in where chave = 2 order by data"), "DATA\n2024-03-05 00:00:00\n2024-03-06 10:11:12\n");
-    EXPECT_THROW(session->execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 1 , :DADOS )", {{"DADOS", Variant("abc")}}), EDatabaseError);
+    EXPECT_THROW(session->Execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 1 , :DADOS )", {{"DADOS", Variant("abc")}}), EDatabaseError);
 }
 
 TEST_F(Dialect, ErrorsComeInTheServersStyle)
@@ -140,7 +140,7 @@ TEST_F(Dialect, ErrorsComeInTheServersStyle)
     };
     for (const Err& e : errs) {
         try {
-            session->execute(e.sql, {})->next();
+            session->Execute(e.sql, {})->Next();
             ADD_FAILURE() << e.sql;
         } catch (const EDatabaseError& ex) {
             EXPECT_EQ(ex.Message().rfind(e.prefix, 0), 0u) << e.sql << ": " << ex.Message();

@@ -135,7 +135,7 @@ TEST_F(Routines, CompanyRightsAndCurrentCompany)
     EXPECT_EQ(Value("select korva.permissao_empresa(2) p from dual"), "1");
     EXPECT_EQ(Value("select korva.permissao_empresa(3) p from dual"), "0");
     EXPECT_EQ(Value("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "1");
-    session->execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Variant(7.0)}});
+    session->Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Variant(7.0)}});
     EXPECT_EQ(Value("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "7");
     // Another session keeps its own company.
     auto other = Session::Login(folder, kUser, kPassword);
@@ -147,13 +147,13 @@ TEST_F(Routines, NlsParametersChangeHowTextIsReadAndWritten)
     EXPECT_EQ(Value("select to_char(1.5) x from dual"), "1.5");
     EXPECT_EQ(Value("select to_number('2.5') x from dual"), "2.5");
     EXPECT_EQ(Value("select to_char(to_date('05-03-2024')) x from dual"), "05-03-2024");
-    session->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
+    session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
     EXPECT_EQ(Value("select to_char(1.5) x from dual"), "1,5");
     EXPECT_EQ(Value("select to_number('2,5') x from dual"), "2.5");
     EXPECT_THROW(Value("select to_number('2.5') x from dual"), EDatabaseError);
     EXPECT_EQ(Value("select to_char(to_date('05/03/2024 10:11:12')) x from dual"), "05/03/2024 10:11:12");
     EXPECT_EQ(Value("select to_char(1234.5, '9G999D99') x from dual"), " 1.234,50");
-    EXPECT_EQ(session->state().nls.dateFormat, "DD/MM/YYYY HH24:MI:SS");
+    EXPECT_EQ(session->State().nls.dateFormat, "DD/MM/YYYY HH24:MI:SS");
 }
 
 TEST_F(Routines, MensagemErro)
@@ -184,26 +184,26 @@ TEST_F(Routines, MensagemErro)
 TEST_F(Routines, PostingInconsistencies)
 {
     const char* add = "BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia(:e, :d, :c, :esp, :doc, :descr); END;";
-    session->execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D))}, {"C", Variant(10.0)}, {"ESP", Variant("NF")}, {"DOC", Variant("123")}, {"DESCR", Variant("Conta não encontrada")}});
-    session->execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D + 1))}, {"C", Variant(11.0)}, {"ESP", Variant("DP")}, {"DOC", Variant("124")}, {"DESCR", Variant("Histórico ausente")}});
-    EXPECT_EQ(session->state().pending.size(), 2u);
+    session->Execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D))}, {"C", Variant(10.0)}, {"ESP", Variant("NF")}, {"DOC", Variant("123")}, {"DESCR", Variant("Conta não encontrada")}});
+    session->Execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D + 1))}, {"C", Variant(11.0)}, {"ESP", Variant("DP")}, {"DOC", Variant("124")}, {"DESCR", Variant("Histórico ausente")}});
+    EXPECT_EQ(session->State().pending.size(), 2u);
     // The online posting fails with its marker; the pending rows stay.
     try {
-        session->execute("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.simula_erro_ctb('falhou'); END;", {});
+        session->Execute("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.simula_erro_ctb('falhou'); END;", {});
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
         EXPECT_NE(e.Message().find("CTB_ONLINE"), std::string::npos) << e.Message();
     }
-    EXPECT_EQ(session->state().pending.size(), 2u);
-    session->execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;", {});
-    EXPECT_TRUE(session->state().pending.empty());
+    EXPECT_EQ(session->State().pending.size(), 2u);
+    session->Execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;", {});
+    EXPECT_TRUE(session->State().pending.empty());
     EXPECT_EQ(Run("select codigo_empresa, data, chave, especie, documento, substr(descricao_erro, 1, 250) descricao from korva_fis.inconsistencia_contabilizacao i order by i.data, i.especie"),
               "CODIGO_EMPRESA\tDATA\tCHAVE\tESPECIE\tDOCUMENTO\tDESCRICAO\n"
               "1\t2023-03-15 00:00:00\t10\tNF\t123\tConta não encontrada\n"
               "1\t2023-03-16 00:00:00\t11\tDP\t124\tHistórico ausente\n");
-    session->execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D))}, {"C", Variant(12.0)}, {"ESP", Variant("NF")}, {"DOC", Variant("125")}, {"DESCR", Variant("x")}});
-    session->execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;", {});
-    EXPECT_TRUE(session->state().pending.empty());
+    session->Execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D))}, {"C", Variant(12.0)}, {"ESP", Variant("NF")}, {"DOC", Variant("125")}, {"DESCR", Variant("x")}});
+    session->Execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;", {});
+    EXPECT_TRUE(session->State().pending.empty());
     EXPECT_EQ(Value("select count(*) n from korva_fis.inconsistencia_contabilizacao"), "0");
 }
 

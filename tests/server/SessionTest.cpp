@@ -32,22 +32,22 @@ TEST_F(Sessions, LogIn)
     auto upper = Session::Login(folder, "AUDITOR", kPassword);
     EXPECT_EQ(RunOn(*upper, "select user from dual"), "USER\nAUDITOR\n");
     auto mixed = Session::Login(folder, "Auditor", kPassword);
-    EXPECT_EQ(mixed->state().user(), "AUDITOR");
+    EXPECT_EQ(mixed->State().User(), "AUDITOR");
     const std::string denied = "ORA-01017: invalid username/password; logon denied";
     EXPECT_EQ(MessageOf([&] { Session::Login(folder, kUser, "errada"); }), denied);
     EXPECT_EQ(MessageOf([&] { Session::Login(folder, kUser, ""); }), denied);
     EXPECT_EQ(MessageOf([&] { Session::Login(folder, "ninguem", kPassword); }), denied);
     EXPECT_EQ(MessageOf([&] { Session::Login(folder + "/nada", kUser, kPassword); }).substr(0, 9), "ORA-12154");
-    EXPECT_NE(upper->handle(), mixed->handle());
+    EXPECT_NE(upper->Handle(), mixed->Handle());
 }
 
 TEST_F(Sessions, AttachToALiveHandleOnly)
 {
     Run("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)");
     {
-        auto view = Session::Attach(session->handle());
-        EXPECT_EQ(view->handle(), session->handle());
-        EXPECT_FALSE(view->owner());
+        auto view = Session::Attach(session->Handle());
+        EXPECT_EQ(view->Handle(), session->Handle());
+        EXPECT_FALSE(view->Owner());
         EXPECT_EQ(RunOn(*view, "select c_value from korva.korva_session where name like '*BDE*%' order by n_value"), "C_VALUE\n2\n");
     }
     // Dropping the view leaves the session open.
@@ -57,26 +57,26 @@ TEST_F(Sessions, AttachToALiveHandleOnly)
     EXPECT_EQ(MessageOf([&] { Session::Attach(0); }), invalid);
     EXPECT_EQ(MessageOf([&] { Session::Attach(reinterpret_cast<std::uintptr_t>(session.get())); }), invalid);
     auto other = Session::Login(folder, kUser, kPassword);
-    const auto closedHandle = other->handle();
+    const auto closedHandle = other->Handle();
     auto view = Session::Attach(closedHandle);
-    other->close();
+    other->Close();
     EXPECT_EQ(MessageOf([&] { Session::Attach(closedHandle); }), invalid);
-    EXPECT_EQ(MessageOf([&] { view->execute("select 1 x from dual", {}); }).substr(0, 9), "ORA-01012");
+    EXPECT_EQ(MessageOf([&] { view->Execute("select 1 x from dual", {}); }).substr(0, 9), "ORA-01012");
 }
 
 TEST_F(Sessions, DriverEntry)
 {
     db::Driver* driver = korva_embedded_server_driver();
     ASSERT_NE(driver, nullptr);
-    auto own = driver->login({"SERVER NAME=" + folder, "NET PROTOCOL=TNS", "USER NAME=auditor", std::string("PASSWORD=") + kPassword});
-    auto cursor = own->execute("select user \"USER\" from dual", {});
-    ASSERT_TRUE(cursor->next());
-    EXPECT_EQ(cursor->value(0).RawBytes(), "AUDITOR");
-    auto attached = driver->attach(own->handle());
-    EXPECT_EQ(attached->handle(), own->handle());
-    EXPECT_EQ(MessageOf([&] { driver->login({"SERVER NAME=" + folder, "USER NAME=auditor", "PASSWORD=x"}); }),
+    auto own = driver->Login({"SERVER NAME=" + folder, "NET PROTOCOL=TNS", "USER NAME=auditor", std::string("PASSWORD=") + kPassword});
+    auto cursor = own->Execute("select user \"USER\" from dual", {});
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(0).RawBytes(), "AUDITOR");
+    auto attached = driver->Attach(own->Handle());
+    EXPECT_EQ(attached->Handle(), own->Handle());
+    EXPECT_EQ(MessageOf([&] { driver->Login({"SERVER NAME=" + folder, "USER NAME=auditor", "PASSWORD=x"}); }),
               "ORA-01017: invalid username/password; logon denied");
-    EXPECT_THROW(driver->attach(own->handle() + 1000), EDatabaseError);
+    EXPECT_THROW(driver->Attach(own->Handle() + 1000), EDatabaseError);
 }
 
 TEST_F(Sessions, SessionTablesArePrivate)
@@ -100,13 +100,13 @@ TEST_F(Sessions, SessionTablesArePrivate)
 
 TEST_F(Sessions, Role)
 {
-    EXPECT_FALSE(session->state().roleEnabled);
-    EXPECT_EQ(MessageOf([&] { session->execute("SET ROLE KORVA_USER IDENTIFIED BY ERRADA", {}); }),
+    EXPECT_FALSE(session->State().roleEnabled);
+    EXPECT_EQ(MessageOf([&] { session->Execute("SET ROLE KORVA_USER IDENTIFIED BY ERRADA", {}); }),
               "ORA-01979: missing or invalid password for role 'KORVA_USER'");
-    EXPECT_FALSE(session->state().roleEnabled);
-    EXPECT_EQ(MessageOf([&] { session->execute("SET ROLE OUTRO_PAPEL IDENTIFIED BY X", {}); }), "ORA-01919: role 'OUTRO_PAPEL' does not exist");
-    session->execute(std::string("SET ROLE KORVA_USER IDENTIFIED BY ") + kRolePassword, {});
-    EXPECT_TRUE(session->state().roleEnabled);
+    EXPECT_FALSE(session->State().roleEnabled);
+    EXPECT_EQ(MessageOf([&] { session->Execute("SET ROLE OUTRO_PAPEL IDENTIFIED BY X", {}); }), "ORA-01919: role 'OUTRO_PAPEL' does not exist");
+    session->Execute(std::string("SET ROLE KORVA_USER IDENTIFIED BY ") + kRolePassword, {});
+    EXPECT_TRUE(session->State().roleEnabled);
     // The installation's settings file carries the same password, for the module.
     std::ifstream conf(std::filesystem::path(folder) / kModuleConfFile);
     std::string line;
@@ -114,13 +114,13 @@ TEST_F(Sessions, Role)
     EXPECT_EQ(line, std::string("KORVA_ROLE_PASSWORD=") + kRolePassword);
     EXPECT_EQ(std::filesystem::status(std::filesystem::path(folder) / kModuleConfFile).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(server->setting(setting::kRolePasswordHash).find(kRolePassword), std::string::npos);
+    EXPECT_EQ(server->Setting(setting::kRolePasswordHash).find(kRolePassword), std::string::npos);
 }
 
 TEST_F(Sessions, CommitAndRollbackAreAccepted)
 {
-    EXPECT_NO_THROW(session->execute("COMMIT", {}));
-    EXPECT_NO_THROW(session->execute("ROLLBACK", {}));
+    EXPECT_NO_THROW(session->Execute("COMMIT", {}));
+    EXPECT_NO_THROW(session->Execute("ROLLBACK", {}));
 }
 
 TEST_F(Sessions, FaultInjection)
@@ -128,31 +128,31 @@ TEST_F(Sessions, FaultInjection)
     Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 10)");
     const char* query = "select korva_fin.pkg_titulo_pagar.valor_aberto(1, sysdate) v from dual";
     EXPECT_EQ(Value(query), "10");
-    server->setFault("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", "ORA-20010: Falha simulada no cálculo");
-    EXPECT_EQ(MessageOf([&] { session->execute(query, {})->next(); }), "ORA-20010: Falha simulada no cálculo");
+    server->SetFault("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", "ORA-20010: Falha simulada no cálculo");
+    EXPECT_EQ(MessageOf([&] { session->Execute(query, {})->Next(); }), "ORA-20010: Falha simulada no cálculo");
     // Other routines and plain statements still run.
     EXPECT_EQ(Value("select korva.permissao_empresa(1) p from dual"), "1");
-    server->setFault("*", "ORA-03113: end-of-file on communication channel");
-    EXPECT_EQ(MessageOf([&] { session->execute("select 1 x from dual", {}); }), "ORA-03113: end-of-file on communication channel");
-    EXPECT_EQ(MessageOf([&] { session->execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {}); }), "ORA-03113: end-of-file on communication channel");
-    server->clearFault();
+    server->SetFault("*", "ORA-03113: end-of-file on communication channel");
+    EXPECT_EQ(MessageOf([&] { session->Execute("select 1 x from dual", {}); }), "ORA-03113: end-of-file on communication channel");
+    EXPECT_EQ(MessageOf([&] { session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {}); }), "ORA-03113: end-of-file on communication channel");
+    server->ClearFault();
     EXPECT_EQ(Value(query), "10");
 }
 
 TEST_F(Sessions, AFaultOnATableFailsTheQueriesThatReadIt)
 {
     Exec("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, chave) VALUES (1, 7)");
-    server->setFault("korva_fis.INCONSISTENCIA_CONTABILIZACAO", "ORA-01115: IO error reading block");
+    server->SetFault("korva_fis.INCONSISTENCIA_CONTABILIZACAO", "ORA-01115: IO error reading block");
     const std::string fault = "ORA-01115: IO error reading block";
-    EXPECT_EQ(MessageOf([&] { session->execute("select i.* from korva_fis.inconsistencia_contabilizacao i", {}); }), fault);
+    EXPECT_EQ(MessageOf([&] { session->Execute("select i.* from korva_fis.inconsistencia_contabilizacao i", {}); }), fault);
     EXPECT_EQ(MessageOf([&] {
-                  session->execute("select 1 x from dual where exists (select 1 from korva_fis.inconsistencia_contabilizacao)", {});
+                  session->Execute("select 1 x from dual where exists (select 1 from korva_fis.inconsistencia_contabilizacao)", {});
               }),
               fault);
     // Other tables, and statements that change the faulty one, still run.
     EXPECT_EQ(Value("select count(*) n from korva_fis.empresa"), "0");
-    EXPECT_NO_THROW(session->execute("BEGIN  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;", {}));
-    server->clearFault();
+    EXPECT_NO_THROW(session->Execute("BEGIN  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;", {}));
+    server->ClearFault();
     EXPECT_EQ(Value("select count(*) n from korva_fis.inconsistencia_contabilizacao"), "0");
 }
 
@@ -161,26 +161,26 @@ TEST_F(Sessions, AOneTimeRoutineFaultOfOneSession)
     Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 10)");
     const char* query = "select korva_fin.pkg_titulo_pagar.valor_aberto(1, sysdate) v from dual";
     auto other = Session::Login(folder, kUser, kPassword);
-    session->state().failNextCall("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", "ORA-20999: CTB_ONLINE: rejeitado");
+    session->State().FailNextCall("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", "ORA-20999: CTB_ONLINE: rejeitado");
     // Other routines and other sessions are not touched, and the fault waits.
     EXPECT_EQ(Value("select korva.permissao_empresa(1) p from dual"), "1");
     EXPECT_EQ(RunOn(*other, query), "V\n10\n");
-    EXPECT_EQ(MessageOf([&] { session->execute(query, {})->next(); }), "ORA-20999: CTB_ONLINE: rejeitado");
+    EXPECT_EQ(MessageOf([&] { session->Execute(query, {})->Next(); }), "ORA-20999: CTB_ONLINE: rejeitado");
     EXPECT_EQ(Value(query), "10");
-    EXPECT_EQ(server->setting(setting::kFaultRoutine), "");
+    EXPECT_EQ(server->Setting(setting::kFaultRoutine), "");
 }
 
 TEST_F(Sessions, ClockOffset)
 {
     const auto sysdate = [&] {
-        auto c = session->execute("SELECT SYSDATE \"Data\" FROM DUAL", {});
-        EXPECT_TRUE(c->next());
-        return c->value(0).AsDateTime().value;
+        auto c = session->Execute("SELECT SYSDATE \"Data\" FROM DUAL", {});
+        EXPECT_TRUE(c->Next());
+        return c->Value(0).AsDateTime().value;
     };
     EXPECT_LT(std::fabs(sysdate() - ServerNow(0)), 60.0 / 86400);
-    server->setClockOffset(4 * 3600);
+    server->SetClockOffset(4 * 3600);
     EXPECT_LT(std::fabs(sysdate() - ServerNow(0) - 4.0 / 24), 60.0 / 86400);
-    server->setClockOffset(-4 * 3600);
+    server->SetClockOffset(-4 * 3600);
     EXPECT_LT(std::fabs(sysdate() - ServerNow(0) + 4.0 / 24), 60.0 / 86400);
 }
 
@@ -197,13 +197,13 @@ TEST_F(Sessions, RowsAreFetchedOnDemand)
     Exec("INSERT INTO korva_mat.familia (codigo_familia, descricao) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) SELECT i, 'f' || i FROM n");
     // Count the rows the statement really evaluated.
-    ASSERT_EQ(sqlite3_create_function_v2(session->state().db(), "korva_upper", 1, SQLITE_UTF8, nullptr, CountingUpper, nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_create_function_v2(session->State().Db(), "korva_upper", 1, SQLITE_UTF8, nullptr, CountingUpper, nullptr, nullptr, nullptr), SQLITE_OK);
     g_calls = 0;
-    auto cursor = session->execute("select upper(descricao) d from korva_mat.familia", {});
+    auto cursor = session->Execute("select upper(descricao) d from korva_mat.familia", {});
     EXPECT_LE(g_calls, 1);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(cursor->next());
-    EXPECT_EQ(cursor->value(0).RawBytes(), "f3");
+        ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(0).RawBytes(), "f3");
     EXPECT_EQ(g_calls, 3);
     cursor.reset();
     EXPECT_EQ(Value("select count(*) n from korva_mat.familia"), "50000");
@@ -213,7 +213,7 @@ TEST_F(Sessions, EveryFunctionTheAdapterEmitsIsRegistered)
 {
     const auto registered = [&](const std::string& name, int args) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(session->state().db(), "SELECT count(*) FROM pragma_function_list WHERE name = ?1 AND (narg = ?2 OR narg = -1)", -1, &st, nullptr);
+        sqlite3_prepare_v2(session->State().Db(), "SELECT count(*) FROM pragma_function_list WHERE name = ?1 AND (narg = ?2 OR narg = -1)", -1, &st, nullptr);
         sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 2, args);
         const bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
@@ -234,20 +234,20 @@ TEST_F(Sessions, EveryFunctionTheAdapterEmitsIsRegistered)
 TEST_F(Sessions, ClosedSessionFailsItsCursors)
 {
     Exec("INSERT INTO korva_mat.familia (codigo_familia) VALUES (1), (2)");
-    auto cursor = session->execute("select codigo_familia from korva_mat.familia", {});
-    ASSERT_TRUE(cursor->next());
-    session->close();
-    EXPECT_EQ(MessageOf([&] { cursor->next(); }).substr(0, 9), "ORA-01012");
-    EXPECT_EQ(MessageOf([&] { session->execute("select 1 x from dual", {}); }).substr(0, 9), "ORA-01012");
+    auto cursor = session->Execute("select codigo_familia from korva_mat.familia", {});
+    ASSERT_TRUE(cursor->Next());
+    session->Close();
+    EXPECT_EQ(MessageOf([&] { cursor->Next(); }).substr(0, 9), "ORA-01012");
+    EXPECT_EQ(MessageOf([&] { session->Execute("select 1 x from dual", {}); }).substr(0, 9), "ORA-01012");
 }
 
 TEST_F(Sessions, UsersAndCompanyRights)
 {
-    server->setUser("Gerente", "outra-senha", {3});
+    server->SetUser("Gerente", "outra-senha", {3});
     auto g = Session::Login(folder, "gerente", "outra-senha");
     EXPECT_EQ(RunOn(*g, "select korva.permissao_empresa(3) a, korva.permissao_empresa(1) b from dual"), "A\tB\n1\t0\n");
     // Replacing a user replaces its password and rights.
-    server->setUser("GERENTE", "nova", {1});
+    server->SetUser("GERENTE", "nova", {1});
     EXPECT_THROW(Session::Login(folder, "gerente", "outra-senha"), EDatabaseError);
     auto g2 = Session::Login(folder, "gerente", "nova");
     EXPECT_EQ(RunOn(*g2, "select korva.permissao_empresa(3) a, korva.permissao_empresa(1) b from dual"), "A\tB\n0\t1\n");
@@ -255,17 +255,15 @@ TEST_F(Sessions, UsersAndCompanyRights)
 
 TEST(DemoData, SameSeedSameDayGivesTheSameDatabase)
 {
-    const std::string a = TempFolder("demo-a"), b = TempFolder("demo-b");
     DemoOptions options;
     options.scale = 0.05;
     options.seed = 7;
     options.today = 45000;
-    const DemoResult ra = InitDemoDatabase(a, options);
-    InitDemoDatabase(b, options);
-    auto sa = Session::Login(a, ra.demoUser, ra.demoPassword);
+    const korva::test::TempDatabase a("demo-a", options), b("demo-b", options);
+    auto sa = a.Login(false);
     std::string user, password;
-    ASSERT_TRUE(ReadDemoCredentials(b, user, password));
-    auto sb = Session::Login(b, user, password);
+    ASSERT_TRUE(ReadDemoCredentials(b.Folder(), user, password));
+    auto sb = Session::Login(b.Folder(), user, password);
     const char* checks[] = {
         "select count(*) n, sum(valor_titulo) v, min(data_emissao) a, max(data_emissao) b from korva_fin.titulo_receber",
         "select count(*) n, sum(valor) v from korva_fin.recebimento_titulo",
@@ -288,12 +286,9 @@ TEST(DemoData, SameSeedSameDayGivesTheSameDatabase)
     }
     EXPECT_EQ(RunOn(*sa, "select korva.permissao_empresa(1) a, korva.permissao_empresa(2) b, korva.permissao_empresa(3) c from dual"), "A\tB\tC\n1\t1\t0\n");
     // Logos are images the report can show.
-    auto logo = sa->execute("select logotipo from korva_fis.empresa where codigo_empresa = 1", {});
-    ASSERT_TRUE(logo->next());
-    EXPECT_EQ(logo->value(0).RawBytes().substr(0, 2), "BM");
-    std::error_code ec;
-    std::filesystem::remove_all(a, ec);
-    std::filesystem::remove_all(b, ec);
+    auto logo = sa->Execute("select logotipo from korva_fis.empresa where codigo_empresa = 1", {});
+    ASSERT_TRUE(logo->Next());
+    EXPECT_EQ(logo->Value(0).RawBytes().substr(0, 2), "BM");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Runs translated statements on a real SQLite with stand-ins for the runtime
 // functions, so the dialect's meaning is checked on rows, not on text.
-#include "server/ExactSum.h"
+#include "server/CompensatedSum.h"
 #include "server/Adapter.h"
 #include "server/adapter/RuntimeNames.h"
 #include "tests/server_adapter/Statements.h"
@@ -163,7 +163,7 @@ void RegisterStandIns(sqlite3* db)
                                    sqlite3_result_double(c, std::trunc(sqlite3_value_double(v[0]) * scale) / scale);
                                },
                                nullptr, nullptr, nullptr);
-    korva::server::RegisterExactSum(db); // the real aggregate the adapter names for SUM
+    korva::server::RegisterSumFunction(db); // the real aggregate the adapter names for SUM
     fn(rt::kConcat, -1, [](sqlite3_context* c, int n, sqlite3_value** v) {
         std::string s;
         for (int i = 0; i < n; ++i)

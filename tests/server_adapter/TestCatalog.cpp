@@ -91,7 +91,7 @@ TestCatalog::TestCatalog()
     routine({"korva_fis", "pkg_inconsistencia_contabil", "zera_inconsistencia"}, 0, 0, true, ValueType::Unknown);
 }
 
-const TableDef* TestCatalog::findTable(const std::string& schema, const std::string& name) const
+const TableDef* TestCatalog::FindTable(const std::string& schema, const std::string& name) const
 {
     const std::string s = Lower(schema), n = Lower(name);
     for (const Entry& e : tables_) {
@@ -103,7 +103,7 @@ const TableDef* TestCatalog::findTable(const std::string& schema, const std::str
     return nullptr;
 }
 
-const RoutineDef* TestCatalog::findRoutine(const std::vector<std::string>& path) const
+const RoutineDef* TestCatalog::FindRoutine(const std::vector<std::string>& path) const
 {
     std::vector<std::string> wanted;
     for (const auto& p : path)

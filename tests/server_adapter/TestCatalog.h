@@ -13,8 +13,8 @@ class TestCatalog final : public Catalog {
 public:
     TestCatalog();
 
-    const TableDef* findTable(const std::string& schema, const std::string& name) const override;
-    const RoutineDef* findRoutine(const std::vector<std::string>& path) const override;
+    const TableDef* FindTable(const std::string& schema, const std::string& name) const override;
+    const RoutineDef* FindRoutine(const std::vector<std::string>& path) const override;
 
     struct Entry {
         std::string writtenSchema; // the schema the dialect names it by

@@ -1,52 +1,32 @@
 #include "tests/support/ServerFixture.h"
 
-#include "server/DemoData.h"
-
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
 namespace korva::test {
 
-ServerFixture::ServerFixture()
+ServerFixture::ServerFixture() : user(), password(), database_("test")
 {
-    char pattern[] = "/tmp/korva-test-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    folder_ = std::string(pattern) + "/db";
-    server::DemoOptions options;
-    options.scale = 0;
-    const auto created = server::InitDemoDatabase(folder_, options);
-    user = created.demoUser;
-    password = created.demoPassword;
-    session_ = server::Session::Login(folder_, user, password);
-    exec("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+    user = database_.User();
+    password = database_.Password();
+    session_ = database_.Login();
     dataBase = std::make_unique<db::Database>("Data_Base");
-    dataBase->AttachHandle(session_->handle());
+    dataBase->AttachHandle(session_->Handle());
 }
 
 ServerFixture::~ServerFixture()
 {
     dataBase.reset();
     session_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(folder_).parent_path(), ec);
 }
 
 void ServerFixture::PointModuleSettingsHere() const
 {
-    std::string rolePassword;
-    std::ifstream in(folder_ + "/module.conf");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("KORVA_ROLE_PASSWORD=", 0) == 0)
-            rolePassword = line.substr(20);
     setenv("KORVA_SETTINGS", "/nonexistent", 1);
-    setenv("KORVA_SERVER_NAME", folder_.c_str(), 1);
+    setenv("KORVA_SERVER_NAME", Folder().c_str(), 1);
     setenv("KORVA_USER_NAME", user.c_str(), 1);
     setenv("KORVA_PASSWORD", password.c_str(), 1);
-    setenv("KORVA_ROLE_PASSWORD", rolePassword.c_str(), 1);
+    setenv("KORVA_ROLE_PASSWORD", database_.RolePassword().c_str(), 1);
 }
 
 void ServerFixture::ClearModuleSettings()
@@ -55,21 +35,21 @@ void ServerFixture::ClearModuleSettings()
         unsetenv(v);
 }
 
-server::Server& ServerFixture::server() { return session_->state().server(); }
+server::Server& ServerFixture::GetServer() { return session_->State().GetServer(); }
 
-void ServerFixture::exec(const std::string& sql, const db::ParamValues& params)
+void ServerFixture::Exec(const std::string& sql, const db::ParamValues& params)
 {
-    auto cursor = session_->execute(sql, params);
-    while (cursor->next()) {
+    auto cursor = session_->Execute(sql, params);
+    while (cursor->Next()) {
     }
 }
 
-std::string ServerFixture::scalar(const std::string& sql, const db::ParamValues& params)
+std::string ServerFixture::Scalar(const std::string& sql, const db::ParamValues& params)
 {
-    auto cursor = session_->execute(sql, params);
-    if (!cursor->next())
+    auto cursor = session_->Execute(sql, params);
+    if (!cursor->Next())
         return {};
-    const Variant v = cursor->value(0);
+    const Variant v = cursor->Value(0);
     if (v.IsNull())
         return {};
     if (v.Kind() == VarKind::Double) {

@@ -1,10 +1,11 @@
 #pragma once
-// A small database for a test: schemas and the demo user only, in a temp
-// folder removed at the end, a session logged in as the demo user with the
-// suite's national-language settings, and the connection "Data_Base" on it.
+// A small database for a test: a TempDatabase without demo rows, a session
+// logged in as the demo user with the suite's national-language settings, and
+// the connection "Data_Base" on it.
 #include "platform/db/Database.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "tests/support/TempDatabase.h"
 
 #include <memory>
 #include <string>
@@ -16,13 +17,13 @@ public:
     ServerFixture();
     ~ServerFixture();
 
-    const std::string& folder() const { return folder_; }
-    server::Session& session() { return *session_; }
-    server::Server& server();
+    const std::string& Folder() const { return database_.Folder(); }
+    server::Session& Session() { return *session_; }
+    server::Server& GetServer();
     // Runs a statement of the dialect on the test's session.
-    void exec(const std::string& sql, const db::ParamValues& params = {});
+    void Exec(const std::string& sql, const db::ParamValues& params = {});
     // First column of the first row as text ("" for none or NULL).
-    std::string scalar(const std::string& sql, const db::ParamValues& params = {});
+    std::string Scalar(const std::string& sql, const db::ParamValues& params = {});
 
     // Points the module's installation settings (the environment it reads)
     // at this database, the demo user and the database's role password;
@@ -37,7 +38,7 @@ public:
     std::string user, password;
 
 private:
-    std::string folder_;
+    TempDatabase database_;
     std::unique_ptr<server::Session> session_;
 };
 

@@ -4,7 +4,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 
 #include <QPushButton>
 #include <QTest>

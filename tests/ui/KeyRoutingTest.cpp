@@ -5,7 +5,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/MessageDlg.h"
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
 
 #include <gtest/gtest.h>
 

@@ -58,12 +58,18 @@ TEST(LangTranslator, ADestroyedControlIsSkipped)
 {
     LangDispatcher dispatcher;
     LangTranslator translator;
-    auto* button = new SpeedButton;
-    translator.Add(button, TextKind::Caption, {"a", "b", "c"});
+    auto* gone = new SpeedButton;
+    SpeedButton kept;
+    translator.Add(gone, TextKind::Caption, {"a", "b", "c"});
+    translator.Add(&kept, TextKind::Caption, {"x", "y", "z"});
     translator.SetDispatcher(&dispatcher);
-    delete button;
-    dispatcher.SetActiveLanguage(3); // must not touch the freed button
-    SUCCEED();
+    delete gone;
+    // The freed button is left alone (the sanitizer build would catch a write
+    // to it) and the controls after it still change language.
+    dispatcher.SetActiveLanguage(3);
+    EXPECT_EQ(kept.Caption(), QStringLiteral("z"));
+    dispatcher.SetActiveLanguage(2);
+    EXPECT_EQ(kept.Caption(), QStringLiteral("y"));
 }
 
 TEST(LangDispatcher, NamesAndTheMainDispatcher)

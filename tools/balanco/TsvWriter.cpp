@@ -1,6 +1,6 @@
 #include "tools/balanco/TsvWriter.h"
 
-#include "server/cli/TsvWriter.h"
+#include "platform/db/TsvWriter.h"
 
 namespace korva::tools {
 
@@ -11,18 +11,13 @@ std::string cell(const db::Field& f)
     if (f.IsNull())
         return {};
     switch (f.DataType()) {
-    // Numbers and dates as the server's own tool writes them.
     case db::FieldType::Float:
     case db::FieldType::Integer:
-        return server::cli::TsvValue(Variant::FromDouble(f.AsFloat()));
+        return db::TsvValue(Variant::FromDouble(f.AsFloat()));
     case db::FieldType::DateTime:
-        return server::cli::TsvValue(Variant(f.AsDateTime()));
-    default: {
-        std::string s = f.AsString();
-        for (char& c : s)
-            if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-        return s;
-    }
+        return db::TsvValue(Variant(f.AsDateTime()));
+    default:
+        return db::TsvValue(Variant::FromString(f.AsString()), db::TsvText::Blanked);
     }
 }
 

@@ -7,8 +7,9 @@
 
 namespace korva::tools {
 
-// "[name]", the column names, then one line per row (values with tabs or line
-// breaks have them replaced by blanks so a row stays one line).
+// "[name]", the column names, then one line per row, values written by
+// db::TsvValue (texts with tabs or line breaks have them replaced by blanks
+// so a row stays one line).
 void WriteTsvSection(std::ostream& out, const std::string& name, db::Query& q);
 
 } // namespace korva::tools

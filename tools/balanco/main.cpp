@@ -10,6 +10,7 @@
 #include "tools/balanco/BalancoPdf.h"
 #include "tools/balanco/BalancoRun.h"
 #include "server/DemoData.h"
+#include "server/DriverRegistration.h"
 #include "tools/balanco/TsvWriter.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,7 @@ using namespace korva;
 
 int main(int argc, char** argv)
 {
+    server::RegisterEmbeddedDriver();
     tools::BalancoOptions opt;
     try {
         opt = tools::ParseBalancoOptions(std::vector<std::string>(argv + 1, argv + argc));

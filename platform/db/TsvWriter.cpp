@@ -1,14 +1,14 @@
-#include "server/cli/TsvWriter.h"
+#include "platform/db/TsvWriter.h"
 
 #include "platform/core/DateTime.h"
-#include "server/NlsFormat.h"
+#include "platform/core/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace korva::server::cli {
+namespace korva::db {
 
-std::string TsvValue(const Variant& v)
+std::string TsvValue(const Variant& v, TsvText text)
 {
     switch (v.Kind()) {
     case VarKind::Empty:
@@ -36,13 +36,16 @@ std::string TsvValue(const Variant& v)
     }
     std::string out;
     for (char c : v.RawBytes()) {
-        if (c == '\t')
+        const bool breaks = c == '\t' || c == '\n' || c == '\r';
+        if (breaks && text == TsvText::Blanked)
+            out += ' ';
+        else if (c == '\t')
             out += "\\t";
         else if (c == '\n')
             out += "\\n";
         else if (c == '\r')
             out += "\\r";
-        else if (c == '\\')
+        else if (c == '\\' && text == TsvText::Escaped)
             out += "\\\\";
         else
             out += c;
@@ -50,19 +53,19 @@ std::string TsvValue(const Variant& v)
     return out;
 }
 
-void WriteTsv(db::DriverCursor& cursor, std::ostream& out)
+void WriteTsv(DriverCursor& cursor, std::ostream& out)
 {
-    const auto& cols = cursor.columns();
+    const auto& cols = cursor.Columns();
     if (cols.empty())
         return;
     for (std::size_t i = 0; i < cols.size(); ++i)
         out << (i ? "\t" : "") << cols[i].name;
     out << '\n';
-    while (cursor.next()) {
+    while (cursor.Next()) {
         for (std::size_t i = 0; i < cols.size(); ++i)
-            out << (i ? "\t" : "") << TsvValue(cursor.value(static_cast<int>(i)));
+            out << (i ? "\t" : "") << TsvValue(cursor.Value(static_cast<int>(i)));
         out << '\n';
     }
 }
 
-} // namespace korva::server::cli
+} // namespace korva::db

@@ -1,4 +1,6 @@
-#include "platform/ui/TestServices.h"
+#include "tests/support/TestServices.h"
+
+#include <QPrinter>
 
 #include <QPrinter>
 

@@ -1,6 +1,7 @@
 #pragma once
-// Test doubles of the services, and a guard that puts them all in place for the
-// life of a test and the Qt ones back afterwards:
+// Test doubles of the services (the only ones: tests do not write their own),
+// and a guard that puts them all in place for the life of a test and the Qt
+// ones back afterwards:
 //
 //   korva::ui::TestServices svc;             // in the test body or fixture
 //   svc.messages->answers.push_back(mrYes);  // the next box answers Yes
@@ -29,8 +30,8 @@ public:
 
     std::vector<PrintDialogOptions> calls;
     std::deque<bool> answers; // default: accepted
-    // When set, the printer prints to this PDF file: an accepted dialog then
-    // prints something a test can read back.
+    // When set, the printer writes this PDF file instead of printing, so an
+    // accepted dialog leaves something the test can read back.
     QString pdfPath;
 };
 

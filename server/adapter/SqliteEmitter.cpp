@@ -1,0 +1,709 @@
+#include "server/adapter/SqliteEmitter.h"
+
+#include "server/adapter/Builtins.h"
+#include "server/adapter/Identifiers.h"
+#include "server/adapter/RuntimeNames.h"
+
+#include <algorithm>
+
+namespace korva::server::adapter {
+namespace rt = korva::server::runtime;
+
+namespace {
+
+const char* CompareOp(BinOp op)
+{
+    switch (op) {
+    case BinOp::Eq: return " = ";
+    case BinOp::Ne: return " <> ";
+    case BinOp::Lt: return " < ";
+    case BinOp::Le: return " <= ";
+    case BinOp::Gt: return " > ";
+    case BinOp::Ge: return " >= ";
+    default: return nullptr;
+    }
+}
+
+// The runtime function that performs a conversion; nullptr for none.
+const char* ConversionFunction(Conversion c)
+{
+    switch (c) {
+    case Conversion::ToNumber: return rt::kToNumber;
+    case Conversion::ToDate: return rt::kToDate;
+    case Conversion::NumberToText: return rt::kNumText;
+    case Conversion::DateToText: return rt::kDateText;
+    case Conversion::None:
+    case Conversion::Null: break;
+    }
+    return nullptr;
+}
+
+// The SQLite function of a built-in that maps to one call with its arguments
+// converted by the built-in table; nullptr for those written otherwise.
+const char* SqliteName(Fn fn)
+{
+    switch (fn) {
+    case Fn::Upper: return rt::kUpper;
+    case Fn::Lower: return rt::kLower;
+    case Fn::Substr: return rt::kSubstr;
+    case Fn::Instr: return rt::kInstr;
+    case Fn::Length: return rt::kLength;
+    case Fn::Lpad: return rt::kLpad;
+    case Fn::Rpad: return rt::kRpad;
+    case Fn::Replace: return rt::kReplace;
+    case Fn::Abs: return "abs";
+    case Fn::Sign: return "sign";
+    case Fn::Floor: return "floor";
+    case Fn::Ceil: return "ceil";
+    case Fn::Round: return rt::kRound;
+    case Fn::Trunc: return rt::kTruncNum; // of a number; of a date see emitBuiltin
+    // The runtime's compensated sum in place of SQLite's plain one.
+    case Fn::Sum: return rt::kSum;
+    case Fn::Avg: return "avg";
+    case Fn::Min: return "min";
+    case Fn::Max: return "max";
+    case Fn::Count: return "count";
+    case Fn::RowNumber: return "row_number";
+    case Fn::Rank: return "rank";
+    case Fn::DenseRank: return "dense_rank";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+std::string SqliteEmitter::Emit(const Statement& s, std::vector<std::string>& params)
+{
+    out_.clear();
+    params_ = &params;
+    switch (s.kind) {
+    case StmtKind::Query:
+        out_.reserve(256);
+        emitQuery(*s.query);
+        break;
+    case StmtKind::Insert: emitInsert(s); break;
+    case StmtKind::Update: emitUpdate(s); break;
+    case StmtKind::Delete: emitDelete(s); break;
+    case StmtKind::Call: emitProcedureCall(s); break;
+    case StmtKind::Block:
+    case StmtKind::Null:
+    case StmtKind::SetRole:
+    case StmtKind::Commit:
+    case StmtKind::Rollback:
+        break;
+    }
+    params_ = nullptr;
+    return std::move(out_);
+}
+
+// ---------------------------------------------------------------- queries
+
+void SqliteEmitter::emitQuery(const Query& query)
+{
+    for (size_t b = 0; b < query.branches.size(); ++b) {
+        if (b > 0) {
+            switch (query.ops[b - 1]) {
+            case SetOp::UnionAll: out_ += " UNION ALL "; break;
+            case SetOp::Union: out_ += " UNION "; break;
+            case SetOp::Intersect: out_ += " INTERSECT "; break;
+            case SetOp::Minus: out_ += " EXCEPT "; break;
+            }
+        }
+        emitSelect(*query.branches[b]);
+    }
+    if (!query.orderBy.empty()) {
+        out_ += " ORDER BY ";
+        emitOrderItems(query.orderBy, &query);
+    }
+}
+
+void SqliteEmitter::emitOrderItems(const std::vector<OrderItem>& items, const Query* query)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        const OrderItem& item = items[i];
+        if (i)
+            out_ += ", ";
+        if (item.outputIndex >= 0 && item.expr->kind == ExprKind::Number)
+            out_ += item.expr->text;
+        else if (item.outputIndex >= 0)
+            AppendQuoted(out_, query->columns[item.outputIndex].name);
+        else
+            emit(*item.expr);
+        out_ += item.desc ? " DESC" : " ASC";
+        // The dialect sorts NULLs as the largest value.
+        const int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
+        out_ += nulls == 1 ? " NULLS FIRST" : " NULLS LAST";
+    }
+}
+
+void SqliteEmitter::emitColumnOf(const FromItem& item, int column)
+{
+    AppendQuoted(out_, item.exposed);
+    out_ += '.';
+    AppendQuoted(out_, item.columns[column].name);
+}
+
+void SqliteEmitter::emitSelect(const Select& select)
+{
+    out_ += select.distinct ? "SELECT DISTINCT " : "SELECT ";
+    for (size_t i = 0; i < select.output.size(); ++i) {
+        const OutputColumn& c = select.output[i];
+        if (i)
+            out_ += ", ";
+        if (c.expr)
+            emit(*c.expr);
+        else
+            emitColumnOf(*c.item, c.column);
+        out_ += " AS ";
+        AppendQuoted(out_, c.def.name);
+    }
+    out_ += " FROM ";
+    for (size_t i = 0; i < select.from.size(); ++i) {
+        const FromItem& item = *select.from[i];
+        if (i) {
+            switch (item.join) {
+            case JoinKind::Comma: out_ += ", "; break;
+            case JoinKind::Inner: out_ += " JOIN "; break;
+            case JoinKind::Left: out_ += " LEFT JOIN "; break;
+            case JoinKind::Right: out_ += " RIGHT JOIN "; break;
+            case JoinKind::Full: out_ += " FULL JOIN "; break;
+            case JoinKind::Cross: out_ += " CROSS JOIN "; break;
+            }
+        }
+        emitFromItem(item);
+        if (item.on) {
+            out_ += " ON ";
+            emit(*item.on);
+        }
+    }
+    if (select.where) {
+        out_ += " WHERE ";
+        emit(*select.where);
+    }
+    if (!select.groupBy.empty()) {
+        out_ += " GROUP BY ";
+        for (size_t i = 0; i < select.groupBy.size(); ++i) {
+            if (i)
+                out_ += ", ";
+            // A number groups by that constant in the dialect; bare, SQLite would
+            // read it as a result column position.
+            if (select.groupBy[i]->kind == ExprKind::Number) {
+                out_ += "CAST(";
+                emit(*select.groupBy[i]);
+                out_ += " AS NUMERIC)";
+            } else {
+                emit(*select.groupBy[i]);
+            }
+        }
+    }
+    if (select.having) {
+        out_ += " HAVING ";
+        emit(*select.having);
+    }
+}
+
+void SqliteEmitter::emitFromItem(const FromItem& item)
+{
+    if (item.query) {
+        out_ += '(';
+        emitQuery(*item.query);
+        out_ += ')';
+    } else {
+        AppendQuoted(out_, item.def->schema);
+        out_ += '.';
+        AppendQuoted(out_, item.def->name);
+    }
+    out_ += " AS ";
+    AppendQuoted(out_, item.exposed);
+}
+
+// ---------------------------------------------------------------- expressions
+
+void SqliteEmitter::emitConverted(const Expr& e, Conversion conversion)
+{
+    if (conversion == Conversion::Null) {
+        out_ += "NULL";
+        return;
+    }
+    if (const char* function = ConversionFunction(conversion))
+        emitCall(function, e);
+    else
+        emit(e);
+}
+
+void SqliteEmitter::emitCall(const char* function, const Expr& e)
+{
+    out_ += function;
+    out_ += '(';
+    emit(e);
+    out_ += ')';
+}
+
+void SqliteEmitter::emitArgs(const std::vector<Expr*>& args)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i)
+            out_ += ", ";
+        emit(*args[i]);
+    }
+}
+
+void SqliteEmitter::emitConcat(const Expr& e)
+{
+    // Concatenation is associative: flatten the chain into one n-ary call.
+    std::vector<const Expr*> parts;
+    std::vector<const Expr*> pending{&e};
+    while (!pending.empty()) {
+        const Expr* x = pending.back();
+        pending.pop_back();
+        if (x->kind == ExprKind::Binary && x->op == BinOp::Concat) {
+            pending.push_back(x->args[1]);
+            pending.push_back(x->args[0]);
+        } else {
+            parts.push_back(x);
+        }
+    }
+    out_ += rt::kConcat;
+    out_ += '(';
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out_ += ", ";
+        emitConverted(*parts[i], Cast(*parts[i], ValueType::Text));
+    }
+    out_ += ')';
+}
+
+void SqliteEmitter::emit(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Number:
+        out_ += e.text;
+        return;
+    case ExprKind::String:
+        if (IsEmptyLiteral(e))
+            out_ += "NULL";
+        else
+            out_ += e.text;
+        return;
+    case ExprKind::Null:
+        out_ += "NULL";
+        return;
+    case ExprKind::Bind:
+        out_ += ':';
+        out_ += e.bind;
+        if (params_ && std::find(params_->begin(), params_->end(), e.bind) == params_->end())
+            params_->push_back(e.bind);
+        return;
+    case ExprKind::Sysdate:
+        out_ += rt::kSysdate;
+        out_ += "()";
+        return;
+    case ExprKind::User:
+        out_ += rt::kUser;
+        out_ += "()";
+        return;
+    case ExprKind::Column:
+        if (e.routine) {
+            out_ += e.routine->sqliteName;
+            out_ += "()";
+        } else {
+            emitColumnOf(*e.item, e.column);
+        }
+        return;
+    case ExprKind::Star:
+        return;
+    case ExprKind::Negate:
+        out_ += "(- ";
+        emitConverted(*e.args[0], Implicit(*e.args[0], ValueType::Number));
+        out_ += ')';
+        return;
+    case ExprKind::Not:
+        out_ += "(NOT ";
+        emit(*e.args[0]);
+        out_ += ')';
+        return;
+    case ExprKind::Binary: {
+        const Expr& l = *e.args[0];
+        const Expr& r = *e.args[1];
+        if (e.op == BinOp::Concat) {
+            emitConcat(e);
+            return;
+        }
+        out_ += '(';
+        if (const char* cmp = CompareOp(e.op)) {
+            emitConverted(l, Implicit(l, r.type));
+            out_ += cmp;
+            emitConverted(r, Implicit(r, l.type));
+        } else if (e.op == BinOp::And || e.op == BinOp::Or) {
+            emit(l);
+            out_ += e.op == BinOp::And ? " AND " : " OR ";
+            emit(r);
+        } else {
+            emitConverted(l, Implicit(l, ValueType::Number));
+            switch (e.op) {
+            case BinOp::Add: out_ += " + "; break;
+            case BinOp::Sub: out_ += " - "; break;
+            case BinOp::Mul: out_ += " * "; break;
+            // The dialect's division never truncates integers.
+            default: out_ += " * 1.0 / "; break;
+            }
+            emitConverted(r, Implicit(r, ValueType::Number));
+        }
+        out_ += ')';
+        return;
+    }
+    case ExprKind::IsNull:
+        out_ += '(';
+        emit(*e.args[0]);
+        out_ += e.negated ? " IS NOT NULL)" : " IS NULL)";
+        return;
+    case ExprKind::Like:
+        out_ += '(';
+        emitConverted(*e.args[0], Cast(*e.args[0], ValueType::Text));
+        out_ += e.negated ? " NOT LIKE " : " LIKE ";
+        emitConverted(*e.args[1], Cast(*e.args[1], ValueType::Text));
+        if (e.args.size() > 2) {
+            out_ += " ESCAPE ";
+            emitConverted(*e.args[2], Cast(*e.args[2], ValueType::Text));
+        }
+        out_ += ')';
+        return;
+    case ExprKind::Between: {
+        const Expr& x = *e.args[0];
+        const ValueType bound = FirstKnown(e.args[1]->type == ValueType::Text ? ValueType::Unknown : e.args[1]->type,
+                                           e.args[2]->type == ValueType::Text ? ValueType::Unknown : e.args[2]->type);
+        out_ += '(';
+        emitConverted(x, Implicit(x, bound));
+        out_ += e.negated ? " NOT BETWEEN " : " BETWEEN ";
+        emitConverted(*e.args[1], Implicit(*e.args[1], x.type));
+        out_ += " AND ";
+        emitConverted(*e.args[2], Implicit(*e.args[2], x.type));
+        out_ += ')';
+        return;
+    }
+    case ExprKind::InList: {
+        const Expr& x = *e.args[0];
+        ValueType listType = ValueType::Unknown;
+        for (size_t i = 1; i < e.args.size(); ++i)
+            if (e.args[i]->type != ValueType::Text)
+                listType = FirstKnown(listType, e.args[i]->type);
+        out_ += '(';
+        emitConverted(x, Implicit(x, listType));
+        out_ += e.negated ? " NOT IN (" : " IN (";
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            if (i > 1)
+                out_ += ", ";
+            emitConverted(*e.args[i], Implicit(*e.args[i], x.type));
+        }
+        out_ += "))";
+        return;
+    }
+    case ExprKind::InQuery:
+        out_ += '(';
+        emitConverted(*e.args[0], Implicit(*e.args[0], e.query->columns[0].type));
+        out_ += e.negated ? " NOT IN (" : " IN (";
+        emitQuery(*e.query);
+        out_ += "))";
+        return;
+    case ExprKind::Exists:
+        out_ += "(EXISTS (";
+        emitQuery(*e.query);
+        out_ += "))";
+        return;
+    case ExprKind::Subquery:
+        out_ += '(';
+        emitQuery(*e.query);
+        out_ += ')';
+        return;
+    case ExprKind::Case: {
+        out_ += "CASE";
+        size_t i = 0;
+        const Expr* operand = nullptr;
+        if (e.simpleCase) {
+            operand = e.args[0];
+            out_ += ' ';
+            emit(*operand);
+            i = 1;
+        }
+        const size_t pairsEnd = e.hasElse ? e.args.size() - 1 : e.args.size();
+        for (; i + 1 < pairsEnd; i += 2) {
+            out_ += " WHEN ";
+            if (operand)
+                emitConverted(*e.args[i], Implicit(*e.args[i], operand->type));
+            else
+                emit(*e.args[i]);
+            out_ += " THEN ";
+            emitConverted(*e.args[i + 1], Cast(*e.args[i + 1], e.type));
+        }
+        if (e.hasElse) {
+            out_ += " ELSE ";
+            emitConverted(*e.args.back(), Cast(*e.args.back(), e.type));
+        }
+        out_ += " END";
+        return;
+    }
+    case ExprKind::Function:
+        emitFunction(e);
+        return;
+    }
+}
+
+void SqliteEmitter::emitFunction(const Expr& e)
+{
+    if (e.routine) {
+        out_ += e.routine->sqliteName;
+        out_ += '(';
+        emitArgs(e.args);
+        out_ += ')';
+        return;
+    }
+    emitBuiltin(e);
+}
+
+void SqliteEmitter::emitAggregate(const Expr& e, const char* name)
+{
+    const Builtin& f = *e.builtin;
+    out_ += name;
+    out_ += '(';
+    if (e.countStar) {
+        out_ += '*';
+    } else if (!e.args.empty()) {
+        if (e.distinct)
+            out_ += "DISTINCT ";
+        emitConverted(*e.args[0], ForArgument(*e.args[0], f.ArgAt(0)));
+    }
+    out_ += ')';
+    if (!e.over)
+        return;
+    out_ += " OVER (";
+    if (!e.over->partition.empty()) {
+        out_ += "PARTITION BY ";
+        emitArgs(e.over->partition);
+    }
+    if (!e.over->order.empty()) {
+        if (!e.over->partition.empty())
+            out_ += ' ';
+        out_ += "ORDER BY ";
+        emitOrderItems(e.over->order, nullptr);
+    }
+    out_ += ')';
+}
+
+void SqliteEmitter::emitBuiltin(const Expr& e)
+{
+    const Builtin& f = *e.builtin;
+    const auto& a = e.args;
+    const size_t argc = a.size();
+    if (f.family != Family::Scalar)
+        return emitAggregate(e, SqliteName(f.fn));
+    switch (f.fn) {
+    case Fn::Mod:
+        // mod(a, 0) is a in the dialect; SQLite's mod gives NULL there.
+        out_ += "(CASE WHEN ";
+        emitConverted(*a[1], ForArgument(*a[1], f.ArgAt(1)));
+        out_ += " = 0 THEN ";
+        emitConverted(*a[0], ForArgument(*a[0], f.ArgAt(0)));
+        out_ += " ELSE mod(";
+        emitConverted(*a[0], ForArgument(*a[0], f.ArgAt(0)));
+        out_ += ", ";
+        emitConverted(*a[1], ForArgument(*a[1], f.ArgAt(1)));
+        out_ += ") END)";
+        return;
+    case Fn::ToChar: {
+        const ValueType t = a[0]->type;
+        if (t == ValueType::Text && argc == 1) {
+            emit(*a[0]);
+            return;
+        }
+        out_ += t == ValueType::Number ? rt::kNumText : t == ValueType::Date ? rt::kDateText : rt::kToChar;
+        out_ += '(';
+        emitArgs(a);
+        out_ += ')';
+        return;
+    }
+    case Fn::ToDate:
+        out_ += rt::kToDate;
+        out_ += '(';
+        emitArgs(a);
+        out_ += ')';
+        return;
+    case Fn::ToNumber:
+        if (a[0]->type == ValueType::Number)
+            emit(*a[0]);
+        else
+            emitCall(rt::kToNumber, *a[0]);
+        return;
+    case Fn::Nvl:
+        out_ += "ifnull(";
+        emit(*a[0]);
+        out_ += ", ";
+        emitConverted(*a[1], Cast(*a[1], e.type));
+        out_ += ')';
+        return;
+    case Fn::Nvl2:
+        out_ += "(CASE WHEN ";
+        emit(*a[0]);
+        out_ += " IS NOT NULL THEN ";
+        emitConverted(*a[1], Cast(*a[1], e.type));
+        out_ += " ELSE ";
+        emitConverted(*a[2], Cast(*a[2], e.type));
+        out_ += " END)";
+        return;
+    case Fn::Decode: {
+        // decode matches NULL with NULL; searches take the type of the first one.
+        const ValueType searchType = a[1]->type;
+        const ValueType subjectType = a[0]->type == ValueType::Text ? ValueType::Unknown : FirstKnown(a[0]->type, searchType);
+        out_ += "(CASE";
+        size_t i = 1;
+        for (; i + 1 < argc; i += 2) {
+            out_ += " WHEN ";
+            emitConverted(*a[0], Implicit(*a[0], searchType));
+            out_ += " IS ";
+            emitConverted(*a[i], Implicit(*a[i], subjectType));
+            out_ += " THEN ";
+            emitConverted(*a[i + 1], Cast(*a[i + 1], e.type));
+        }
+        if (i < argc) {
+            out_ += " ELSE ";
+            emitConverted(*a[i], Cast(*a[i], e.type));
+        }
+        out_ += " END)";
+        return;
+    }
+    case Fn::Coalesce:
+    case Fn::Greatest:
+    case Fn::Least:
+        if (argc == 1) {
+            emit(*a[0]);
+            return;
+        }
+        // SQLite's scalar max/min give NULL when any argument is NULL, as the dialect's
+        // greatest/least do.
+        out_ += f.fn == Fn::Coalesce ? "coalesce(" : f.fn == Fn::Greatest ? "max(" : "min(";
+        for (size_t i = 0; i < argc; ++i) {
+            if (i)
+                out_ += ", ";
+            emitConverted(*a[i], Cast(*a[i], e.type));
+        }
+        out_ += ')';
+        return;
+    case Fn::Trunc:
+        if (a[0]->type == ValueType::Date) {
+            emitCall(rt::kTruncDate, *a[0]);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // One runtime (or SQLite) function, each argument read as the table says.
+    out_ += SqliteName(f.fn);
+    out_ += '(';
+    for (size_t i = 0; i < argc; ++i) {
+        if (i)
+            out_ += ", ";
+        emitConverted(*a[i], ForArgument(*a[i], f.ArgAt(i)));
+    }
+    out_ += ')';
+}
+
+// ---------------------------------------------------------------- statements
+
+void SqliteEmitter::emitInsert(const Statement& s)
+{
+    const FromItem& target = *s.target;
+    const std::vector<int>& columns = s.targetColumns;
+    out_ += "INSERT INTO ";
+    AppendQuoted(out_, target.def->schema);
+    out_ += '.';
+    AppendQuoted(out_, target.def->name);
+    out_ += " (";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i)
+            out_ += ", ";
+        AppendQuoted(out_, target.columns[columns[i]].name);
+    }
+    out_ += ") ";
+    if (!s.query) {
+        out_ += "VALUES (";
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i)
+                out_ += ", ";
+            emitConverted(*s.values[i], Store(*s.values[i], target.columns[columns[i]].type));
+        }
+        out_ += ')';
+        return;
+    }
+    bool convert = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ValueType from = s.query->columns[i].type, to = target.columns[columns[i]].type;
+        if (from != to && (to == ValueType::Number || to == ValueType::Date || to == ValueType::Text)
+            && !(to == ValueType::Text && from == ValueType::Unknown))
+            convert = true;
+    }
+    if (!convert) {
+        emitQuery(*s.query);
+        return;
+    }
+    // Convert each value on its way into its column, as the server does.
+    out_ += "SELECT ";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i)
+            out_ += ", ";
+        const char* function = ConversionFunction(StoreType(s.query->columns[i].type, target.columns[columns[i]].type));
+        if (function) {
+            out_ += function;
+            out_ += '(';
+        }
+        AppendQuoted(out_, "korva$i");
+        out_ += '.';
+        AppendQuoted(out_, s.query->columns[i].name);
+        if (function)
+            out_ += ')';
+    }
+    out_ += " FROM (";
+    emitQuery(*s.query);
+    out_ += ") AS ";
+    AppendQuoted(out_, "korva$i");
+}
+
+void SqliteEmitter::emitUpdate(const Statement& s)
+{
+    const FromItem& target = *s.target;
+    out_ += "UPDATE ";
+    emitFromItem(target);
+    out_ += " SET ";
+    for (size_t i = 0; i < s.targetColumns.size(); ++i) {
+        if (i)
+            out_ += ", ";
+        const ColumnDef& column = target.columns[s.targetColumns[i]];
+        AppendQuoted(out_, column.name);
+        out_ += " = ";
+        emitConverted(*s.assignments[i].value, Store(*s.assignments[i].value, column.type));
+    }
+    if (s.where) {
+        out_ += " WHERE ";
+        emit(*s.where);
+    }
+}
+
+void SqliteEmitter::emitDelete(const Statement& s)
+{
+    out_ += "DELETE FROM ";
+    emitFromItem(*s.target);
+    if (s.where) {
+        out_ += " WHERE ";
+        emit(*s.where);
+    }
+}
+
+void SqliteEmitter::emitProcedureCall(const Statement& s)
+{
+    out_ += "SELECT ";
+    out_ += s.routine->sqliteName;
+    out_ += '(';
+    emitArgs(s.callArgs);
+    out_ += ')';
+}
+
+} // namespace korva::server::adapter
