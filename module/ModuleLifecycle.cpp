@@ -4,7 +4,10 @@
 #include "data/RotinasBanco.h"
 #include "framework/errors/TF_Erro.h"
 #include "framework/print/PrintDialogRoute.h"
+#include "framework/search/TF_PesquisaGlobal.h"
+#include "framework/search/TF_PesquisaGlobal2.h"
 #include "framework/search/TF_PesquisaGlobal5.h"
+#include "framework/search/TF_PesquisaGlobal5Report.h"
 #include "reports/balanco/TF_RBalancoPatrimonialFinanceiro.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/SysUtils.h"
@@ -38,7 +41,10 @@ void StartUp()
         application = new ui::Application(QStringLiteral("Balanço Patrimonial (Financeiro)"));
         print::RoutePrintDialogThroughServices();
         // The shared objects in their fixed order, each owned by the application object.
+        search::F_PesquisaGlobal = application->CreateForm<search::TF_PesquisaGlobal>(application);
+        search::F_PesquisaGlobal2 = application->CreateForm<search::TF_PesquisaGlobal2>(application);
         search::F_PesquisaGlobal5 = application->CreateForm<search::TF_PesquisaGlobal5>(application);
+        search::F_PesquisaGlobal5Report = application->CreateForm<search::TF_PesquisaGlobal5Report>(application);
         errors::F_Erro = application->CreateForm<errors::TF_Erro>(application);
         data::DataModule_Library = new data::TDataModule_Library(nullptr);
         application->OwnQObject(data::DataModule_Library);
@@ -57,7 +63,10 @@ void LibExit()
         if (object && application)
             application->Free(object);
     };
+    release(search::F_PesquisaGlobal);
+    release(search::F_PesquisaGlobal2);
     release(search::F_PesquisaGlobal5);
+    release(search::F_PesquisaGlobal5Report);
     release(errors::F_Erro);
     release(data::DataModule_Library);
     data::ControlTexts::Instance().SetActive(false);
@@ -98,7 +107,10 @@ std::string SharedObjectsAlive()
     auto add = [&names](const void* p, const char* name) {
         if (p) names += (names.empty() ? "" : ",") + std::string(name);
     };
+    add(search::F_PesquisaGlobal, "F_PesquisaGlobal");
+    add(search::F_PesquisaGlobal2, "F_PesquisaGlobal2");
     add(search::F_PesquisaGlobal5, "F_PesquisaGlobal5");
+    add(search::F_PesquisaGlobal5Report, "F_PesquisaGlobal5Report");
     add(errors::F_Erro, "F_Erro");
     add(data::DataModule_Library, "DataModule_Library");
     return names;

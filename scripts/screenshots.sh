@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # screenshots.sh [OUTDIR] [host arguments...]: shows the demo as a user sees
 # it, under pt_BR.UTF-8, on a virtual screen with a window manager, and takes
-# pictures of the balance sheet window, its preview and the print dialog
-# (default OUTDIR: build/screenshots). Needs a built tree (scripts/build.sh
-# build) and the demo database (scripts/demo.sh makes it).
+# pictures of the balance sheet window, its preview and the print dialog,
+# then of each search dialog in use (default OUTDIR: build/screenshots).
+# Needs a built tree (scripts/build.sh build) and the demo database
+# (scripts/demo.sh makes it). KORVA_SHOTS=search takes only the search dialogs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/screenshots}
 shift || true
 mkdir -p "$out"
 db=$root/build/demo-db
-if [ ! -f "$db/korva.db" ]; then
+if [ "${KORVA_SHOTS:-}" != search ] && [ ! -f "$db/korva.db" ]; then
   "$root/build/korva-server" init "$db" >/dev/null
 fi
 
@@ -33,9 +34,6 @@ sleep 1
 
 export LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
 unset QT_QPA_PLATFORM
-"$root/build/korva-host" --db "$db" "$@" &
-host=$!
-pids+=($host)
 
 # Waits for a window whose title matches, and raises it.
 wait_for() {
@@ -52,6 +50,10 @@ wait_for() {
 }
 shot() { import -window root "$out/$1.png"; echo "$out/$1.png"; }
 
+if [ "${KORVA_SHOTS:-}" != search ]; then
+"$root/build/korva-host" --db "$db" "$@" &
+host=$!
+pids+=($host)
 win=$(wait_for "Balanço Patrimonial")
 # The warehouses of company 1 in the demo.
 xdotool mousemove --window "$win" 150 180 click 1
@@ -80,3 +82,34 @@ sleep 1
 win=$(wait_for "Balanço Patrimonial")
 xdotool key alt+s
 wait "$host" || true
+fi
+
+# The search dialogs nobody in the module opens but the general one: a small
+# program shows each on a few warehouses and prints what it returned.
+dialog() {
+  "$root/build/show_search_dialogs" "$1" >"$out/pesquisa-$1.txt" &
+  dialog_pid=$!
+  pids+=($dialog_pid)
+  win=$(wait_for "^Pesquisa")
+}
+# Clicks at a point of the dialog, in its own coordinates.
+at() { xdotool mousemove --window "$win" "$1" "$2" click "${3:-1}"; sleep 0.5; }
+
+# Multiple selection: the inactive rows too (drawn red), two rows ticked.
+dialog 5report
+at 72 64
+at 20 172
+at 20 136
+shot pesquisa-5report
+xdotool key Escape
+wait "$dialog_pid" || true
+# The older ones with a search typed.
+for d in 2 1; do
+  dialog "$d"
+  xdotool type --delay 50 "central"
+  xdotool key Return
+  sleep 1
+  shot "pesquisa-$d"
+  xdotool key Escape
+  wait "$dialog_pid" || true
+done

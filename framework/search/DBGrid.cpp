@@ -43,7 +43,7 @@ void DBGrid::SetDataSource(DataSource* source)
         disconnect(source_, nullptr, this, nullptr);
     QueryTableModel* old = model_;
     source_ = source;
-    model_ = source ? new QueryTableModel(source, this) : nullptr;
+    model_ = source ? NewModel(source) : nullptr;
     setModel(model_);
     delete old;
     if (!source_)
@@ -60,6 +60,11 @@ void DBGrid::SetDataSource(DataSource* source)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentMoved(current); });
     followQuery();
+}
+
+QueryTableModel* DBGrid::NewModel(DataSource* source)
+{
+    return new QueryTableModel(source, this);
 }
 
 int DBGrid::CurrentRow() const

@@ -37,6 +37,8 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // The table model the grid shows its data source through.
+    virtual QueryTableModel* NewModel(DataSource* source);
 
 private:
     void followQuery();   // the query moved: the grid follows

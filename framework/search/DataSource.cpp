@@ -18,4 +18,9 @@ void DataSource::CurrentRowChanged()
     emit RowMoved();
 }
 
+void DataSource::RecordsEdited()
+{
+    emit Edited();
+}
+
 } // namespace korva::search

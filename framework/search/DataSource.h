@@ -22,10 +22,14 @@ public:
     void DataSetChanged();
     // The query's current row moved by code: bound controls follow it.
     void CurrentRowChanged();
+    // Values of rows already read changed in the query's copy (cached edits):
+    // bound controls show them again.
+    void RecordsEdited();
 
 signals:
     void Changed();
     void RowMoved();
+    void Edited();
 
 private:
     db::Query* dataSet_ = nullptr;

@@ -50,6 +50,7 @@ bool IsNumber(db::FieldType t)
 QueryTableModel::QueryTableModel(DataSource* source, QObject* parent) : QAbstractTableModel(parent), source_(source)
 {
     connect(source_, &DataSource::Changed, this, &QueryTableModel::Reload);
+    connect(source_, &DataSource::Edited, this, &QueryTableModel::RowsEdited);
     Reload();
 }
 
@@ -101,22 +102,63 @@ int QueryTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const
 {
+    if (!index.isValid())
+        return {};
+    return FieldData(index.row(), index.column(), role);
+}
+
+QVariant QueryTableModel::FieldData(int row, int field, int role) const
+{
     db::Query* q = DataSet();
-    if (!index.isValid() || !q || !q->Active() || index.row() >= rows_ || index.column() >= q->FieldCount())
+    if (!q || !q->Active() || row < 0 || row >= rows_ || field < 0 || field >= q->FieldCount())
         return {};
     try {
-        db::Field& field = q->Fields(index.column());
+        db::Field& f = q->Fields(field);
         if (role == Qt::TextAlignmentRole)
-            return IsNumber(field.DataType()) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+            return IsNumber(f.DataType()) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
         CurrentRowKeeper keep(*q);
-        q->SetRecNo(index.row() + 1);
-        return QString::fromStdString(field.DisplayText());
+        q->SetRecNo(row + 1);
+        return QString::fromStdString(f.DisplayText());
     } catch (...) {
         // Painting must never let an exception into Qt; the cell stays blank.
         return {};
     }
+}
+
+Variant QueryTableModel::FieldValue(int row, int field) const
+{
+    db::Query* q = DataSet();
+    if (!q || !q->Active() || row < 0 || row >= rows_ || field < 0 || field >= q->FieldCount())
+        return Variant::Null();
+    try {
+        CurrentRowKeeper keep(*q);
+        q->SetRecNo(row + 1);
+        return q->Fields(field).AsVariant();
+    } catch (...) {
+        return Variant::Null();
+    }
+}
+
+void QueryTableModel::SetFieldValue(int row, int field, const Variant& value)
+{
+    db::Query* q = DataSet();
+    if (!q || !q->Active() || row < 0 || row >= rows_)
+        return;
+    {
+        CurrentRowKeeper keep(*q);
+        q->SetRecNo(row + 1);
+        q->Fields(field).SetValue(value);
+    }
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void QueryTableModel::RowsEdited()
+{
+    TakeFetchedRows();
+    if (rows_ > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
 }
 
 QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const

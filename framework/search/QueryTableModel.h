@@ -2,6 +2,8 @@
 // The rows of a query as a table for a grid. Rows come from the query's cursor
 // only as the grid asks for them (canFetchMore / fetchMore), a batch at a time,
 // so a result of a million rows opens as fast as one of ten.
+#include "platform/core/Variant.h"
+
 #include <QAbstractTableModel>
 
 namespace korva::db {
@@ -34,6 +36,18 @@ public:
     void Reload();
 
     db::Query* DataSet() const;
+
+protected:
+    // One result column's cell in a row shown (counted from 0), for a role;
+    // reading it leaves the query's current row where it was.
+    QVariant FieldData(int row, int field, int role) const;
+    // The cell's value; null outside the rows shown or on a closed query.
+    Variant FieldValue(int row, int field) const;
+    // A cached edit of one cell: the query's copy of the row changes, never
+    // the database.
+    void SetFieldValue(int row, int field, const Variant& value);
+    // Every row shown is drawn again.
+    void RowsEdited();
 
 private:
     DataSource* source_;

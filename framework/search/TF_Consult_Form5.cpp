@@ -3,7 +3,7 @@
 #include "framework/print/ToolGlyphs.h"
 #include "framework/search/DBGrid.h"
 #include "framework/search/DataSource.h"
-#include "framework/search/SqlText.h"
+#include "framework/search/SearchCore.h"
 #include "framework/search/TF_PesquisaGlobal5.h"
 #include "platform/db/Query.h"
 #include "platform/ui/SpeedButton.h"

@@ -2,7 +2,7 @@
 
 #include "framework/search/DBGrid.h"
 #include "framework/search/DataSource.h"
-#include "framework/search/SqlText.h"
+#include "framework/search/SearchControls.h"
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ComboBox.h"
@@ -13,96 +13,33 @@
 #include "platform/ui/RadioButton.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolButton.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <QBoxLayout>
-#include <QGuiApplication>
 
 namespace korva::search {
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
-namespace {
-
-using HourGlass = ui::WaitCursor;
-
-bool Contains(const std::string& line, const char* marker)
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject* owner)
+    : SearchDialog(owner, {QStringLiteral("F_PesquisaGlobal5"), true, QStringLiteral("&Localizar"),
+                           QStringLiteral("Localizar")})
 {
-    return line.find(marker) != std::string::npos;
-}
-
-const QStringList& Operators()
-{
-    static const QStringList ops{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                                 QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-                                 QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
-    return ops;
-}
-
-} // namespace
-
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject* owner) : ui::Form(owner)
-{
-    setObjectName(QStringLiteral("F_PesquisaGlobal5"));
-    SetCaption(QStringLiteral("Pesquisa "));
-    SetBorderStyle(ui::BorderStyle::Sizeable);
-    SetPosition(ui::FormPosition::ScreenCenter);
     buildLayout();
     SetClientSize(540, 438);
     bindEvents();
 }
 
-TF_PesquisaGlobal5::~TF_PesquisaGlobal5()
-{
-    // The grid outlives this object's members (Qt frees children later): it
-    // must let go of the query before the query goes.
-    DataSource1->SetDataSet(nullptr);
-    Query.AfterOpen = nullptr;
-}
-
 void TF_PesquisaGlobal5::buildLayout()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    ToolBar1 = new ui::ToolBar(this);
-    ToolBar1->SetButtonSize(70, 26);
-    B_OK = new ui::ToolButton(ToolBar1);
-    B_OK->SetCaption(QStringLiteral("&OK"));
-    B_Cancela = new ui::ToolButton(ToolBar1);
-    B_Cancela->SetCaption(QStringLiteral("&Cancela"));
-    ToolButton1 = new ui::ToolButton(ToolBar1, ui::ToolButtonStyle::Divider);
-    B_Localiza = new ui::ToolButton(ToolBar1);
-    B_Localiza->SetCaption(QStringLiteral("&Localizar"));
-    B_Localiza->SetHint(QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    B_Tabela = new ui::ToolButton(ToolBar1);
-    B_Tabela->SetCaption(QStringLiteral("&Tabela"));
-    for (QWidget* w : {static_cast<QWidget*>(B_OK), static_cast<QWidget*>(B_Cancela), static_cast<QWidget*>(ToolButton1),
-                       static_cast<QWidget*>(B_Localiza), static_cast<QWidget*>(B_Tabela)})
-        ToolBar1->Add(w);
-    B_Tabela->SetVisible(false);
-    root->addWidget(ToolBar1);
-
+    B_Localiza = LocalizaButton();
     Panel1 = new ui::Panel(this);
     auto* row = new QHBoxLayout(Panel1);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    ComboBox1 = new ui::ComboBox(Panel1);
+    CreateSearchRow(Panel1, SearchOperators());
     ComboBox1->setMinimumWidth(140);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = new ui::ComboBox(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->SetItems(Operators());
-    Word_Search = new ui::Edit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
     auto* cases = new QVBoxLayout;
     cases->setSpacing(0);
-    RadioMaiuscula = new ui::RadioButton(QStringLiteral("&Maiúsculas"), Panel1);
-    RadioMinuscula = new ui::RadioButton(QStringLiteral("Mi&núsculas"), Panel1);
-    RadioIdentico = new ui::RadioButton(QStringLiteral("&Idêntico"), Panel1);
-    RadioMaiuscula->SetChecked(true);
     cases->addWidget(RadioMaiuscula);
     cases->addWidget(RadioMinuscula);
     cases->addWidget(RadioIdentico);
@@ -110,38 +47,22 @@ void TF_PesquisaGlobal5::buildLayout()
     row->addWidget(ComboBox2, 0, Qt::AlignTop);
     row->addWidget(Word_Search, 1, Qt::AlignTop);
     row->addLayout(cases);
-    root->addWidget(Panel1);
+    Root()->addWidget(Panel1);
 
-    DBGrid1 = new DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    root->addWidget(DBGrid1, 1);
+    DBGrid1 = AddGrid();
 
-    DataSource1 = new DataSource(this);
-    DataSource1->SetDataSet(&Query);
-    DBGrid1->SetDataSource(DataSource1);
-
-    PopupMenu1 = new ui::PopupMenu(this);
-    Pesquisar1 = PopupMenu1->AddItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3));
-    OK1 = PopupMenu1->AddItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->AddItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
     SetPopupMenu(PopupMenu1);
     PopupMenu1->AttachTo(DBGrid1);
-
-    PopupMenu2 = new ui::PopupMenu(this);
-    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return));
+    Localizar1 = SearchRowEntry();
     PopupMenu2->AttachTo(Word_Search);
 }
 
 void TF_PesquisaGlobal5::bindEvents()
 {
-    B_OK->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::B_OKClick);
-    B_Cancela->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::B_CancelaClick);
     B_Localiza->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::B_LocalizaClick);
     DBGrid1->OnDblClick = ui::Bind(this, &TF_PesquisaGlobal5::DBGrid1DblClick);
     DBGrid1->OnTitleClick = [this](QObject*, int column) { DBGrid1TitleClick(column); };
     Pesquisar1->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::Pesquisar1Click);
-    OK1->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::OK1Click);
-    Cancela1->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::Cancela1Click);
     Localizar1->OnClick = ui::Bind(this, &TF_PesquisaGlobal5::Localizar1Click);
     Word_Search->OnChange = ui::Bind(this, &TF_PesquisaGlobal5::Word_SearchChange);
     Word_Search->OnKeyDown = ui::Bind(this, &TF_PesquisaGlobal5::Word_SearchKeyDown);
@@ -155,32 +76,20 @@ void TF_PesquisaGlobal5::bindEvents()
 Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                  pgStyle Style, const std::string& OrderField)
 {
-    // Between openings the query stays closed, whatever way this one ends.
-    struct CloseQuery {
-        TF_PesquisaGlobal5* f;
-        ~CloseQuery()
-        {
-            f->Query.Close();
-            f->DataSource1->DataSetChanged();
-        }
-    } closeQuery{this};
+    const QueryClosedAfter closed{this};
 
     Query.Close();
-    std::vector<std::string> lines{"SELECT * FROM (", SQL, ")", kWhereMarker, kOrderByMarker};
+    std::vector<std::string> lines = WrappedStatement("SELECT * FROM (", SQL, ")");
     const std::string order = Trim(OrderField);
     if (!order.empty())
         lines.push_back("ORDER BY " + QuotedName(order));
-    Query.SetSQL(lines);
-    DataSource1->DataSetChanged();
-    Query.Open();
+    ReopenWith(Query, *DataSource1, lines);
 
     if (Style == pgWordSearch) {
         B_Localiza->SetVisible(true);
         Panel1->setVisible(true);
         Pesquisar1->SetEnabled(true);
-        QStringList names;
-        for (int i = 0; i < Query.FieldCount(); ++i)
-            names << QString::fromStdString(Query.Fields(i).FieldName());
+        const QStringList names = FieldNames(Query);
         ComboBox1->SetItems(names);
         int rowid = -1;
         for (int i = 0; i < names.size(); ++i)
@@ -199,8 +108,7 @@ Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int De
                 --chosen;
         }
         ComboBox1->SetItemIndex(chosen);
-        const int op = DefaultOperator - 1;
-        ComboBox2->SetItemIndex(op >= 0 && op < ComboBox2->count() ? op : -1);
+        SelectPosition(ComboBox2, DefaultOperator);
         Modo = 1;
     } else {
         B_Localiza->SetVisible(false);
@@ -217,83 +125,17 @@ Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int De
 
 std::string TF_PesquisaGlobal5::Predicado(const std::string& operador, const std::string& valor)
 {
-    const std::string v = Trim(valor);
-    if (operador == "Iniciado")
-        return "LIKE " + TextLiteral(v + "%") + " ";
-    if (operador == "Finalizado")
-        return "LIKE " + TextLiteral("%" + v) + " ";
-    if (operador == "Contendo")
-        return "LIKE " + TextLiteral("%" + v + "%") + " ";
-    return operador + " " + TextLiteral(v) + " ";
-}
-
-void TF_PesquisaGlobal5::B_OKClick(QObject*)
-{
-    SetModalResult(ui::mrOk);
-}
-
-void TF_PesquisaGlobal5::B_CancelaClick(QObject*)
-{
-    SetModalResult(ui::mrCancel);
+    return search::Predicado(operador, valor);
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
 {
     HourGlass busy;
-
     std::vector<std::string> lines = Query.SQL();
-    int w = 0;
-    int o = 0;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        if (Contains(lines[static_cast<std::size_t>(i)], kWhereMarker))
-            w = i;
-        if (Contains(lines[static_cast<std::size_t>(i)], kOrderByMarker))
-            o = i;
-    }
-    if (o > w)
-        lines.erase(lines.begin() + w, lines.begin() + o);
-
-    const std::string field = QuotedName(ComboBox1->Text().toStdString());
-    const QString typed = Word_Search->Text();
-    std::string expression;
-    std::string value;
-    if (RadioMaiuscula->Checked()) {
-        value = typed.toUpper().toStdString();
-        expression = "Upper(" + field + ")";
-    } else if (RadioMinuscula->Checked()) {
-        value = typed.toLower().toStdString();
-        expression = "Lower(" + field + ")";
-    } else {
-        value = typed.toStdString();
-        expression = field;
-    }
-    lines.insert(lines.begin() + w, kWhereMarker);
-    lines.insert(lines.begin() + w + 1,
-                 "WHERE " + expression + " " + Predicado(ComboBox2->Text().toStdString(), value));
-
-    Query.SetSQL(lines);
-    // Shown empty now, so that a statement that fails leaves an empty grid.
-    DataSource1->DataSetChanged();
-    Query.Open();
-
+    ReplaceCondition(lines, TypedCondition());
+    ReopenWith(Query, *DataSource1, lines);
     busy.Restore();
-
-    if (Query.IsEmpty())
-        return;
-    Query.First();
-    int count = 0;
-    while (!Query.Eof()) {
-        ++count;
-        if (count == 2) {
-            Query.First();
-            DataSource1->CurrentRowChanged();
-            Abort();
-        }
-        Query.Next();
-    }
-    DataSource1->CurrentRowChanged();
-    if (count == 1)
-        B_OKClick(this);
+    ApplySingleRowRule(Query, *DataSource1, [this] { B_OKClick(this); });
 }
 
 void TF_PesquisaGlobal5::DBGrid1DblClick(QObject* Sender)
@@ -303,34 +145,12 @@ void TF_PesquisaGlobal5::DBGrid1DblClick(QObject* Sender)
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column)
 {
-    HourGlass busy;
-    const std::string name = Query.Fields(Column).FieldName();
-    std::vector<std::string> lines = Query.SQL();
-    int o = 0;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-        if (Contains(lines[static_cast<std::size_t>(i)], kOrderByMarker))
-            o = i;
-    lines.erase(lines.begin() + o, lines.end());
-    lines.push_back(kOrderByMarker);
-    lines.push_back("ORDER BY " + QuotedName(name));
-    Query.SetSQL(lines);
-    DataSource1->DataSetChanged();
-    Query.Open();
+    SortByTitle(Query, *DataSource1, Query.Fields(Column).FieldName());
 }
 
 void TF_PesquisaGlobal5::Pesquisar1Click(QObject* Sender)
 {
     B_LocalizaClick(Sender);
-}
-
-void TF_PesquisaGlobal5::OK1Click(QObject* Sender)
-{
-    B_OKClick(Sender);
-}
-
-void TF_PesquisaGlobal5::Cancela1Click(QObject* Sender)
-{
-    B_CancelaClick(Sender);
 }
 
 void TF_PesquisaGlobal5::Localizar1Click(QObject* Sender)
@@ -348,10 +168,8 @@ void TF_PesquisaGlobal5::Word_SearchChange(QObject*)
 
 void TF_PesquisaGlobal5::Word_SearchKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers)
 {
-    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
-        return;
-    Key = 0;
-    B_LocalizaClick(Sender);
+    if (TakeEnter(Key))
+        B_LocalizaClick(Sender);
 }
 
 void TF_PesquisaGlobal5::FormShow(QObject*)

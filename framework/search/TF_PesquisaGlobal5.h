@@ -3,39 +3,34 @@
 // statement, lets the user narrow them with one condition on one column and
 // sort them by a column title, and returns one column of the accepted row.
 // One shared instance (F_PesquisaGlobal5) serves every caller through Open.
+#include "framework/search/SearchControls.h"
+#include "framework/search/SearchCore.h"
+#include "framework/search/SearchDialog.h"
 #include "platform/core/Variant.h"
-#include "platform/db/Query.h"
-#include "platform/ui/Form.h"
 
 #include <string>
 
 namespace korva::ui {
 class ComboBox;
 class Edit;
-class MenuItem;
 class Panel;
-class PopupMenu;
 class RadioButton;
-class ToolBar;
-class ToolButton;
 } // namespace korva::ui
 
 namespace korva::search {
 
-class DataSource;
 class DBGrid;
 
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
-class TF_PesquisaGlobal5 : public ui::Form {
+class TF_PesquisaGlobal5 : public SearchDialog, public SearchRow {
     Q_OBJECT
 public:
     // The comment lines after which the condition line and the sort line live.
-    static constexpr const char* kWhereMarker = "/* Clausula WHERE */";
-    static constexpr const char* kOrderByMarker = "/* Clausula ORDER BY */";
+    static constexpr const char* kWhereMarker = search::kWhereMarker;
+    static constexpr const char* kOrderByMarker = search::kOrderByMarker;
 
     explicit TF_PesquisaGlobal5(QObject* owner = nullptr);
-    ~TF_PesquisaGlobal5() override;
 
     // Shows the dialog modally over the rows of SQL and returns column
     // ResultField (from 1) of the accepted row, with the column's own type;
@@ -51,41 +46,18 @@ public:
     // trimmed and written as a text literal), ending in one blank.
     static std::string Predicado(const std::string& operador, const std::string& valor);
 
-    // Controls, top to bottom.
-    ui::ToolBar* ToolBar1;
-    ui::ToolButton* B_OK;
-    ui::ToolButton* B_Cancela;
-    ui::ToolButton* ToolButton1; // divider
+    // Its own controls: the toolbar's search button, the search row (around
+    // the controls of SearchRow), the grid, and the search field's menu entry.
     ui::ToolButton* B_Localiza;
-    ui::ToolButton* B_Tabela;
     ui::Panel* Panel1;
-    ui::ComboBox* ComboBox1;
-    ui::ComboBox* ComboBox2;
-    ui::Edit* Word_Search;
-    ui::RadioButton* RadioMaiuscula;
-    ui::RadioButton* RadioMinuscula;
-    ui::RadioButton* RadioIdentico;
     DBGrid* DBGrid1;
-
-    // Non-visual parts.
-    db::Query Query{"Data_Base"};
-    DataSource* DataSource1;
-    ui::PopupMenu* PopupMenu1;
-    ui::MenuItem* Pesquisar1;
-    ui::MenuItem* OK1;
-    ui::MenuItem* Cancela1;
-    ui::PopupMenu* PopupMenu2;
     ui::MenuItem* Localizar1;
 
-    // Handlers.
-    void B_OKClick(QObject* Sender);
-    void B_CancelaClick(QObject* Sender);
+    // Handlers besides the common ones.
     void B_LocalizaClick(QObject* Sender);
     void DBGrid1DblClick(QObject* Sender);
     void DBGrid1TitleClick(int Column);
     void Pesquisar1Click(QObject* Sender);
-    void OK1Click(QObject* Sender);
-    void Cancela1Click(QObject* Sender);
     void Localizar1Click(QObject* Sender);
     void Word_SearchChange(QObject* Sender);
     void Word_SearchKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
@@ -95,7 +67,6 @@ public:
 private:
     void buildLayout();
     void bindEvents();
-
     // 1 while the current opening offers the search row, else 0.
     int Modo = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The hourglass for the length of a piece of work, back to normal on every
 // way out, failures included.
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace korva::ui {

@@ -3,6 +3,10 @@
 #include "data/DataModuleLibrary.h"
 #include "data/RotinasBanco.h"
 #include "framework/errors/TF_Erro.h"
+#include "framework/search/TF_PesquisaGlobal.h"
+#include "framework/search/TF_PesquisaGlobal2.h"
+#include "framework/search/TF_PesquisaGlobal5.h"
+#include "framework/search/TF_PesquisaGlobal5Report.h"
 #include "module/ModuleLifecycle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace korva;
@@ -51,14 +56,36 @@ protected:
 
 TEST_F(Module, StartUpCreatesTheSharedObjectsInOrderAndSetsTheDateFormat)
 {
-    EXPECT_EQ(module::SharedObjectsAlive(), "F_PesquisaGlobal5,F_Erro,DataModule_Library");
+    EXPECT_EQ(module::SharedObjectsAlive(),
+              "F_PesquisaGlobal,F_PesquisaGlobal2,F_PesquisaGlobal5,F_PesquisaGlobal5Report,F_Erro,DataModule_Library");
+    // Created in that order, each owned by the module's application object.
+    const std::vector<QObject*> shared{search::F_PesquisaGlobal,        search::F_PesquisaGlobal2,
+                                       search::F_PesquisaGlobal5,       search::F_PesquisaGlobal5Report,
+                                       errors::F_Erro,                  data::DataModule_Library};
+    std::vector<const void*> owned;
+    for (const void* o : ui::Application::Instance()->OwnedObjects())
+        if (std::find(shared.begin(), shared.end(), o) != shared.end())
+            owned.push_back(o);
+    EXPECT_EQ(owned, std::vector<const void*>(shared.begin(), shared.end()));
     EXPECT_EQ(Settings().shortDateFormat, "dd/mm/yyyy");
     EXPECT_FALSE(database().Connected());
     EXPECT_EQ(language(), 1);
     EXPECT_EQ(database().Params().Value("DEFAULT COMPANY"), "1");
+
+    // Freed in the same order, each variable empty before its object goes.
+    const std::vector<std::string> names{"F_PesquisaGlobal",        "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                         "F_PesquisaGlobal5Report", "F_Erro",            "DataModule_Library"};
+    std::vector<std::string> freed;
+    for (std::size_t i = 0; i < shared.size(); ++i)
+        QObject::connect(shared[i], &QObject::destroyed, [&freed, name = names[i]] {
+            const std::string alive = "," + module::SharedObjectsAlive() + ",";
+            freed.push_back(alive.find("," + name + ",") == std::string::npos ? name : name + " still set");
+        });
     module::LibExit();
+    EXPECT_EQ(freed, names);
     EXPECT_EQ(module::SharedObjectsAlive(), "");
     module::LibExit();
+    EXPECT_EQ(freed.size(), 6u);
 }
 
 TEST_F(Module, DBSyncTakesOverTheHostParametersAndLanguage)

@@ -1,5 +1,6 @@
 // The search dialog driven as a user would: a modal Open started by the test,
 // answered with keys and mouse clicks from inside its loop.
+#include "DialogDriver.h"
 #include "SearchDatabase.h"
 
 #include "framework/search/DBGrid.h"
@@ -61,103 +62,36 @@ struct OpenArgs {
     std::string orderField = "Código";
 };
 
-class SearchDialogTest : public ::testing::Test {
+class SearchDialogTest : public test::DialogFixture<TF_PesquisaGlobal5> {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::SearchDatabase::Get();
-        app = new ui::Application();
-        app->OnException = [](QObject*, const Exception& e) { reported.push_back(e.Message()); };
-    }
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-    }
-
     void SetUp() override
     {
-        reported.clear();
-        dlg = app->CreateForm<TF_PesquisaGlobal5>(app);
+        DialogFixture::SetUp();
         F_PesquisaGlobal5 = dlg;
     }
     void TearDown() override
     {
         F_PesquisaGlobal5 = nullptr;
-        app->Free(dlg);
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        DialogFixture::TearDown();
     }
 
     // Opens the dialog modally; `drive` runs inside its loop once the window is
     // active, and whatever it leaves open is cancelled so the test never hangs.
     Variant Run(const OpenArgs& a, const Drive& drive)
     {
-        ForgetActiveDialog();
-        bool driven = false;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            driven = true;
-            const bool active = QTest::qWaitFor([&] { return dlg->isActiveWindow(); }, 5000);
-            EXPECT_TRUE(active) << "the dialog never became the active window";
-            if (active)
-                drive(*dlg);
-            if (dlg->InModalLoop() && dlg->GetModalResult() == ui::mrNone)
-                dlg->SetModalResult(ui::mrCancel);
-        });
-        timer.start(0);
-        Variant result = dlg->Open(a.sql, a.resultField, a.defaultField, a.defaultOperator, a.style, a.orderField);
-        EXPECT_TRUE(driven);
+        Variant result;
+        test::RunModal(
+            *dlg, [&] { result = dlg->Open(a.sql, a.resultField, a.defaultField, a.defaultOperator, a.style, a.orderField); },
+            [&] { drive(*dlg); });
         EXPECT_FALSE(dlg->Query.Active()) << "the query stays open after Open";
-        EXPECT_FALSE(dlg->isVisible());
         return result;
     }
 
-    // The offscreen platform never reports a hidden window inactive, so showing
-    // the same dialog again would change nothing on its side and the widgets
-    // would never hear of the activation. Another window taking the activation
-    // in between puts things as a real desktop leaves them.
-    void ForgetActiveDialog()
-    {
-        if (QGuiApplication::focusWindow() == nullptr || QGuiApplication::focusWindow() != dlg->windowHandle())
-            return;
-        QWidget other;
-        other.resize(10, 10);
-        other.show();
-        other.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
-    }
-
-    static void Focus(QWidget* w)
-    {
-        w->setFocus(Qt::OtherFocusReason);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w->hasFocus(); }, 2000));
-    }
-    static void Press(QWidget* w, Qt::Key key)
-    {
-        Focus(w);
-        QTest::keyClick(w, key);
-    }
-
-    // The grid's rows once it has read all it wants to show.
-    static int GridRows(TF_PesquisaGlobal5& d)
-    {
-        QueryTableModel* m = d.DBGrid1->Model();
-        // A large result never runs out; the wait then just lets the grid settle.
-        (void)QTest::qWaitFor([&] { return !m->canFetchMore(QModelIndex()); }, 1000);
-        return m->rowCount();
-    }
-    static QString Cell(TF_PesquisaGlobal5& d, int row, int column)
-    {
-        return d.DBGrid1->Model()->index(row, column).data().toString();
-    }
-    static std::vector<int> Codes(TF_PesquisaGlobal5& d)
-    {
-        std::vector<int> codes;
-        for (int r = 0; r < GridRows(d); ++r)
-            codes.push_back(Cell(d, r, 0).toInt());
-        return codes;
-    }
+    static void Focus(QWidget* w) { test::Focus(w); }
+    static void Press(QWidget* w, Qt::Key key) { test::Press(w, key); }
+    static int GridRows(TF_PesquisaGlobal5& d) { return test::GridRows(d.DBGrid1); }
+    static QString Cell(TF_PesquisaGlobal5& d, int row, int column) { return test::Cell(d.DBGrid1, row, column); }
+    static std::vector<int> Codes(TF_PesquisaGlobal5& d) { return test::Codes(d.DBGrid1); }
 
     static void Choose(TF_PesquisaGlobal5& d, const QString& field, const QString& op, const QString& text,
                        ui::RadioButton* mode = nullptr)
@@ -168,12 +102,7 @@ protected:
         (mode ? mode : d.RadioMaiuscula)->SetChecked(true);
     }
 
-    static void ClickTitle(TF_PesquisaGlobal5& d, int column)
-    {
-        QHeaderView* h = d.DBGrid1->horizontalHeader();
-        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    }
+    static void ClickTitle(TF_PesquisaGlobal5& d, int column) { test::ClickTitle(d.DBGrid1, column); }
 
     static Lines Statement(const std::string& sql, const std::string& condition, const std::string& sort)
     {
@@ -186,14 +115,7 @@ protected:
         return l;
     }
 
-    static ui::Application* app;
-    static std::vector<std::string> reported;
-    TF_PesquisaGlobal5* dlg = nullptr;
-    ui::TestServices services;
 };
-
-ui::Application* SearchDialogTest::app = nullptr;
-std::vector<std::string> SearchDialogTest::reported;
 
 TEST_F(SearchDialogTest, WindowAsCreated)
 {
