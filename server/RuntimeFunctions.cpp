@@ -7,6 +7,8 @@
 #include "server/SqlFunction.h"
 #include "server/adapter/RuntimeNames.h"
 
+#include <QString>
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -89,34 +91,31 @@ std::string Join(const std::vector<std::string>& chars, std::size_t from, std::s
     return out;
 }
 
-// ASCII and the Latin-1 letters (U+00C0..U+00FE) change case; others stay.
+// Case mapping of every script, as Unicode defines it.
 std::string ChangeCase(const std::string& s, bool upper)
 {
-    std::string out = s;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c < 0x80) {
+    bool ascii = true;
+    for (const char c : s)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::string out = s;
+        for (char& c : out) {
             if (upper && c >= 'a' && c <= 'z')
-                out[i] = static_cast<char>(c - 32);
+                c = static_cast<char>(c - 32);
             else if (!upper && c >= 'A' && c <= 'Z')
-                out[i] = static_cast<char>(c + 32);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            const unsigned char d = static_cast<unsigned char>(out[i + 1]);
-            if (upper && d >= 0xA0 && d <= 0xBE && d != 0xB7)
-                out[i + 1] = static_cast<char>(d - 0x20);
-            else if (!upper && d >= 0x80 && d <= 0x9E && d != 0x97)
-                out[i + 1] = static_cast<char>(d + 0x20);
-            ++i;
+                c = static_cast<char>(c + 32);
         }
+        return out;
     }
-    return out;
+    const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return (upper ? text.toUpper() : text.toLower()).toStdString();
 }
 
 // --- functions -------------------------------------------------------------
 
 void Sysdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    sqlite3_result_double(ctx, ServerNow(SessionOf(ctx).ClockOffsetSeconds()));
+    sqlite3_result_double(ctx, CheckedDate(ServerNow(SessionOf(ctx).ClockOffsetSeconds())));
 }
 
 void User(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, SessionOf(ctx).User()); }

@@ -2,12 +2,14 @@
 
 #include "platform/core/Exception.h"
 #include "server/CompensatedSum.h"
+#include "server/DecimalArithmetic.h"
 #include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
 #include "server/RuntimeFunctions.h"
 #include "server/Server.h"
 #include "server/SessionCursor.h"
 #include "server/StoredRoutines.h"
+#include "server/adapter/Identifiers.h"
 
 #include <sqlite3.h>
 
@@ -36,6 +38,7 @@ SessionCore::SessionCore(std::shared_ptr<Server> server, std::string user)
     try {
         RegisterRuntimeFunctions(db_, this);
         RegisterSumFunction(db_);
+        RegisterArithmeticFunctions(db_);
         RegisterStoredRoutines(db_, this);
     } catch (...) {
         Close();
@@ -135,7 +138,7 @@ void SessionCore::Bind(sqlite3_stmt* st, const db::ParamValues& params)
         const char* rawName = sqlite3_bind_parameter_name(st, i);
         if (!rawName)
             throw EDatabaseError("ORA-01008: not all variables bound");
-        const std::string name = UpperAscii(rawName + 1); // without the ':'
+        const std::string name = adapter::DialectBindName(UpperAscii(rawName + 1)); // without the ':'
         auto it = params.find(name);
         if (it == params.end())
             throw EDatabaseError("ORA-01008: not all variables bound (" + name + ")");
