@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -212,6 +214,10 @@ void Server::SetRolePassword(const std::string& password)
 
 void Server::SetClockOffset(double seconds)
 {
+    // A century either way is far more than any test needs, and keeps the
+    // server's clock inside the dialect's years.
+    if (!(std::fabs(seconds) <= 100 * 365.25 * 86400))
+        throw EDatabaseError("deslocamento do relógio inválido: informe segundos, até cem anos para qualquer lado");
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g", seconds);
     SetSetting(setting::kClockOffset, buf);
@@ -219,6 +225,21 @@ void Server::SetClockOffset(double seconds)
 
 void Server::SetFault(const std::string& routine, const std::string& errorText)
 {
+    if (errorText.empty())
+        throw EDatabaseError("falha injetada sem texto: informe o texto do erro");
+    if (routine != "*") {
+        std::vector<std::string> path;
+        const std::string lower = LowerAscii(routine);
+        for (std::size_t from = 0;;) {
+            const std::size_t dot = lower.find('.', from);
+            path.push_back(lower.substr(from, dot - from));
+            if (dot == std::string::npos)
+                break;
+            from = dot + 1;
+        }
+        if (!catalog_->FindRoutine(path))
+            throw EDatabaseError("falha injetada: a rotina " + routine + " não existe (informe o nome completo, como korva_fin.pkg_titulo_pagar.valor_aberto, ou *)");
+    }
     Connection c(OpenSchemaConnection(folder_));
     ExecScript(c.db, "BEGIN");
     try {
