@@ -225,9 +225,9 @@ void Server::SetClockOffset(double seconds)
 
 void Server::SetFault(const std::string& routine, const std::string& errorText)
 {
-    if (errorText.empty())
-        throw EDatabaseError("falha injetada sem texto: informe o texto do erro");
-    if (routine != "*") {
+    if (routine.empty() != errorText.empty())
+        throw EDatabaseError("falha injetada sem rotina ou sem texto: informe rotina|texto do erro");
+    if (!routine.empty() && routine != "*") {
         std::vector<std::string> path;
         const std::string lower = LowerAscii(routine);
         for (std::size_t from = 0;;) {

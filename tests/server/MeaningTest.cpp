@@ -89,6 +89,7 @@ TEST_F(Meaning, ServerSettingsOutOfRangeAreRefused)
         EXPECT_THROW(server->SetClockOffset(offset), EDatabaseError) << offset;
     EXPECT_NO_THROW(server->SetClockOffset(-3 * 3600));
     EXPECT_THROW(server->SetFault("*", ""), EDatabaseError);
+    EXPECT_THROW(server->SetFault("", "ORA-20001: x"), EDatabaseError);
     EXPECT_THROW(server->SetFault("korva_fin.nao_existe", "ORA-20001: x"), EDatabaseError);
     EXPECT_NO_THROW(server->SetFault("korva_fin.pkg_titulo_pagar.valor_aberto", "ORA-20001: x"));
     // A clock offset written straight into the settings never reaches a date outside the dialect's years.
