@@ -216,9 +216,17 @@ std::int64_t SessionCore::runSteps(const Translation& t, const db::ParamValues& 
     case Translation::Kind::Call:
         return runOnce(t.sql, params);
     case Translation::Kind::Block: {
+        // A block is one unit: a step that fails undoes the steps before it.
+        runOnce("SAVEPOINT korva_block", {});
         std::int64_t changed = 0;
-        for (const Translation& step : t.steps)
-            changed = runSteps(step, params);
+        try {
+            for (const Translation& step : t.steps)
+                changed = runSteps(step, params);
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK TO korva_block; RELEASE korva_block", nullptr, nullptr, nullptr);
+            throw;
+        }
+        runOnce("RELEASE korva_block", {});
         return changed;
     }
     case Translation::Kind::SetRole:

@@ -164,6 +164,8 @@ void Resolver::resolveFromItem(FromItem& item, Select* outer)
 void Resolver::resolveTarget(FromItem& target, Select& scope)
 {
     resolveFromItem(target, nullptr);
+    if (target.def->readOnly)
+        fail("ORA-01031: insufficient privileges", target.pos);
     scope.from.push_back(&target);
     scope.analyzed = true;
 }
