@@ -31,25 +31,22 @@ bool SetsRole(const std::string& statement)
 
 Translation Translate(const std::string& statement, const Catalog& catalog)
 {
-    if (SetsRole(statement)) {
-        try {
-            const std::vector<adapter::Token> tokens = adapter::Tokenize(statement);
-            adapter::Ast ast;
-            adapter::Parser parser(statement, tokens, ast);
-            adapter::Statement* parsed = parser.ParseStatement();
-            adapter::SqliteEmitter emitter;
-            return adapter::TranslateStatement(*parsed, statement, catalog, emitter);
-        } catch (const AdapterError& e) {
-            const std::string text = e.what();
-            throw AdapterError(text.substr(0, text.find(" (")));
-        }
+    auto translate = [&] {
+        const std::vector<adapter::Token> tokens = adapter::Tokenize(statement);
+        adapter::Ast ast;
+        adapter::Parser parser(statement, tokens, ast);
+        adapter::Statement* parsed = parser.ParseStatement();
+        adapter::SqliteEmitter emitter;
+        return adapter::TranslateStatement(*parsed, statement, catalog, emitter);
+    };
+    if (!SetsRole(statement))
+        return translate();
+    try {
+        return translate();
+    } catch (const AdapterError& e) {
+        const std::string text = e.what();
+        throw AdapterError(text.substr(0, text.find(" (")));
     }
-    const std::vector<adapter::Token> tokens = adapter::Tokenize(statement);
-    adapter::Ast ast;
-    adapter::Parser parser(statement, tokens, ast);
-    adapter::Statement* parsed = parser.ParseStatement();
-    adapter::SqliteEmitter emitter;
-    return adapter::TranslateStatement(*parsed, statement, catalog, emitter);
 }
 
 } // namespace korva::server
