@@ -349,7 +349,7 @@ std::string Server::Authenticate(const std::string& name, const std::string& pas
     if (stored.empty())
         SpendVerificationWork(password);
     else
-        valid = !password.empty() && VerifyPassword(password, stored);
+        valid = VerifyPassword(password, stored) && !password.empty();
     if (!valid)
         throw EDatabaseError("ORA-01017: invalid username/password; logon denied");
     if (NeedsRehash(stored)) {
