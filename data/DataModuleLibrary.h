@@ -7,6 +7,7 @@
 #include "data/StyleRepository.h"
 #include "platform/db/Database.h"
 #include "platform/ui/LangDispatcher.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QObject>
 
@@ -27,6 +28,8 @@ public:
     ~TDataModule_Library() override;
 
     ui::LangDispatcher siLangDispatcher_Main;
+    // Qt's own dialogs (print, save) speak the module's language too.
+    ui::QtTranslations QtTexts{siLangDispatcher_Main};
     db::Database Database1;
     ImageList imageListVeiculos{256, 150, 30, true};
     ImageList ImageListCheckListVeiculos{256, 150, 30, true};

@@ -1,12 +1,12 @@
 #include "data/RotinasBanco.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/Query.h"
 
 #include <QByteArray>
 
-#include <charconv>
 #include <cmath>
 
 namespace korva::data {
@@ -15,19 +15,8 @@ namespace {
 
 std::string shortestFloat(double v)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, res.ptr);
-    // to_chars may choose an exponent; the server's number reader wants digits.
-    if (s.find('e') != std::string::npos) {
-        char fixed[512];
-        std::snprintf(fixed, sizeof fixed, "%.17f", v);
-        s = fixed;
-        if (s.find('.') != std::string::npos) {
-            while (!s.empty() && s.back() == '0') s.pop_back();
-            if (!s.empty() && s.back() == '.') s.pop_back();
-        }
-    }
+    // The server's number reader wants digits, never an exponent.
+    std::string s = ShortestPlainText(v);
     for (char& c : s)
         if (c == '.') c = Settings().decimalSeparator;
     return s;

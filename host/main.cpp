@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/ui/RegionalSettings.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
 #include "tools/balanco/BalancoPdf.h"
@@ -16,7 +17,10 @@
 #include "server/Session.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -32,12 +36,14 @@ struct HostOptions {
     std::string password;
     int language = 1;
     bool nonModal = false;
+    bool postingError = false;
 };
 
 [[noreturn]] void usage(const std::string& error)
 {
     std::cerr << "korva-host: " << error << "\n"
-              << "uso: korva-host [--db PASTA] [--user U [--password P | --password-file ARQ]] [--language 1|2|3] [--non-modal]\n";
+              << "uso: korva-host [--db PASTA] [--user U [--password P | --password-file ARQ]] [--language 1|2|3]"
+                 " [--non-modal] [--posting-error]\n";
     std::exit(2);
 }
 
@@ -66,6 +72,7 @@ HostOptions parse(int argc, char** argv)
             o.language = std::stoi(v);
         }
         else if (a == "--non-modal") o.nonModal = true;
+        else if (a == "--posting-error") o.postingError = true;
         else usage(a + ": opção desconhecida");
     }
     if (!o.user.empty() && o.password.empty())
@@ -114,6 +121,64 @@ std::string writeBalancoPdf(korva::server::Session& session)
     return opt.saida;
 }
 
+// A non-modal report window leaves the host nothing of its own on the screen:
+// once the last window goes away (the user closed it, by its button or by
+// the title bar), the host is done.
+class QuitWhenNoWindowIsLeft : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            // Checked once the hide is over: closing one window may open another.
+            QTimer::singleShot(0, qApp, [] {
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                if (std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
+                    QCoreApplication::quit();
+            });
+        return false;
+    }
+};
+
+// Stands in for the suite's online accounting posting failing inside a
+// command of the module: the posting's inconsistencies wait on the session, and
+// the session's next bank-balance computation (every balance sheet run makes
+// one) fails with the posting's error, once.
+void preparePostingError(korva::server::Session& session)
+{
+    using korva::Variant;
+    struct Inconsistency {
+        double chave;
+        const char* especie;
+        const char* documento;
+        const char* descricao;
+        int diasAtras;
+    };
+    const Inconsistency rows[] = {
+        {1042, "Duplicata", "DP-000318", "Conta contábil do cliente não cadastrada para a empresa.", 2},
+        {1043, "Nota Fiscal", "NF-e 12.877",
+         "Histórico padrão 118 inativo: o lançamento de receita não pôde ser gerado.\n"
+         "\n"
+         "Verifique o cadastro de históricos padrão e a regra de contabilização da espécie Nota Fiscal, "
+         "que aponta para o histórico inativo desde o último fechamento. Depois de corrigir o cadastro, "
+         "contabilize o documento outra vez; os demais documentos do lote já foram lançados e não serão "
+         "duplicados.",
+         1},
+        {1044, "Adiantamento", "AD-2291", "Centro de custo obrigatório para a conta 3.1.02 não informado.", 1},
+    };
+    const double hoje = korva::Date().value;
+    for (const Inconsistency& r : rows)
+        session.Execute("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia("
+                        ":empresa, :data, :chave, :especie, :documento, :descricao); END;",
+                        {{"EMPRESA", Variant(1.0)},
+                         {"DATA", Variant(korva::TDateTime(hoje - r.diasAtras))},
+                         {"CHAVE", Variant(r.chave)},
+                         {"ESPECIE", Variant(r.especie)},
+                         {"DOCUMENTO", Variant(r.documento)},
+                         {"DESCRICAO", Variant(r.descricao)}});
+    session.State().FailNextCall("korva_fin.saldo_anterior",
+                                 "ORA-20999: CTB_ONLINE: Contabilização on-line rejeitada: 3 inconsistências.");
+}
+
 void addSessionRow(korva::server::Session& session, const std::string& name, const std::string& value, int order)
 {
     session.Execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
@@ -134,6 +199,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
+    // The PDF written without a screen takes the user's separators, as the window does.
+    korva::ui::ApplyRegionalSettings(QLocale::system());
 
     try {
         if (opt.db.empty()) {
@@ -151,6 +218,14 @@ int main(int argc, char** argv)
 
         auto session = korva::server::Session::Login(opt.db, opt.user, opt.password);
         session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+        if (opt.postingError) {
+            if (!display) {
+                std::cerr << "korva-host: --posting-error precisa de uma tela: o erro aparece na janela do balanço\n";
+                return 2;
+            }
+            preparePostingError(*session);
+            std::cout << "Erro de contabilização preparado: o primeiro Visualiza ou Imprime do balanço termina nele.\n";
+        }
         addSessionRow(*session, "*BDE*SERVER NAME", opt.db, 1);
         addSessionRow(*session, "*BDE*USER NAME", opt.user, 2);
         addSessionRow(*session, "*BDE*PASSWORD", opt.password, 3);
@@ -180,9 +255,13 @@ int main(int argc, char** argv)
             if (!display) {
                 std::cout << "Balanço patrimonial gravado em " << writeBalancoPdf(*session) << "\n";
             } else if (report) {
+                QuitWhenNoWindowIsLeft quitter;
+                if (opt.nonModal)
+                    app.installEventFilter(&quitter);
                 report(nullptr, opt.nonModal ? 0 : 1);
                 if (opt.nonModal)
                     rc = app.exec();
+                app.removeEventFilter(&quitter);
             } else {
                 std::cout << "Módulo sincronizado com a sessão de " << opt.user << " em " << opt.db << ".\n";
             }

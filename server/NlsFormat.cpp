@@ -1,9 +1,10 @@
 #include "server/NlsFormat.h"
 
 #include "platform/core/DateTime.h"
-#include "platform/core/DecimalText.h"
+#include "platform/core/NumberText.h"
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -139,8 +140,10 @@ double Significant15(double v)
     if (!std::isfinite(v) || v == 0.0)
         return v;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return std::strtod(buf, nullptr);
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    double r = v;
+    std::from_chars(buf, res.ptr, r);
+    return r;
 }
 double TruncateDecimal(double v, int places) { return CutDecimal(v, places, false); }
 
@@ -331,9 +334,11 @@ std::string FormatNumber(double v, const std::string& format, const NlsSettings&
     const bool negative = r < 0;
     const double a = std::fabs(r);
     // Integer and fraction digits of the rounded value.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", fracDigits, a);
-    std::string s = buf;
+    char buf[400];
+    const auto written = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, fracDigits);
+    if (written.ec != std::errc())
+        return std::string(f.size() + 1, '#');
+    const std::string s(buf, written.ptr);
     std::string ip = s.substr(0, s.find('.'));
     std::string fp = fracDigits > 0 ? s.substr(s.find('.') + 1) : "";
     if (ip == "0")
@@ -438,11 +443,10 @@ double ParseNumber(const std::string& text, const NlsSettings& nls, const std::s
     }
     if (!digits)
         throw invalid;
-    char* end = nullptr;
-    const double v = std::strtod(plain.c_str(), &end);
-    if (end == plain.c_str() || *end != '\0')
+    const auto v = ParsePlainNumber(plain);
+    if (!v)
         throw invalid;
-    return v;
+    return *v;
 }
 
 } // namespace korva::server

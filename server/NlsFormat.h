@@ -2,7 +2,7 @@
 // How a session writes and reads numbers and dates as text: the server's
 // format models (DD, MM, YYYY, HH24, MI, SS ... for dates; 9, 0, D, G, FM ...
 // for numbers) under the session's national-language settings.
-#include "platform/core/DecimalText.h"
+#include "platform/core/NumberText.h"
 
 #include <optional>
 #include <stdexcept>
@@ -35,7 +35,7 @@ double ParseDate(const std::string& text, const std::string& format);
 double CheckedDate(double d);
 
 // Numbers without a format are written by korva::NumberToText
-// (platform/core/DecimalText.h) with the session's decimal character.
+// (platform/core/NumberText.h) with the session's decimal character.
 // With a format model of 9, 0, '.', ',', D, G and an optional leading FM;
 // a value too wide for the model gives '#' characters. Throws NlsError for a
 // format element it does not know.

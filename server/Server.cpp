@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "server/PasswordHash.h"
 #include "server/Schema.h"
 #include "server/SqlStatement.h"
@@ -275,9 +276,7 @@ void Server::SetClockOffset(double seconds)
     // server's clock inside the dialect's years.
     if (!(std::fabs(seconds) <= 100 * 365.25 * 86400))
         throw EDatabaseError("deslocamento do relógio inválido: informe segundos, até cem anos para qualquer lado");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", seconds);
-    SetSetting(setting::kClockOffset, buf);
+    SetSetting(setting::kClockOffset, ShortestPlainText(seconds));
 }
 
 void Server::SetFault(const std::string& routine, const std::string& errorText)

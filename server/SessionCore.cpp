@@ -1,6 +1,7 @@
 #include "server/SessionCore.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "server/CompensatedSum.h"
 #include "server/DecimalArithmetic.h"
 #include "server/ErrorMessages.h"
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace korva::server {
 
@@ -104,12 +106,75 @@ void SessionCore::refreshSettings()
         const std::string name = st.Text(0);
         const std::string value = st.Text(1);
         if (name == setting::kClockOffset)
-            clockOffset_ = std::strtod(value.c_str(), nullptr);
+            clockOffset_ = ParsePlainNumber(value).value_or(0.0);
         else if (name == setting::kFaultRoutine)
             faultRoutine_ = value;
         else if (name == setting::kFaultText)
             faultText_ = value;
     }
+}
+
+namespace {
+
+// Watches what a statement reads while SQLite prepares it.
+struct TableWatch {
+    std::string schema, table;
+    bool read = false;
+
+    // Called from SQLite's C frames: nothing may unwind out of it, so a
+    // failure to compare (out of memory) refuses the statement instead.
+    static int Check(void* self, int action, const char* table, const char*, const char* schema, const char*) noexcept
+    {
+        try {
+            auto* w = static_cast<TableWatch*>(self);
+            if (action == SQLITE_READ && table && schema && LowerAscii(table) == w->table &&
+                LowerAscii(schema) == w->schema)
+                w->read = true;
+            return SQLITE_OK;
+        } catch (...) {
+            return SQLITE_DENY;
+        }
+    }
+};
+
+} // namespace
+
+sqlite3_stmt* SessionCore::prepareQuery(const std::string& sql)
+{
+    const std::size_t dot = faultRoutine_.find('.');
+    if (dot == std::string::npos || faultRoutine_.find('.', dot + 1) != std::string::npos)
+        return prepare(sql);
+    TableWatch watch{faultRoutine_.substr(0, dot), faultRoutine_.substr(dot + 1)};
+    if (!server_->GetCatalog().FindTable(watch.schema, watch.table))
+        return prepare(sql);
+    sqlite3_set_authorizer(db_, &TableWatch::Check, &watch);
+    sqlite3_stmt* st = nullptr;
+    try {
+        st = prepare(sql);
+    } catch (...) {
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    if (watch.read) {
+        sqlite3_finalize(st);
+        throw EDatabaseError(faultText_);
+    }
+    return st;
+}
+
+void SessionCore::FailNextCall(std::string routine, std::string text)
+{
+    callFaultRoutine_ = LowerAscii(std::move(routine));
+    callFaultText_ = std::move(text);
+}
+
+std::optional<std::string> SessionCore::TakeCallFault(const std::string& routine)
+{
+    if (callFaultRoutine_.empty() || callFaultRoutine_ != routine)
+        return std::nullopt;
+    callFaultRoutine_.clear();
+    return std::exchange(callFaultText_, std::string());
 }
 
 sqlite3_stmt* SessionCore::prepare(const std::string& sql)
@@ -270,7 +335,7 @@ std::unique_ptr<db::DriverCursor> SessionCore::Execute(const std::string& sql, c
     const std::shared_ptr<const Translation> held = GetTranslation(sql);
     const Translation& t = *held;
     if (t.kind == Translation::Kind::Query) {
-        sqlite3_stmt* st = prepare(t.sql);
+        sqlite3_stmt* st = prepareQuery(t.sql);
         try {
             Bind(st, params);
         } catch (...) {

@@ -66,6 +66,12 @@ public:
     // True when the fault setting names this routine (dotted lower-case path).
     bool FaultOn(const std::string& routine) const { return !faultRoutine_.empty() && faultRoutine_ == routine; }
     const std::string& FaultText() const { return faultText_; }
+    // A fault of this session alone, not a server setting: the session's next
+    // call of the routine (dotted lower-case path) fails with the text, once.
+    // The demo host's stand-in for the online posting failing in a command.
+    void FailNextCall(std::string routine, std::string text);
+    // The text of that fault when it is for this routine; the fault is spent.
+    std::optional<std::string> TakeCallFault(const std::string& routine);
 
     // A statement of the server's own, prepared once per connection; the
     // object returned resets it on every path.
@@ -87,6 +93,9 @@ private:
     std::int64_t runOnce(const std::string& sql, const db::ParamValues& params);
     void setRole(const Translation& t);
     sqlite3_stmt* prepare(const std::string& sql);
+    // prepare() for a query, failing with the fault text when the fault
+    // setting names a table the query reads.
+    sqlite3_stmt* prepareQuery(const std::string& sql);
 
     std::shared_ptr<Server> server_;
     std::string user_;
@@ -97,6 +106,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
     std::string faultRoutine_;
     std::string faultText_;
+    std::string callFaultRoutine_;
+    std::string callFaultText_;
     std::string raised_; // error text of stored code in the current step
 };
 

@@ -28,6 +28,9 @@ void Dispatch(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     Guarded(ctx, b.session, [&] {
         if (b.routine && b.session->FaultOn(b.routine))
             throw EDatabaseError(b.session->FaultText());
+        if (b.routine)
+            if (auto text = b.session->TakeCallFault(b.routine))
+                throw EDatabaseError(*text);
         b.body(ctx, argc, argv);
     });
 }

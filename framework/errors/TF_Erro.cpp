@@ -1,5 +1,6 @@
 #include "framework/errors/TF_Erro.h"
 
+#include "framework/forms/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/MenuItem.h"
@@ -124,6 +125,12 @@ TF_Erro::TF_Erro(QObject* owner) : ui::Form(owner)
 
 void TF_Erro::Translate(QObject*, const Exception& e)
 {
+    // An error of the online accounting posting: the user gets the list of
+    // what the posting found wrong, not the error's text.
+    if (e.Message().find("CTB_ONLINE") != std::string::npos) {
+        forms::ProcessarInconsistenciasContabeis();
+        return;
+    }
     sMensagemTecnica = e.Message();
     std::string mensagem;
     try {

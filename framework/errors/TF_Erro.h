@@ -31,7 +31,9 @@ public:
     ui::MenuItem* Copiarinformaestcnicas1;
     ui::MenuItem* Fechar1;
 
-    // The application's exception handler.
+    // The application's exception handler. An error of the online posting
+    // (its text carries CTB_ONLINE) goes to the inconsistency list instead of
+    // the dialog; a failure of that list's path leaves the handler.
     void Translate(QObject* sender, const Exception& e);
     void SpeedButton1Click(QObject* sender);
     void Copiarinformaestcnicas1Click(QObject* sender);

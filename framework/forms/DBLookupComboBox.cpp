@@ -43,7 +43,10 @@ public:
     {
         if (parent.isValid() || done_)
             return;
-        fetch(64);
+        // Qt asks as the list scrolls: a failing read reaches the error
+        // handler once and ends the list there instead of crossing Qt.
+        if (!ui::Dispatch(QObject::parent(), [this] { fetch(64); }))
+            done_ = true;
     }
 
     // Reads up to n more rows without moving the query's current row.
@@ -150,17 +153,24 @@ void DBLookupComboBox::SetKeyValue(const Variant& key)
     settingKey_ = true;
     setCurrentIndex(row);
     settingKey_ = false;
-    if (row >= 0 && query_)
+    if (row >= 0 && query_ && query_->Active())
         query_->SetRecNo(row + 1);
 }
 
 void DBLookupComboBox::userChose(int index)
 {
-    key_ = model_->key(index);
-    if (query_ && index >= 0)
-        query_->SetRecNo(index + 1);
-    if (OnChange)
-        ui::Dispatch(this, [this] { OnChange(this); });
+    // Reached from Qt's signal: nothing may throw past here. A query closed
+    // under the list (the connection re-attached by the host) keeps the
+    // entries shown; the choice is still the key, the query stays closed.
+    ui::Dispatch(this, [&] {
+        key_ = model_->key(index);
+        if (query_ && query_->Active() && index >= 0)
+            query_->SetRecNo(index + 1);
+        if (OnChange) {
+            const ui::NotifyEvent h = OnChange;
+            h(this);
+        }
+    });
 }
 
 } // namespace korva::forms

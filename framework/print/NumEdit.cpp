@@ -24,11 +24,6 @@ namespace {
 // keys arrive one at a time on the user-interface thread.
 char16_t g_pendingKey = 0;
 
-// Set while a field that failed its range check takes the focus back; the
-// control that was about to get the focus loses it again without a check of
-// its own.
-bool g_refocusing = false;
-
 // QLineEdit keeps this much room between its contents rectangle and the text.
 constexpr int kLineEditMargin = 2;
 
@@ -162,11 +157,7 @@ bool TNumEdit::CheckRange()
         ui::Beep();
     }
     selectAll();
-    if (!hasFocus()) {
-        g_refocusing = true;
-        setFocus(Qt::OtherFocusReason);
-        g_refocusing = false;
-    }
+    ui::ReturnFocus(this);
     return false;
 }
 
@@ -174,7 +165,7 @@ bool TNumEdit::CheckRange()
 
 void TNumEdit::focusInEvent(QFocusEvent* e)
 {
-    if (g_refocusing) {
+    if (ui::IsFocusReturning()) {
         // Taking the focus back after a failed range check: the field was
         // never left, so it is not entered again.
         QLineEdit::focusInEvent(e);
@@ -193,7 +184,7 @@ void TNumEdit::focusInEvent(QFocusEvent* e)
 
 void TNumEdit::focusOutEvent(QFocusEvent* e)
 {
-    if (g_refocusing || !ui::IsFocusMoveWithinWindow(e)) {
+    if (ui::IsFocusReturning() || !ui::IsFocusMoveWithinWindow(e)) {
         // Another field taking its focus back, the window losing activation or
         // a menu opening: no move to another control, so no range check.
         QLineEdit::focusOutEvent(e);

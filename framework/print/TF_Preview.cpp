@@ -151,6 +151,9 @@ TF_Preview::TF_Preview(QObject* owner) : ui::Form(owner)
     ppViewer1 = new report::PageViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setFrameShape(QFrame::NoFrame);
+    // The keyboard pages through the report from the page field: a click on
+    // the page must not take the focus away from it.
+    ppViewer1->setFocusPolicy(Qt::NoFocus);
     ppViewer1->deadSpace = 30;
     ppViewer1->pageColor = palette().color(QPalette::Base);
     ppViewer1->SetZoomPercentage(100);
@@ -177,7 +180,6 @@ TF_Preview::TF_Preview(QObject* owner) : ui::Form(owner)
 
     // Tab order: the page field first, so showing the window enters it.
     setTabOrder(NumEdit1, ComboBoxZoom);
-    setTabOrder(ComboBoxZoom, ppViewer1);
 
     PopupMenu1 = new ui::PopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -298,6 +300,10 @@ void TF_Preview::NumEdit1Exit(QObject*)
 {
     const std::string text = FloatToStr(NumEdit1->Value());
     ppViewer1->GotoPage(StrToInt(text));
+    // The viewer keeps to its pages (9 of 3 shows the third); the field
+    // shows the page on the screen, not the number that was typed.
+    if (ppViewer1->AbsolutePageNo() > 0)
+        NumEdit1->SetValue(ppViewer1->AbsolutePageNo());
 }
 
 int TF_Preview::bottom() const

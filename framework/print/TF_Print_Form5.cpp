@@ -1,11 +1,11 @@
 #include "framework/print/TF_Print_Form5.h"
 
-#include "framework/print/DBGrid.h"
 #include "framework/print/PrintDialogRoute.h"
 #include "framework/print/TF_Preview.h"
 #include "framework/print/ToolGlyphs.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EnterKeyRule.h"
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/LangTranslator.h"
 #include "platform/ui/Panel.h"
@@ -15,11 +15,9 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QResizeEvent>
-#include <QTextEdit>
 
 namespace korva::print {
 
@@ -45,11 +43,6 @@ ui::ToolButton* toolButton(QWidget* parent, const char* name, const QString& cap
     f.setPixelSize(11);
     b->setFont(f);
     return b;
-}
-
-bool isMemo(const QWidget* w)
-{
-    return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
 }
 
 // Keeps the toolbar strip across the whole width whatever client size a
@@ -197,17 +190,7 @@ void TF_Print_Form5::FormShow(QObject*)
 
 void TF_Print_Form5::FormKeyPress(QObject*, char16_t& Key)
 {
-    if (Key != 13)
-        return;
-    QWidget* active = ActiveControl();
-    if (DBGrid::IsDBGrid(active)) {
-        DBGrid::SelectNextColumn(*static_cast<QTableView*>(active));
-        return;
-    }
-    if (isMemo(active))
-        return;
-    Key = 0;
-    SelectNext(true);
+    ui::EnterKeyRule(*this, Key);
 }
 
 void TF_Print_Form5::B_VisualizaClick(QObject*)
@@ -273,6 +256,10 @@ void TF_Print_Form5::protege(QObject* sender, const ui::NotifyEvent& handler)
     // The active control's exit handling commits a pending edit before the
     // command reads the fields; a refused click moves the focus too.
     SetActiveControl(nullptr);
+    // A control that refused to be left (a date that does not exist) has
+    // told the user why and kept the focus: the command does not run on it.
+    if (ActiveControl())
+        korva::Abort();
     if (BotaoClicado)
         korva::Abort();
     BotaoClicado = true;

@@ -1,13 +1,11 @@
 #include "platform/core/SysUtils.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <limits>
 
 namespace korva {
@@ -87,37 +85,62 @@ std::int32_t StrToInt(const std::string& s)
     return *v;
 }
 
+namespace {
+
+// The 15-digit value in plain positional form, "ddd.ddd" (no exponent, no sign).
+std::string PlainDecimal15(double magnitude)
+{
+    if (magnitude == 0)
+        return "0";
+    const Decimal15 d = ToDecimal15(magnitude);
+    const std::string& digits = d.digits;
+    if (d.exponent < 0)
+        return "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + digits;
+    const auto intLen = static_cast<std::size_t>(d.exponent) + 1;
+    if (intLen >= digits.size())
+        return digits + std::string(intLen - digits.size(), '0');
+    return digits.substr(0, intLen) + "." + digits.substr(intLen);
+}
+
+} // namespace
+
 std::string FloatToStr(double v, const FormatSettings& fs)
 {
     if (std::isnan(v)) return "NAN";
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-    std::string s = buf;
-    // %G may use an exponent; keep it only for very large or small magnitudes.
-    const std::size_t e = s.find('E');
-    if (e != std::string::npos) {
-        const int exp = std::atoi(s.c_str() + e + 1);
-        if (exp >= -5 && exp < 15) {
-            std::snprintf(buf, sizeof buf, "%.*f", exp < 0 ? 15 - exp : 0, v);
-            s = buf;
-            if (s.find('.') != std::string::npos) {
-                while (!s.empty() && s.back() == '0') s.pop_back();
-                if (!s.empty() && s.back() == '.') s.pop_back();
-            }
+    if (v == 0) return "0";
+    const Decimal15 d = ToDecimal15(v);
+    std::string digits = d.digits;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string s = v < 0 ? "-" : "";
+    const int exp = d.exponent;
+    if (exp >= -5 && exp < 15) {
+        if (exp < 0) {
+            s += "0";
+            s += fs.decimalSeparator;
+            s += std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
         } else {
-            // Mantissa, "E" and a signed exponent without leading zeros: 1,5E+20
-            std::string mant = s.substr(0, e);
-            std::string ex = s.substr(e + 1);
-            char sign = '+';
-            if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) { sign = ex[0]; ex.erase(0, 1); }
-            while (ex.size() > 1 && ex[0] == '0') ex.erase(0, 1);
-            s = mant + "E" + sign + ex;
+            const auto intLen = static_cast<std::size_t>(exp) + 1;
+            if (digits.size() <= intLen) {
+                s += digits + std::string(intLen - digits.size(), '0');
+            } else {
+                s += digits.substr(0, intLen);
+                s += fs.decimalSeparator;
+                s += digits.substr(intLen);
+            }
         }
+        return s;
     }
-    if (s == "-0") s = "0";
-    for (char& c : s)
-        if (c == '.') c = fs.decimalSeparator;
+    // Very large or small magnitudes: mantissa, "E" and a signed exponent
+    // without leading zeros (1,5E+20).
+    s += digits[0];
+    if (digits.size() > 1) {
+        s += fs.decimalSeparator;
+        s += digits.substr(1);
+    }
+    s += exp < 0 ? "E-" : "E+";
+    s += std::to_string(exp < 0 ? -exp : exp);
     return s;
 }
 
@@ -139,12 +162,7 @@ std::optional<double> TryStrToFloat(const std::string& s, const FormatSettings& 
     }
     if (!seenDigit)
         return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double d = std::strtod(c.c_str(), &end);
-    if (end == c.c_str() || *end != '\0' || errno == ERANGE)
-        return std::nullopt;
-    return d;
+    return ParsePlainNumber(c);
 }
 
 double StrToFloat(const std::string& s, const FormatSettings& fs)
@@ -169,21 +187,19 @@ std::string groupDigits(const std::string& digits, char sep)
     return out;
 }
 
-// Rounds half away from zero at the given decimals and splits the result into
-// integer digits and fraction digits.
+// Rounds half away from zero at the given decimals, once, on the value's
+// 15-digit decimal form, and splits the result into integer digits and
+// fraction digits: 2.675 gives 2.68 and 86.244996 gives 86.24.
 void splitRounded(double v, int decimals, std::string& intDigits, std::string& fracDigits)
 {
-    // Printing three digits more first lets 2.675 (stored as 2.67499999...) round to 2.68.
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals + 3, std::fabs(v));
-    std::string s = buf;
+    const std::string s = PlainDecimal15(std::fabs(v));
     const std::size_t dot = s.find('.');
     std::string ip = s.substr(0, dot);
     std::string fp = dot == std::string::npos ? std::string() : s.substr(dot + 1);
     std::string all = ip + fp;
     const std::size_t keep = ip.size() + static_cast<std::size_t>(decimals);
     bool roundUp = all.size() > keep && all[keep] >= '5';
-    all.resize(keep);
+    all.resize(keep, '0');
     if (roundUp) {
         int i = static_cast<int>(all.size()) - 1;
         while (i >= 0) {
@@ -203,6 +219,8 @@ void splitRounded(double v, int decimals, std::string& intDigits, std::string& f
 
 std::string FormatFixed(double v, int decimals, bool grouping, const FormatSettings& fs)
 {
+    if (!std::isfinite(v))
+        return FloatToStr(v, fs);
     std::string ip, fp;
     splitRounded(v, decimals, ip, fp);
     const bool zero = ip.find_first_not_of('0') == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
@@ -217,6 +235,8 @@ std::string FormatFixed(double v, int decimals, bool grouping, const FormatSetti
 
 std::string FormatFloat(const std::string& format, double v, const FormatSettings& fs)
 {
+    if (!std::isfinite(v))
+        return FloatToStr(v, fs);
     const std::size_t dot = format.find('.');
     const std::string intPart = format.substr(0, dot);
     const std::string fracPart = dot == std::string::npos ? std::string() : format.substr(dot + 1);

@@ -1,7 +1,7 @@
 #include "platform/db/TsvWriter.h"
 
 #include "platform/core/DateTime.h"
-#include "platform/core/DecimalText.h"
+#include "platform/core/NumberText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,7 @@
 #pragma once
-// Fixed text; the before-print step may change it at run time.
+// Fixed text; the before-print step may change it at run time. A caption is
+// never cut: wider than its frame, the frame grows to the text from the edge
+// its alignment keeps.
 #include "platform/report/TextElement.h"
 
 #include <string>
@@ -11,6 +13,7 @@ public:
     Label(const QString& text, const RectMM& frame, const FontSpec& font = {}, Align align = Align::Left)
         : TextElement(frame, font, align), text_(text)
     {
+        growToText = true;
     }
 
     void SetText(const QString& text) { text_ = text; }

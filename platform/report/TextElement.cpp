@@ -20,7 +20,7 @@ void TextElement::Draw(LayoutContext& ctx, double x, double y) const
     const int f = FontIndex(ctx.resources);
     const double textWidth = ctx.resources.TextWidthMm(f, text);
     RectMM box{x, y, frame.width, frame.height};
-    if (autoWidth) {
+    if (autoWidth || (growToText && textWidth > frame.width)) {
         if (align == Align::Right)
             box.left = x + frame.width - textWidth;
         else if (align == Align::Center)
@@ -34,8 +34,6 @@ void TextElement::Draw(LayoutContext& ctx, double x, double y) const
         textX = box.left + (box.width - textWidth) / 2;
     // Cut only what overflows: most fields fit, and a clip costs every device.
     const bool clip = textWidth > box.width + 1e-6;
-    if (clip && align != Align::Left && !autoWidth)
-        textX = box.left; // the start of the text stays readable when it is cut
     ctx.page->AddText(f, text, box, textX, y + ctx.resources.AscentMm(f), clip, color);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // A single line of text in a frame: labels, data fields and system values.
 // The text is never wrapped; wider than its frame it is cut at the frame's
-// edge. With auto width the frame takes the text's width, keeping its left
-// edge (left aligned), its right edge (right aligned) or its centre.
+// edges, standing where its alignment puts it (a right-aligned amount keeps
+// its last digits and loses its first). With auto width the frame takes the
+// text's width, keeping its left edge (left aligned), its right edge (right
+// aligned) or its centre; `growToText` does so only for a text wider than
+// the frame.
 #include "platform/report/Element.h"
 
 #include <QRgb>
@@ -17,6 +20,7 @@ public:
     FontSpec font;
     Align align = Align::Left;
     bool autoWidth = false;
+    bool growToText = false;
     QRgb color = 0xff000000;
 
     virtual QString Text(const LayoutContext& ctx) const = 0;

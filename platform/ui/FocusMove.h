@@ -5,12 +5,32 @@
 // deactivated and activated again, or a menu opening, is neither; and a control
 // that was never entered is never left.
 #include <QFocusEvent>
+#include <QWidget>
 
 namespace korva::ui {
 
 inline bool IsFocusMoveWithinWindow(const QFocusEvent* e)
 {
     return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+
+// A control that refuses to be left (a value out of range, an impossible date)
+// takes the focus back. While it does, the control that had just received
+// the focus loses it again without checks of its own: two fields refusing
+// in turn would otherwise pass the focus, and their warnings, back and forth.
+inline bool& FocusReturningFlag()
+{
+    static bool returning = false;
+    return returning;
+}
+inline bool IsFocusReturning() { return FocusReturningFlag(); }
+inline void ReturnFocus(QWidget* control)
+{
+    if (control->hasFocus())
+        return;
+    FocusReturningFlag() = true;
+    control->setFocus(Qt::OtherFocusReason);
+    FocusReturningFlag() = false;
 }
 
 class EnterExitState {

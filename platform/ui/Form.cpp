@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -17,9 +18,31 @@
 
 namespace korva::ui {
 
+namespace {
+
+// The suite's windows are laid out for their 8-point "MS Sans Serif": with
+// the desktop's larger font their captions no longer fit their controls.
+// Linux has no such font; Arial's metrics (Liberation Sans) come closest,
+// where fontconfig alone would pick a wider face.
+QFont windowFont()
+{
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+        return true;
+    }();
+    (void)substituted;
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    return f;
+}
+
+} // namespace
+
 Form::Form(QObject* owner) : QDialog(qobject_cast<QWidget*>(owner))
 {
     KeyRouter::Ensure();
+    setFont(windowFont());
     setSizeGripEnabled(false);
     setModal(false);
     if (owner && !owner->isWidgetType()) {

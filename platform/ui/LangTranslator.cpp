@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace korva::ui {
 
 LangTranslator::LangTranslator(QObject* parent) : QObject(parent) {}
@@ -25,6 +27,13 @@ void LangTranslator::Add(QObject* target, TextKind kind, const QStringList& text
     entries_.push_back(Entry{target, target, kind, texts});
     if (dispatcher_)
         SetText(target, kind, Text(target, kind, dispatcher_->ActiveLanguage()));
+}
+
+void LangTranslator::Remove(const QObject* target, TextKind kind)
+{
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& e) { return e.key == target && e.kind == kind; }),
+                   entries_.end());
 }
 
 void LangTranslator::SetDispatcher(LangDispatcher* dispatcher)

@@ -23,6 +23,8 @@ public:
     // Texts in language order (Portuguese, Spanish, English). A missing or empty
     // text falls back to the first language's.
     void Add(QObject* target, TextKind kind, const QStringList& texts);
+    // Takes an entry off the table: the object keeps whatever text it has.
+    void Remove(const QObject* target, TextKind kind);
     // Binds (or unbinds with nullptr) and applies the dispatcher's language now.
     void SetDispatcher(LangDispatcher* dispatcher);
     LangDispatcher* Dispatcher() const { return dispatcher_; }

@@ -38,8 +38,9 @@ void ToolBar::Add(QWidget* item)
         item->setFixedHeight(buttonHeight_);
     else if (qobject_cast<SpeedButton*>(item))
         item->setFixedSize(buttonWidth_, buttonHeight_);
-    // Before the closing stretch, so the buttons stay on the left.
-    layout_->insertWidget(layout_->count() - 1, item);
+    // Before the closing stretch, so the buttons stay on the left; a row of
+    // buttons starts at the bar's top, whatever room is left below it.
+    layout_->insertWidget(layout_->count() - 1, item, 0, Qt::AlignTop);
 }
 
 } // namespace korva::ui

@@ -1,5 +1,6 @@
 #pragma once
-// A row of tool-bar buttons of one size, left to right, without wrapping.
+// A row of tool-bar buttons of one size, left to right from the bar's top
+// left corner, without wrapping.
 #include "platform/ui/Panel.h"
 
 class QHBoxLayout;

@@ -111,9 +111,9 @@ TBalancoLayout::TBalancoLayout(TBalancoQueries& queries)
     Band& f = ppReport.pageFooter;
     f.height = 4.498;
     f.Add<Line>(RectMM{2.646, 0, 210.414, 0});
-    // The caption is longer than the room the layout gives it; it keeps its
-    // left edge and takes its text's width, which ends well before the user name.
-    Caption(f, kPublisher, RectMM{2.646, 0.529, 27.517, 3.704}, k8).autoWidth = true;
+    // Longer than the room the layout gives it, the caption grows to the
+    // right, ending well before the user name.
+    Caption(f, kPublisher, RectMM{2.646, 0.529, 27.517, 3.704}, k8);
     ppNomeUsuario = &Value(f, "ppNomeUsuario", RectMM{77.788, 0.529, 0, 3.704}, k8);
     Caption(f, "Emissão:", RectMM{129.047, 0.529, 11.642, 3.703}, k8);
     f.Add<report::SystemValue>(report::SystemValue::Kind::PrintDateTime, RectMM{141.745, 0.529, 22.225, 3.704}, k8)

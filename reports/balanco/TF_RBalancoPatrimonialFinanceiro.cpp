@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LangTranslator.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/MessageDlg.h"
 #include "platform/ui/Services.h"
@@ -56,6 +57,9 @@ TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QObject* owne
 {
     setObjectName(QStringLiteral("F_RBalancoPatrimonialFinanceiro"));
     SetCaption(QStringLiteral("Balanço Patrimonial (Financeiro)"));
+    // The report's name is the same in every language: only the inherited
+    // toolbar follows the language, so a later switch leaves the title alone.
+    siLang_F_Print_Form5->Remove(this, ui::TextKind::WindowTitle);
     SetClientSize(542, 289);
 
     Q_Empresa.SetSQL(TBalancoLookups::SqlEmpresa());
@@ -142,15 +146,18 @@ BalancoParametros TF_RBalancoPatrimonialFinanceiro::Parametros() const
 
 BalancoCabecalho TF_RBalancoPatrimonialFinanceiro::Cabecalho() const
 {
-    // The lists' queries stand on the chosen rows.
-    auto razao = [](const db::Query& q) {
+    // The lists' queries stand on the chosen rows. A later DBSync closes
+    // them under the window; the lists still show the chosen entries, whose
+    // text is the same razao_social.
+    auto razao = [](const db::Query& q, const forms::DBLookupComboBox& lista) {
         auto& query = const_cast<db::Query&>(q);
-        return query.Active() && !query.IsEmpty() ? QString::fromStdString(query.FieldByName("razao_social").AsString())
-                                                  : QString();
+        if (!query.Active())
+            return lista.currentText();
+        return query.IsEmpty() ? QString() : QString::fromStdString(query.FieldByName("razao_social").AsString());
     };
     BalancoCabecalho c;
-    c.empresaLocal = razao(Q_EmpresaLocal);
-    c.empresa = razao(Q_Empresa);
+    c.empresaLocal = razao(Q_EmpresaLocal, *cbxEmpresaLocal);
+    c.empresa = razao(Q_Empresa, *cbxEmpresa);
     c.periodo = Edt_DataInicio->text() + QStringLiteral(" a ") + Edt_DataFim->text();
     c.dataBase = Edt_DataBase->text();
     c.almoxarifado = QString::fromStdString(Almoxarifado);
@@ -208,8 +215,20 @@ void TF_RBalancoPatrimonialFinanceiro::Btn_PesquisaAlmoxarifadoClick(QObject*)
 void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* Sender)
 {
     print::TF_Print_Form5::B_VisualizaClick(Sender);
+    // A field left with a date that does not exist has refused already; one
+    // the focus never left refuses here, before its value reads as "none".
+    for (forms::DateEdit* campo : {Edt_DataInicio, Edt_DataFim, Edt_DataBase})
+        if (!campo->CheckDate())
+            Abort();
     if (!data::ValidaPeriodo(Edt_DataInicio, Edt_DataFim, Edt_DataInicio->Date(), Edt_DataFim->Date()))
         Abort();
+    // Figures valued at no date are no balance sheet.
+    if (Edt_DataBase->IsEmpty()) {
+        ui::MessageDlg(QStringLiteral("ATENÇÃO: É necessário informar a data base."), ui::MsgDlgType::Warning,
+                       ui::MsgDlgBtn::OK);
+        Edt_DataBase->setFocus(Qt::OtherFocusReason);
+        Abort();
+    }
     Almoxarifado.clear();
     gravaAlmoxarifados(true);
     if (Trim(Almoxarifado).empty()) {

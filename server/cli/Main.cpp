@@ -1,5 +1,6 @@
 // korva-server: creates and inspects embedded server databases.
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "platform/core/PasswordSource.h"
 #include "platform/db/TsvWriter.h"
 #include "server/DemoData.h"
@@ -30,11 +31,10 @@ int Usage()
 
 double NumberArg(const std::string& s, const char* what)
 {
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0')
+    const auto v = korva::ParsePlainNumber(s);
+    if (!v)
         throw std::invalid_argument(std::string(what) + ": \"" + s + "\" não é um número");
-    return v;
+    return *v;
 }
 
 std::uint64_t SeedArg(const std::string& s)

@@ -15,8 +15,10 @@ void GenerateAccounts(DemoContext& c)
         RowWriter ins(c.db, "INSERT INTO korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) VALUES (?1, ?2, ?3)");
         const char* kinds[] = {"Clientes", "Fornecedores", "Impostos a Recuperar", "Adiantamentos", "Empréstimos", "Serviços Contratados", "Obras", "Convênios"};
         for (long i = 1; i <= c.contas; ++i) {
+            // Codes as short as the suite's chart of accounts ("1.2.07"), so
+            // the printed account column shows them whole.
             char code[32];
-            std::snprintf(code, sizeof code, "%ld.%ld.%02ld.%03ld", 1 + i % 2, 1 + i % 4, i % 17, i);
+            std::snprintf(code, sizeof code, "%ld.%ld.%02ld", 1 + i % 2, 1 + i % 4, i);
             ins.Row({double(i), std::string(code), std::string(kinds[i % 8]) + " " + std::to_string(i)});
         }
     }

@@ -44,7 +44,9 @@ void GenerateStock(DemoContext& c)
         const long produtos = rnd.Chance(0.3) ? 0 : rnd.Chance(0.8) ? 1 : 2;
         for (long p = 0; p < produtos; ++p)
             pro.Row({double(++produto), double(m), "Produto " + std::to_string(produto)});
-        const double base = rnd.Money(1, 500);
+        // Unit costs of a trading company's stock: with them the inventory
+        // stands beside the receivables, not ten times above them.
+        const double base = rnd.Money(1, 30);
         bool costed[4] = {false, false, false, false};
         const long lugares = rnd.Range(1, 3);
         for (long l = 0; l < lugares; ++l) {

@@ -2,16 +2,18 @@
 // A small company with known figures for the printed balance sheet:
 //   assets      receivables 500,00; "Conta Garantida" (bank 001) -300,00;
 //               "Conta Movimento" (bank 341, 1234-5) 850,00 -> grand total 1.050,00
-//   inventory   stock 25,00; receivables booked to 1.1.01 "Clientes Diversos" 120,00
-//               -> assets total 1.195,00
+//   inventory   stock 86,244996 (10 at 8,6244996: just under a half cent,
+//               prints 86,24); receivables booked to 1.1.01 "Clientes Diversos"
+//               120,00 -> assets total 1.256,244996, prints 1.256,24
 //   liabilities payables 1.500,00; 2.1.01 "Fornecedores Nacionais" 300,00
-//               -> 1.800,00, result -605,00, difference 605,00
+//               -> 1.800,00, result -543,76, difference 543,76
 // Issue period 01/01/2024 to 30/06/2024, base date 30/06/2024, company 1,
 // warehouse 1.
 #include "data/RotinasBanco.h"
 #include "platform/core/SysUtils.h"
 #include "reports/balanco/BalancoLayout.h"
 #include "reports/balanco/BalancoQueries.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/TestImages.h"
 
@@ -69,7 +71,7 @@ protected:
         fx.Exec("insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade)"
                 " values (1, 1, to_date('01/02/2024', 'DD/MM/YYYY'), 10)");
         fx.Exec("insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio)"
-                " values (1, 1, to_date('01/01/2024', 'DD/MM/YYYY'), 2.5)");
+                " values (1, 1, to_date('01/01/2024', 'DD/MM/YYYY'), 8.6244996)");
 
         Payable(1, "M", 1500);
         Payable(2, "D", 300);
@@ -128,16 +130,6 @@ protected:
                                          "1", ocultar};
     }
 };
-
-// pdftotext -layout of a file, pages separated by form feeds.
-inline QString PdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString("pdftotext failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 inline int PdfPages(const QString& path)
 {

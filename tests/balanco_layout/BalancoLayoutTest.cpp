@@ -116,7 +116,7 @@ TEST_F(BalancoLayoutTest, FixtureFiguresOnThePageAndInThePdf)
     EXPECT_NE(p.FindText("001"), nullptr);
     EXPECT_NE(p.FindText("1234-5"), nullptr);
 
-    const DrawOp* total = p.FindText("1.195,00");
+    const DrawOp* total = p.FindText("1.256,24");
     ASSERT_NE(total, nullptr);
     EXPECT_TRUE(res.Spec(total->res).bold);
     EXPECT_NE(FooterText(p, User(), 77.788), nullptr);
@@ -140,21 +140,21 @@ TEST_F(BalancoLayoutTest, FixtureFiguresOnThePageAndInThePdf)
     ExpectLine(text, "CONTAS A RECEBER\\s+500,00");
     ExpectLine(text, "999\\s+Conta Garantida\\s+001\\s+Banco do Brasil\\s+-300,00");
     ExpectLine(text, "1234-5\\s+Conta Movimento\\s+341\\s+Itaú Unibanco\\s+850,00");
-    ExpectLine(text, "ESTOQUE\\s+25,00");
+    ExpectLine(text, "ESTOQUE\\s+86,24");
     ExpectLine(text, "1\\.1\\.01\\s*Clientes Diversos\\s+120,00");
-    ExpectLine(text, "\\n\\s+1\\.195,00\\s*\\n");
+    ExpectLine(text, "\\n\\s+1\\.256,24\\s*\\n");
     ExpectLine(text, "PASSIVO");
     ExpectLine(text, "CONTAS A PAGAR\\s+1\\.500,00");
     ExpectLine(text, "2\\.1\\.01\\s*Fornecedores Nacionais\\s+300,00");
     ExpectLine(text, "\\n\\s+1\\.800,00\\s*\\n");
-    ExpectLine(text, "PREJUÍZO ACUMULADO NO PERÍODO\\s+-605,00");
-    ExpectLine(text, "Diferença de Balanço\\s+605,00");
+    ExpectLine(text, "PREJUÍZO ACUMULADO NO PERÍODO\\s+-543,76");
+    ExpectLine(text, "Diferença de Balanço\\s+543,76");
     ExpectLine(text, "Korva - Sistemas Corporativos\\s+" + QRegularExpression::escape(User()) +
                          "\\s+Emissão:\\s+15/07/2024 09:05\\s+Página:\\s+1");
 
     // The sections in their order: assets rows, inventory, assets total, liabilities.
     const QStringList order = {"ATIVO", "CONTAS A RECEBER", "Conta Garantida", "Conta Movimento", "ESTOQUE",
-                               "Clientes Diversos", "1.195,00", "PASSIVO", "CONTAS A PAGAR", "Fornecedores Nacionais",
+                               "Clientes Diversos", "1.256,24", "PASSIVO", "CONTAS A PAGAR", "Fornecedores Nacionais",
                                "1.800,00", "PREJUÍZO", "Diferença de Balanço", "Página:"};
     qsizetype from = 0;
     for (const QString& s : order) {
@@ -163,6 +163,32 @@ TEST_F(BalancoLayoutTest, FixtureFiguresOnThePageAndInThePdf)
         if (at >= 0)
             from = at;
     }
+}
+
+// A caption wider than its box shows its whole text; an account code wider
+// than its right-aligned column keeps its last, distinguishing digits.
+TEST_F(BalancoLayoutTest, CaptionsShowWholeAndLongCodesKeepTheirEnd)
+{
+    fx.Exec("update korva_fis.conta_contabil set conta = '1.1.01.001.0042' where codigo_conta_contabil = 1");
+    auto pages = Generate(false);
+    const Page& p = pages->At(0);
+    const PageResources& res = pages->Resources();
+
+    const DrawOp* ctb = p.FindText("CTB004");
+    ASSERT_NE(ctb, nullptr);
+    const double ctbWidth = res.TextWidthMm(ctb->res, "CTB004");
+    EXPECT_GT(ctbWidth, 12.435); // wider than the box the layout gives it
+    EXPECT_FALSE(ctb->Has(DrawOp::Clip));
+    EXPECT_NEAR(ctb->Left(), kMargin + 189.402, 1e-4);
+    EXPECT_GE(ctb->Width(), ctbWidth - 1e-6);
+
+    const DrawOp* code = p.FindText("1.1.01.001.0042");
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(code->Has(DrawOp::Clip));
+    const double right = code->Left() + code->Width();
+    EXPECT_NEAR(code->Width(), 11.534, 1e-4);
+    EXPECT_NEAR(code->TextX() + res.TextWidthMm(code->res, "1.1.01.001.0042"), right, 1e-4);
+    EXPECT_LT(code->TextX(), code->Left()); // the cut falls on the first digits
 }
 
 TEST_F(BalancoLayoutTest, ManyBankAccountsPushTheLiabilitiesToTheNextPage)

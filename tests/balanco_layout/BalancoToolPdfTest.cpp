@@ -106,8 +106,8 @@ TEST_F(BalancoToolPdf, ToolWritesThePrintedReport)
     for (const char* pattern :
          {"Empresa Local:\\s+<Todas>", "Empresa:\\s+\\( 01\\) Matriz Comércio Ltda", "Período:\\s+01/01/2024 a 30/06/2024",
           "Data Base:\\s+30/06/2024", "Almoxarifado:\\s+1,2\\s+Ocultar Contas com Saldo Zero", "CONTAS A RECEBER\\s+500,00",
-          "1234-5\\s+Conta Movimento\\s+341\\s+Itaú Unibanco\\s+850,00", "ESTOQUE\\s+25,00", "\\n\\s+1\\.195,00\\s*\\n",
-          "CONTAS A PAGAR\\s+1\\.500,00", "PREJUÍZO ACUMULADO NO PERÍODO\\s+-605,00", "Diferença de Balanço\\s+605,00",
+          "1234-5\\s+Conta Movimento\\s+341\\s+Itaú Unibanco\\s+850,00", "ESTOQUE\\s+86,24", "\\n\\s+1\\.256,24\\s*\\n",
+          "CONTAS A PAGAR\\s+1\\.500,00", "PREJUÍZO ACUMULADO NO PERÍODO\\s+-543,76", "Diferença de Balanço\\s+543,76",
           "Página:\\s+1"})
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(pattern)))) << pattern << "\n" << text.toStdString();
     // Hidden: the overdrawn account is left out, yet counted in the totals.

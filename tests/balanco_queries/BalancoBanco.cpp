@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -38,9 +39,9 @@ void Executa(sqlite3* db, const std::string& sql)
 
 std::string Num6(double v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", std::round(v * 1e6) / 1e6);
-    std::string s = buf;
+    char buf[400];
+    const auto end = std::to_chars(buf, buf + sizeof buf, std::round(v * 1e6) / 1e6, std::chars_format::fixed, 6).ptr;
+    std::string s(buf, end);
     while (s.back() == '0')
         s.pop_back();
     if (s.back() == '.')

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/NumberText.h"
 #include "platform/core/SysUtils.h"
 #include "server/Server.h"
 #include "tests/support/TempDatabase.h"
@@ -151,7 +152,7 @@ struct Secao {
     double num(std::size_t linha, const std::string& coluna) const
     {
         const std::string& t = linhas.at(linha).at(coluna);
-        return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr);
+        return t.empty() ? 0.0 : korva::ParsePlainNumber(t).value();
     }
 };
 

@@ -627,6 +627,123 @@ TEST_F(BalancoWindowTest, PeriodChecksWarnAndFocusAndWriteNothing)
     EXPECT_TRUE(errors.empty());
 }
 
+// Dates that do not exist are refused as the field is left, with the focus
+// kept; real ones and an empty field pass on.
+TEST_F(BalancoWindowTest, DateFieldRefusesADayThatDoesNotExistWhenLeft)
+{
+    struct DateCase {
+        const char* typed;
+        bool refused;
+    };
+    const DateCase cases[] = {{"31022024", true}, {"29022023", true}, {"290220", true},
+                              {"29022024", false}, {"", false}};
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        services.messages->shown.clear();
+        Focus(w->Edt_DataInicio);
+        w->Edt_DataInicio->selectAll();
+        QTest::keyClick(w->Edt_DataInicio, Qt::Key_Delete);
+        QTest::keyClicks(w->Edt_DataInicio, QString::fromLatin1(c.typed));
+        QTest::keyClick(w->Edt_DataInicio, Qt::Key_Tab);
+        if (c.refused) {
+            ASSERT_EQ(services.messages->shown.size(), 1u);
+            EXPECT_EQ(services.messages->shown[0].text,
+                      QStringLiteral("ATENÇÃO: %1 não é uma data válida.").arg(w->Edt_DataInicio->displayText()));
+            EXPECT_EQ(services.messages->shown[0].type, ui::MsgDlgType::Warning);
+            EXPECT_TRUE(HasFocus(w->Edt_DataInicio));
+            EXPECT_EQ(w->Edt_DataInicio->selectedText(), w->Edt_DataInicio->displayText());
+        } else {
+            EXPECT_TRUE(services.messages->shown.empty());
+            EXPECT_TRUE(HasFocus(w->Edt_DataFim));
+        }
+    }
+    EXPECT_TRUE(w->Edt_DataInicio->IsBlank());
+    EXPECT_TRUE(errors.empty());
+}
+
+// A run never reads an impossible date as "none", and needs a base date: the
+// figures are valued at it.
+TEST_F(BalancoWindowTest, RunRefusesImpossibleDatesAndAnEmptyBaseDate)
+{
+    struct RunCase {
+        const char* inicio;
+        const char* base;
+        QString message;
+        forms::DateEdit* Window::*field;
+    };
+    const RunCase cases[] = {
+        {"31/02/2024", "29/02/2024", QStringLiteral("ATENÇÃO: 31/02/2024 não é uma data válida."), &Window::Edt_DataInicio},
+        {"01/02/2024", "31/02/2024", QStringLiteral("ATENÇÃO: 31/02/2024 não é uma data válida."), &Window::Edt_DataBase},
+        {"01/02/2024", "", QStringLiteral("ATENÇÃO: É necessário informar a data base."), &Window::Edt_DataBase},
+    };
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1");
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        services.messages->shown.clear();
+        data::LimpaClausulaIn(1);
+        PutInKey1(99);
+        w->Edt_DataInicio->setText(QString::fromLatin1(c.inicio));
+        w->Edt_DataFim->setText(QStringLiteral("29/02/2024"));
+        w->Edt_DataBase->setText(QString::fromLatin1(c.base));
+        Focus(w->MAlmoxarifado);
+        EXPECT_FALSE(Press(*w, w->B_Visualiza));
+        ASSERT_EQ(services.messages->shown.size(), 1u);
+        EXPECT_EQ(services.messages->shown[0].text, c.message);
+        EXPECT_TRUE(HasFocus(w->*c.field));
+        EXPECT_EQ(Key1(), Codes{99});
+        EXPECT_TRUE(printDialog->calls.empty());
+    }
+    // A field left with a date that does not exist stops the command at the
+    // guard: one warning, the field's own.
+    services.messages->shown.clear();
+    w->Edt_DataBase->setText(QStringLiteral("29/02/2024"));
+    Focus(w->Edt_DataFim);
+    w->Edt_DataFim->setText(QStringLiteral("30/02/2024"));
+    EXPECT_FALSE(Press(*w, w->B_Imprime));
+    ASSERT_EQ(services.messages->shown.size(), 1u);
+    EXPECT_EQ(services.messages->shown[0].text, QStringLiteral("ATENÇÃO: 30/02/2024 não é uma data válida."));
+    EXPECT_TRUE(HasFocus(w->Edt_DataFim));
+    EXPECT_TRUE(printDialog->calls.empty());
+    EXPECT_FALSE(w->Busy());
+    EXPECT_TRUE(errors.empty());
+}
+
+// The host calls DBSync again while the window is open: the company lists'
+// queries are closed under it. Picking an entry is harmless, the header
+// still names the chosen companies, and the title stays in every language.
+TEST_F(BalancoWindowTest, WindowOutlivesALaterDBSync)
+{
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    fx.Exec("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)");
+    module::SyncWithHost(fx.Session().Handle());
+    EXPECT_FALSE(w->Q_Empresa.Active());
+    EXPECT_EQ(w->Caption(), QStringLiteral("Balanço Patrimonial (Financeiro)"));
+    EXPECT_EQ(w->B_Visualiza->text(), QStringLiteral("&Ver"));
+
+    Activate(w);
+    Focus(w->cbxEmpresa);
+    EXPECT_NO_THROW(QTest::keyClick(w->cbxEmpresa, Qt::Key_Down));
+    EXPECT_NO_THROW(QTest::keyClick(w->cbxEmpresaLocal, Qt::Key_Down));
+    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 2.0);
+    EXPECT_EQ(w->cbxEmpresaLocal->KeyValue().AsDouble(), 1.0);
+    const BalancoCabecalho header = w->Cabecalho();
+    EXPECT_EQ(header.empresa, QStringLiteral("( 02) Filial Norte"));
+    EXPECT_EQ(header.empresaLocal, QStringLiteral("( 01) Matriz"));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(services.messages->shown.empty());
+
+    // Shown again, the window opens its lists afresh.
+    w->hide();
+    w->Show();
+    EXPECT_TRUE(w->Q_Empresa.Active());
+    EXPECT_EQ(w->Caption(), QStringLiteral("Balanço Patrimonial (Financeiro)"));
+}
+
 // ---------------------------------------------------------------- print and preview
 
 TEST_F(BalancoWindowTest, PrintGoesThroughThePrintDialogToThePrinter)

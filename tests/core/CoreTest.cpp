@@ -1,8 +1,13 @@
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <iomanip>
 
 using namespace korva;
 
@@ -55,12 +60,60 @@ TEST(SysUtils, NumberFormatsWithBrazilianSeparators)
     EXPECT_EQ(FormatFixed(3, 0, true), "3");
 }
 
+// One rounding to the shown decimals, half away from zero, on the decimal the
+// value stands for (its 15 significant digits, as the suite's decimal server
+// keeps numbers): just under a half cent rounds down, a half cent up, whatever
+// the binary noise and the sign.
+TEST(SysUtils, MoneyRoundsOnceHalfAwayFromZero)
+{
+    struct Case { double v; const char* expect; };
+    const Case cases[] = {
+        {86.244996, "86,24"},            // once rounded to five decimals it would be 86,245, then 86,25
+        {86.2449, "86,24"},
+        {1.234999999, "1,23"},
+        {1.23499999999999, "1,23"},       // fifteen significant digits still under the half
+        {1.005, "1,01"},                  // stored as 1.00499999999999989...
+        {2.675, "2,68"},
+        {0.125, "0,13"},
+        {0.005, "0,01"},
+        {0.0049999, "0,00"},
+        {-86.244996, "-86,24"},
+        {-2.675, "-2,68"},
+        {-0.005, "-0,01"},
+        {-0.004999, "0,00"},               // rounds to zero: no minus sign
+        {999.995, "1.000,00"},
+        {9999999999.995, "10.000.000.000,00"},
+        {123456789012.344, "123.456.789.012,34"},
+        {123456789012.345, "123.456.789.012,35"},
+        {-4999999999999.994, "-4.999.999.999.999,99"},
+        {0.1 + 0.2, "0,30"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFloat("##,#0.00", c.v), c.expect) << std::setprecision(17) << c.v;
+    EXPECT_EQ(FormatFixed(86.244996, 2, false), "86,24");
+    EXPECT_EQ(FormatFixed(86.244996, 5, false), "86,24500");
+    EXPECT_EQ(FormatFixed(-1.5, 0, false), "-2");
+    EXPECT_EQ(FormatFixed(2.5, 0, false), "3");
+    EXPECT_EQ(FormatFixed(1e20, 2, true), "100.000.000.000.000.000.000,00");
+    EXPECT_EQ(FormatFixed(1.5, 20, false), "1,50000000000000000000");
+}
+
 TEST(SysUtils, FloatTextRoundTrips)
 {
     EXPECT_EQ(FloatToStr(1.5), "1,5");
     EXPECT_EQ(FloatToStr(12), "12");
     EXPECT_EQ(FloatToStr(-0.25), "-0,25");
     EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+    EXPECT_EQ(FloatToStr(2380), "2380");
+    EXPECT_EQ(FloatToStr(1e15), "1E+15");
+    EXPECT_EQ(FloatToStr(1.5e20), "1,5E+20");
+    EXPECT_EQ(FloatToStr(0.00001), "0,00001");
+    EXPECT_EQ(FloatToStr(1.5e-7), "1,5E-7");
+    EXPECT_EQ(FloatToStr(123456789012345.6), "123456789012346");
+    EXPECT_EQ(*TryStrToFloat(" -2380,25 "), -2380.25);
+    EXPECT_EQ(*TryStrToFloat("+1,5e3"), 1500);
+    EXPECT_FALSE(TryStrToFloat("1,5,0").has_value());
+    EXPECT_FALSE(TryStrToFloat("inf").has_value());
     EXPECT_EQ(*TryStrToFloat("1,5"), 1.5);
     EXPECT_FALSE(TryStrToFloat("1.5").has_value());
     EXPECT_FALSE(TryStrToFloat("abc").has_value());
@@ -95,4 +148,31 @@ TEST(Variant, KeepsTheKindsApart)
     EXPECT_TRUE(Variant::Null().IsNull());
     EXPECT_THROW(Variant::Null().AsDouble(), EConvertError);
     EXPECT_EQ(Variant("1,25").AsDouble(), 1.25);
+}
+
+// Under the users' pt_BR locale the C library writes and reads a comma; the
+// module's own text of numbers never follows it.
+TEST(NumberText, FullStopWhateverTheCLibraryLocale)
+{
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+    if (numeric.rfind("pt_BR", 0) == 0) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+        EXPECT_STREQ(buf, "1,5") << "the test runs under pt_BR but the C library does not show it";
+    }
+    struct Case { double v; const char* text; };
+    const Case cases[] = {{2380.25, "2380.25"}, {-0.1, "-0.1"}, {1e-7, "0.0000001"}, {1e21, "1000000000000000000000"}, {3, "3"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShortestPlainText(c.v), c.text);
+        EXPECT_EQ(ParsePlainNumber(c.text), c.v) << c.text;
+    }
+    EXPECT_EQ(ParsePlainNumber("+1.5e3"), 1500.0);
+    for (const char* bad : {"", "1,5", " 1.5", "1.5 ", "+-1", "inf", "nan", "0x10", "1e999"})
+        EXPECT_FALSE(ParsePlainNumber(bad).has_value()) << bad;
+    const Decimal15 d = ToDecimal15(-86.244996);
+    EXPECT_EQ(d.digits, "862449960000000");
+    EXPECT_EQ(d.exponent, 1);
+    EXPECT_TRUE(d.negative);
+    EXPECT_EQ(FormatFloat("##,#0.00", 2380), "2.380,00");
+    EXPECT_EQ(FormatFloat("#000", 1), "001");
 }

@@ -1,9 +1,9 @@
 #include "data/ControlTexts.h"
 #include "platform/core/Exception.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -11,21 +11,18 @@ using korva::data::ControlTexts;
 
 namespace {
 
-std::string tempPath(const char* name)
-{
-    return (std::filesystem::temp_directory_path() / name).string();
-}
-
 TEST(ControlTexts, MissingFileIsNoErrorAndKeepsTheBuiltInTexts)
 {
     ControlTexts t;
-    EXPECT_FALSE(t.LoadFromFile(tempPath("korva-no-such-translations.ini")));
+    const korva::test::TempFolder folder;
+    EXPECT_FALSE(t.LoadFromFile(folder.File("korva-no-such-translations.ini")));
     EXPECT_EQ(t.Text("Hoje", "Today"), "Today");
 }
 
 TEST(ControlTexts, TheSecondLanguageSectionIsUsedAndHeldWithinThoseThere)
 {
-    const std::string path = tempPath("korva-traducao-test.ini");
+    const korva::test::TempFolder folder;
+    const std::string path = folder.File("korva-traducao-test.ini");
     {
         std::ofstream out(path);
         out << "[English]\nHoje=Today\n[Portuguese]\nHoje=Hoje\nLimpar=Limpar\n[Spanish]\nHoje=Hoy\n";
@@ -46,17 +43,16 @@ TEST(ControlTexts, TheSecondLanguageSectionIsUsedAndHeldWithinThoseThere)
     ASSERT_TRUE(one.LoadFromFile(path));
     one.SelectLanguage(1);
     EXPECT_EQ(one.SelectedSection(), "Portuguese");
-    std::remove(path.c_str());
 }
 
 TEST(ControlTexts, AFileThatCannotBeReadIsAnError)
 {
     // A folder where the file should be cannot be read as one.
-    const std::string path = tempPath("korva-traducao-dir.ini");
+    const korva::test::TempFolder folder;
+    const std::string path = folder.File("korva-traducao-dir.ini");
     std::filesystem::create_directories(path);
     ControlTexts t;
     EXPECT_THROW(t.LoadFromFile(path), korva::Exception);
-    std::filesystem::remove(path);
 }
 
 } // namespace

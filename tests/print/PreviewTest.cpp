@@ -152,6 +152,9 @@ TEST_F(PreviewWindow, OpensMaximisedAtPageWidthOnTheFirstPage)
         EXPECT_EQ(page(), 1);
         EXPECT_EQ(preview.NumEdit1->Value(), 1.0);
         EXPECT_EQ(preview.L_Status->Caption(), QStringLiteral("Página 1 de 5"));
+        // The window's 8-point font: the zoom list shows its longest entry whole.
+        EXPECT_EQ(preview.font().pointSize(), 8);
+        EXPECT_LE(preview.ComboBoxZoom->sizeHint().width(), preview.ComboBoxZoom->width());
     });
 }
 
@@ -176,6 +179,47 @@ TEST_F(PreviewWindow, CtrlGThenAPageNumberAndEnterShowsThatPageAndKeepsTheFocus)
     });
     // The field's Enter is still the field's: it refuses it with a beep.
     EXPECT_EQ(svc.beeper->count, 2);
+}
+
+// A click on the page leaves the keyboard with the page field: End, Page Down
+// and Ctrl+End go on paging, and nothing jumps to a stale number.
+TEST_F(PreviewWindow, AClickOnThePageKeepsTheKeysInThePageField)
+{
+    run([&] {
+        QWidget* sheet = preview.ppViewer1->viewport();
+        QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier, sheet->rect().center());
+        EXPECT_TRUE(preview.NumEdit1->hasFocus());
+        press(Qt::Key_End);
+        ASSERT_GT(vertical()->maximum(), 0);
+        EXPECT_EQ(vertical()->value(), vertical()->maximum());
+        press(Qt::Key_PageDown);
+        EXPECT_EQ(page(), 2);
+        EXPECT_EQ(vertical()->value(), 0);
+        QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier, sheet->rect().center());
+        press(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(page(), 5);
+        EXPECT_EQ(preview.NumEdit1->Value(), 5.0);
+        EXPECT_TRUE(preview.NumEdit1->hasFocus());
+    });
+}
+
+// On the last page, a number past the end leaves the last page shown, and the
+// field says so instead of the number typed.
+TEST_F(PreviewWindow, ThePageFieldAlwaysShowsThePageOnScreen)
+{
+    run([&] {
+        press(Qt::Key_End, Qt::ControlModifier);
+        ASSERT_EQ(page(), 5);
+        QTest::keyClicks(preview.NumEdit1, QStringLiteral("9"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(page(), 5);
+        EXPECT_EQ(preview.NumEdit1->Value(), 5.0);
+        // Leaving the field after typing goes to the typed page, and shows it.
+        QTest::keyClicks(preview.NumEdit1, QStringLiteral("0"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(page(), 1);
+        EXPECT_EQ(preview.NumEdit1->Value(), 1.0);
+    });
 }
 
 TEST_F(PreviewWindow, PageDownAtTheFootShowsTheNextPageFromItsTopAndPageUpAtTheTopThePreviousFromItsFoot)

@@ -119,6 +119,12 @@ TEST_F(ReportWindow, LayoutShowsPreviewPrintAndExitWithTheirHintsOnly)
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Relatorio"));
     EXPECT_EQ(plain.size(), QSize(481, 199));
     EXPECT_EQ(plain.GetBorderStyle(), ui::BorderStyle::Single);
+    // The title bar asks for the system menu only; a window manager that
+    // honours the request shows no minimise or maximise button.
+    EXPECT_TRUE(plain.windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(plain.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(plain.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(plain.font().pixelSize(), 11);
     EXPECT_TRUE(plain.KeyPreview());
     EXPECT_EQ(plain.Panel_ToolBar->geometry(), QRect(0, 0, 481, 37));
     const struct {

@@ -8,6 +8,7 @@
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/SystemValue.h"
+#include "tests/support/PdfText.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -19,6 +20,7 @@
 
 using namespace korva;
 using namespace korva::report;
+using korva::test::PdfText;
 
 namespace {
 
@@ -45,15 +47,6 @@ struct SmallReport {
         report.BeforePrint = [this](Report&) { ++beforePrint; };
     }
 };
-
-QString PdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 int PdfPages(const QString& text)
 {

@@ -1,5 +1,5 @@
 // What single elements put on the page: formatted values, cut fields,
-// labels that take their text's width, growing text blocks, hidden elements,
+// labels that take their text's width or grow to it, growing text blocks, hidden elements,
 // group breaks.
 #include "platform/core/FormatSettings.h"
 #include "platform/report/DataField.h"
@@ -83,10 +83,33 @@ TEST(ReportElements, FieldsAreCutAtTheirWidthNotWrapped)
     EXPECT_NEAR(fits->Top() - cut->Top(), 4, 1e-4);
 }
 
+// An overflowing field stands where its alignment puts it and the frame
+// cuts the rest: a right-aligned code or amount keeps its last digits.
+TEST(ReportElements, OverflowIsCutOnTheSideAwayFromTheAlignment)
+{
+    const QString text = QStringLiteral("2.4.03.00.0017");
+    struct Case {
+        Align align;
+        double textX; // where the text starts, relative to the frame's left edge
+    };
+    for (const Case c : {Case{Align::Left, 0}, Case{Align::Right, -1}, Case{Align::Center, -2}}) {
+        auto pages = OneField({text.toStdString()}, "", 8, c.align);
+        const Page& p = pages->At(0);
+        const DrawOp* op = p.FindText(text);
+        ASSERT_NE(op, nullptr);
+        const double w = pages->Resources().TextWidthMm(op->res, text);
+        ASSERT_GT(w, 8);
+        EXPECT_TRUE(op->Has(DrawOp::Clip));
+        EXPECT_NEAR(op->Width(), 8, 1e-4);
+        const double expected = c.textX == 0 ? op->Left() : c.textX == -1 ? op->Left() + 8 - w : op->Left() + (8 - w) / 2;
+        EXPECT_NEAR(op->TextX(), expected, 1e-4) << static_cast<int>(c.align);
+    }
+}
+
 TEST(ReportElements, LabelAlignmentAndAutoWidth)
 {
     Report r;
-    r.body.detail.height = 30;
+    r.body.detail.height = 40;
     auto& autoLeft = r.body.detail.Add<Label>("Empresa Exemplo S/A", RectMM{31.329, 0, 0, 3.7}, k8);
     autoLeft.autoWidth = true;
     auto& autoRight = r.body.detail.Add<Label>("Direita", RectMM{20, 5, 50, 3.7}, k8, Align::Right);
@@ -95,6 +118,9 @@ TEST(ReportElements, LabelAlignmentAndAutoWidth)
     r.body.detail.Add<Label>("Fixa", RectMM{20, 15, 50, 3.7}, k8, Align::Right);
     auto& hidden = r.body.detail.Add<Label>("Oculta", RectMM{20, 20, 50, 3.7}, k8);
     hidden.visible = false;
+    // Captions wider than their frames grow from the edge their alignment keeps.
+    r.body.detail.Add<Label>("CTB004 e mais texto", RectMM{10, 25, 5, 3.7}, k8);
+    r.body.detail.Add<Label>("Direita e mais texto", RectMM{10, 30, 5, 3.7}, k8, Align::Right);
     auto pages = r.GeneratePages();
     const Page& p = pages->At(0);
     const PageResources& res = pages->Resources();
@@ -118,6 +144,16 @@ TEST(ReportElements, LabelAlignmentAndAutoWidth)
     EXPECT_NEAR(d->TextX() + res.TextWidthMm(d->res, "Fixa"), x0 + 70, 1e-4);
 
     EXPECT_EQ(p.FindText("Oculta"), nullptr);
+
+    const DrawOp* wide = p.FindText("CTB004 e mais texto");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_FALSE(wide->Has(DrawOp::Clip));
+    EXPECT_NEAR(wide->Left(), x0 + 10, 1e-4);
+    EXPECT_NEAR(wide->Width(), res.TextWidthMm(wide->res, p.Text(*wide)), 1e-4);
+    const DrawOp* wideRight = p.FindText("Direita e mais texto");
+    ASSERT_NE(wideRight, nullptr);
+    EXPECT_FALSE(wideRight->Has(DrawOp::Clip));
+    EXPECT_NEAR(wideRight->Left() + wideRight->Width(), x0 + 15, 1e-4);
 }
 
 TEST(ReportElements, TextBlockWrapsAtWordsKeepsEmptyLinesAndGrowsItsBand)

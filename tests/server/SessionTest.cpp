@@ -139,6 +139,37 @@ TEST_F(Sessions, FaultInjection)
     EXPECT_EQ(Value(query), "10");
 }
 
+TEST_F(Sessions, AFaultOnATableFailsTheQueriesThatReadIt)
+{
+    Exec("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, chave) VALUES (1, 7)");
+    server->SetFault("korva_fis.INCONSISTENCIA_CONTABILIZACAO", "ORA-01115: IO error reading block");
+    const std::string fault = "ORA-01115: IO error reading block";
+    EXPECT_EQ(MessageOf([&] { session->Execute("select i.* from korva_fis.inconsistencia_contabilizacao i", {}); }), fault);
+    EXPECT_EQ(MessageOf([&] {
+                  session->Execute("select 1 x from dual where exists (select 1 from korva_fis.inconsistencia_contabilizacao)", {});
+              }),
+              fault);
+    // Other tables, and statements that change the faulty one, still run.
+    EXPECT_EQ(Value("select count(*) n from korva_fis.empresa"), "0");
+    EXPECT_NO_THROW(session->Execute("BEGIN  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;", {}));
+    server->ClearFault();
+    EXPECT_EQ(Value("select count(*) n from korva_fis.inconsistencia_contabilizacao"), "0");
+}
+
+TEST_F(Sessions, AOneTimeRoutineFaultOfOneSession)
+{
+    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 10)");
+    const char* query = "select korva_fin.pkg_titulo_pagar.valor_aberto(1, sysdate) v from dual";
+    auto other = Session::Login(folder, kUser, kPassword);
+    session->State().FailNextCall("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", "ORA-20999: CTB_ONLINE: rejeitado");
+    // Other routines and other sessions are not touched, and the fault waits.
+    EXPECT_EQ(Value("select korva.permissao_empresa(1) p from dual"), "1");
+    EXPECT_EQ(RunOn(*other, query), "V\n10\n");
+    EXPECT_EQ(MessageOf([&] { session->Execute(query, {})->Next(); }), "ORA-20999: CTB_ONLINE: rejeitado");
+    EXPECT_EQ(Value(query), "10");
+    EXPECT_EQ(server->Setting(setting::kFaultRoutine), "");
+}
+
 TEST_F(Sessions, ClockOffset)
 {
     const auto sysdate = [&] {

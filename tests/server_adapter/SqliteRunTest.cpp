@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -71,8 +72,8 @@ std::string DateText(double days)
 std::string NumText(double n)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", n);
-    std::string s = buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, n, std::chars_format::general, 15).ptr;
+    std::string s(buffer, end);
     for (char& c : s)
         if (c == '.')
             c = ',';
@@ -133,9 +134,12 @@ void RegisterStandIns(sqlite3* db)
         for (char& ch : s)
             if (ch == ',')
                 ch = '.';
-        char* end = nullptr;
-        const double n = std::strtod(s.c_str(), &end);
-        if (s.empty() || *end)
+        double n = 0;
+        const char* first = s.c_str();
+        if (*first == '+')
+            ++first;
+        const auto read = std::from_chars(first, s.c_str() + s.size(), n);
+        if (s.empty() || read.ec != std::errc() || read.ptr != s.c_str() + s.size())
             return sqlite3_result_error(c, "ORA-01722: invalid number", -1);
         sqlite3_result_double(c, n);
     });
@@ -298,8 +302,9 @@ protected:
                     row.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
                 } else {
                     char buffer[64];
-                    std::snprintf(buffer, sizeof buffer, "%g", sqlite3_column_double(stmt, i));
-                    row.push_back(buffer);
+                    const auto end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_double(stmt, i),
+                                                   std::chars_format::general, 6).ptr;
+                    row.emplace_back(buffer, end);
                 }
             }
             rows.push_back(std::move(row));

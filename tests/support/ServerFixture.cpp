@@ -1,6 +1,6 @@
 #include "tests/support/ServerFixture.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 namespace korva::test {
@@ -54,8 +54,7 @@ std::string ServerFixture::Scalar(const std::string& sql, const db::ParamValues&
         return {};
     if (v.Kind() == VarKind::Double) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", v.AsDouble());
-        return buf;
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, v.AsDouble(), std::chars_format::general, 15).ptr);
     }
     return v.AsString();
 }

@@ -1,4 +1,5 @@
 #include "platform/core/FormatSettings.h"
+#include "tests/support/TestLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    korva::test::TakeLocaleFromEnvironment();
     // The suite's own Brazilian settings, whatever the machine says.
     korva::Settings() = korva::FormatSettings{};
     // Thousands of log-ins: hashes at the older count keep the suite quick

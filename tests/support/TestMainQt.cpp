@@ -1,4 +1,5 @@
 #include "platform/core/FormatSettings.h"
+#include "tests/support/TestLocale.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // QApplication switches the C library to the environment's locale by
+    // itself; checked here so a missing locale fails loudly.
+    korva::test::TakeLocaleFromEnvironment();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     korva::Settings() = korva::FormatSettings{};
     QApplication app(argc, argv);

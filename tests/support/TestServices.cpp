@@ -2,6 +2,8 @@
 
 #include <QPrinter>
 
+#include <QPrinter>
+
 #include <algorithm>
 
 namespace korva::ui {

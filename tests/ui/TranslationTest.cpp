@@ -2,7 +2,10 @@
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/LangTranslator.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/SpeedButton.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +88,27 @@ TEST(LangDispatcher, NamesAndTheMainDispatcher)
     }
     EXPECT_EQ(LangDispatcher::Main(), nullptr);
     EXPECT_EQ(MessageCaption(MsgCaption::Cancel), QStringLiteral("Cancel"));
+}
+
+// Qt's own dialogs (print, save, the buttons of its boxes) speak the module's
+// language, from the catalogues Debian's Qt ships.
+TEST(QtTranslations, QtsOwnTextsFollowTheDispatcher)
+{
+    auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    auto printRange = [] { return QCoreApplication::translate("QPrintSettingsOutput", "Print range"); };
+    {
+        LangDispatcher dispatcher;
+        QtTranslations qt(dispatcher);
+        EXPECT_TRUE(qt.InLanguage());
+        EXPECT_EQ(cancel(), QStringLiteral("Cancelar"));
+        EXPECT_EQ(printRange(), QStringLiteral("Intervalo de impressão"));
+        dispatcher.SetActiveLanguage(3);
+        EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+        dispatcher.SetActiveLanguage(2);
+        EXPECT_TRUE(qt.InLanguage());
+        EXPECT_EQ(cancel(), QStringLiteral("Cancelar"));
+        EXPECT_NE(printRange(), QStringLiteral("Print range"));
+    }
+    // Gone with its owner: Qt speaks English again.
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }

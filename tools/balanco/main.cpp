@@ -4,6 +4,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
+#include "platform/ui/RegionalSettings.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
 #include "tools/balanco/BalancoPdf.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
         if (!std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         app = std::make_unique<QGuiApplication>(qtArgc, argv);
+        // Printed amounts take the separators of the user's regional settings, as
+        // the window's do; the TSV output keeps its full stop.
+        ui::ApplyRegionalSettings(QLocale::system());
     }
 
     try {
