@@ -293,8 +293,9 @@ void Server::SetFault(const std::string& routine, const std::string& errorText)
                 break;
             from = dot + 1;
         }
-        if (!catalog_->FindRoutine(path))
-            throw EDatabaseError("falha injetada: a rotina " + routine + " não existe (informe o nome completo, como korva_fin.pkg_titulo_pagar.valor_aberto, ou *)");
+        const bool table = path.size() == 2 && catalog_->FindTable(path[0], path[1]);
+        if (!table && !catalog_->FindRoutine(path))
+            throw EDatabaseError("falha injetada: " + routine + " não é rotina nem tabela do servidor (informe o nome completo, como korva_fin.pkg_titulo_pagar.valor_aberto ou korva_fin.titulo_pagar, ou *)");
     }
     Connection c(OpenSchemaConnection(folder_));
     ExecScript(c.db, "BEGIN");

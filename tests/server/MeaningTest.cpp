@@ -92,6 +92,8 @@ TEST_F(Meaning, ServerSettingsOutOfRangeAreRefused)
     EXPECT_THROW(server->SetFault("", "ORA-20001: x"), EDatabaseError);
     EXPECT_THROW(server->SetFault("korva_fin.nao_existe", "ORA-20001: x"), EDatabaseError);
     EXPECT_NO_THROW(server->SetFault("korva_fin.pkg_titulo_pagar.valor_aberto", "ORA-20001: x"));
+    EXPECT_NO_THROW(server->SetFault("korva_fin.titulo_pagar", "ORA-20001: x"));
+    EXPECT_THROW(server->SetFault("korva.usuario", "ORA-20001: x"), EDatabaseError);
     // A clock offset written straight into the settings never reaches a date outside the dialect's years.
     Exec("UPDATE korva.server_setting SET value = '1e300' WHERE name = 'clock_offset_seconds'");
     EXPECT_THROW(Value("select sysdate v from dual"), EDatabaseError);
