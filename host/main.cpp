@@ -2,6 +2,7 @@
 // leaves the connection parameters for the module in the session table, loads
 // the balance sheet module and hands it the session.
 #include "platform/core/Exception.h"
+#include "platform/core/PasswordSource.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -40,8 +42,8 @@ struct HostOptions {
 [[noreturn]] void usage(const std::string& error)
 {
     std::cerr << "korva-host: " << error << "\n"
-              << "uso: korva-host [--db PASTA] [--user U --password P] [--language 1|2|3] [--non-modal]"
-                 " [--posting-error]\n";
+              << "uso: korva-host [--db PASTA] [--user U [--password P | --password-file ARQ]] [--language 1|2|3]"
+                 " [--non-modal] [--posting-error]\n";
     std::exit(2);
 }
 
@@ -57,6 +59,13 @@ HostOptions parse(int argc, char** argv)
         if (a == "--db") o.db = value();
         else if (a == "--user") o.user = value();
         else if (a == "--password") o.password = value();
+        else if (a == "--password-file") {
+            try {
+                o.password = korva::ReadPasswordFile(value());
+            } catch (const std::runtime_error& e) {
+                usage(std::string("--password-file: ") + e.what());
+            }
+        }
         else if (a == "--language") {
             const std::string v = value();
             if (v != "1" && v != "2" && v != "3") usage("--language: use 1 (português), 2 (español) ou 3 (english)");
@@ -66,8 +75,10 @@ HostOptions parse(int argc, char** argv)
         else if (a == "--posting-error") o.postingError = true;
         else usage(a + ": opção desconhecida");
     }
+    if (!o.user.empty() && o.password.empty())
+        o.password = korva::PasswordFromEnvironment().value_or("");
     if (o.user.empty() != o.password.empty())
-        usage("--user e --password vão juntos");
+        usage("--user e --password vão juntos (ou --password-file, ou a variável KORVA_PASSWORD)");
     return o;
 }
 

@@ -22,6 +22,7 @@ struct TableDef {
     std::string schema; // lower case: korva, korva_fin, ... or "temp"
     std::string name;   // lower case
     std::vector<ColumnDef> columns; // in table order
+    bool readOnly = false;          // sessions may read it but never change it (korva.dual)
 };
 
 struct RoutineDef {

@@ -2,6 +2,7 @@
 // The demo and benchmark database: a deterministic generator (same seed and
 // same day give the same rows) whose volume grows linearly with the scale.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace korva::server {
@@ -11,6 +12,10 @@ struct DemoOptions {
     std::uint64_t seed = 1;
     double today = 0;       // day count of the generation day; 0: the machine's date
     bool force = false;     // replace an existing database
+    // Runs when the new database is complete in its building folder, just
+    // before it takes the folder's place; a failure there must leave the
+    // folder as it was (tests inject one).
+    std::function<void(const std::string& buildFolder)> beforeMove;
 };
 
 struct DemoResult {
@@ -23,7 +28,9 @@ struct DemoResult {
 // Creates a database in folder: schemas, a new role password (a 29-character
 // text of upper-case letters and digits, kept as a salted hash and written to
 // module.conf), the demo user with rights to companies 1 and 2 and their
-// branches 4 and 5, and the demo rows for the scale.
+// branches 4 and 5, and the demo rows for the scale. Everything is built in
+// a folder of its own and takes its place only when complete: a failure
+// leaves the folder as it was (with --force, the old database still there).
 DemoResult InitDemoDatabase(const std::string& folder, const DemoOptions& options);
 
 // Reads the demo user's name and password from the folder's credentials file;

@@ -38,6 +38,11 @@ std::string ServerErrorText(int rc, const std::string& message)
     default:
         break;
     }
+    // A server function's own error (one that runs without a session) is already the server's text.
+    if (rc == SQLITE_ERROR && StartsWith(message, "ORA-"))
+        return message;
+    if (StartsWith(message, "parser stack overflow") || StartsWith(message, "Expression tree is too large"))
+        return "statement nested too deeply (" + message + ")";
     if (StartsWith(message, "no such table"))
         return "ORA-00942: table or view does not exist (" + message + ")";
     if (StartsWith(message, "no such column: "))

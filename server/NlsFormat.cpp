@@ -147,8 +147,17 @@ double Significant15(double v)
 }
 double TruncateDecimal(double v, int places) { return CutDecimal(v, places, false); }
 
+double CheckedDate(double d)
+{
+    // 0001-01-01 and the day after 9999-12-31, as day counts from 1899-12-30.
+    if (!(d >= -693593.0 && d < 2958466.0))
+        throw NlsError{"ORA-01841: (full) year must be between -4713 and +9999, and not be 0"};
+    return d;
+}
+
 std::string FormatDate(double day, const std::string& format)
 {
+    CheckedDate(day);
     // Whole seconds: the server's dates carry no fractions of a second.
     const double rounded = std::floor(day * 86400.0 + 0.5) / 86400.0;
     const DateParts p = DecodeDateTime(TDateTime(rounded));

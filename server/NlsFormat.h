@@ -31,6 +31,9 @@ std::string FormatDate(double day, const std::string& format);
 // first value: day 1, month 1, time 00:00:00). Throws NlsError.
 double ParseDate(const std::string& text, const std::string& format);
 
+// d when it is a date of the years 1 to 9999; else NlsError ORA-01841.
+double CheckedDate(double d);
+
 // Numbers without a format are written by korva::NumberToText
 // (platform/core/NumberText.h) with the session's decimal character.
 // With a format model of 9, 0, '.', ',', D, G and an optional leading FM;

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -11,7 +12,11 @@ namespace korva::server {
 
 namespace {
 
-constexpr unsigned kIterations = 20000;
+// Current guidance for PBKDF2-HMAC-SHA256; older hashes (20,000) still verify.
+constexpr unsigned kIterations = 600000;
+// The least work KORVA_PBKDF2_ITERATIONS may ask for: the count hashes had
+// before, which test suites use so that thousands of log-ins stay quick.
+constexpr unsigned long kLeastIterations = 20000;
 constexpr std::size_t kSaltSize = 16;
 constexpr std::size_t kHashSize = 32;
 // Far above any count this server writes; refuses a stored text that would
@@ -70,6 +75,18 @@ std::string FromHex(const std::string& hex)
     return out;
 }
 
+// The iteration count of new hashes.
+unsigned Iterations()
+{
+    if (const char* v = std::getenv("KORVA_PBKDF2_ITERATIONS")) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(v, &end, 10);
+        if (*v && !*end && n >= kLeastIterations && n <= kMaxIterations)
+            return static_cast<unsigned>(n);
+    }
+    return kIterations;
+}
+
 } // namespace
 
 std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, unsigned iterations, std::size_t size)
@@ -108,8 +125,9 @@ std::string RandomPassword(std::size_t length, const std::string& alphabet)
 std::string MakePasswordHash(const std::string& password)
 {
     const std::string salt = RandomBytes(kSaltSize);
-    const std::string hash = Pbkdf2Sha256(password, salt, kIterations, kHashSize);
-    return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + ToHex(salt) + "$" + ToHex(hash);
+    const unsigned iterations = Iterations();
+    const std::string hash = Pbkdf2Sha256(password, salt, iterations, kHashSize);
+    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + ToHex(salt) + "$" + ToHex(hash);
 }
 
 bool VerifyPassword(const std::string& password, const std::string& stored)
@@ -132,6 +150,24 @@ bool VerifyPassword(const std::string& password, const std::string& stored)
     const std::string derived = Pbkdf2Sha256(password, salt, static_cast<unsigned>(iterations), expected.size());
     // The comparison time must not tell how many leading bytes matched.
     return CRYPTO_memcmp(derived.data(), expected.data(), expected.size()) == 0;
+}
+
+bool NeedsRehash(const std::string& stored)
+{
+    const auto parts = Split(stored, '$');
+    if (parts.size() != 4)
+        return false;
+    try {
+        return std::stoul(parts[1]) < Iterations();
+    } catch (...) {
+        return false;
+    }
+}
+
+void SpendVerificationWork(const std::string& password)
+{
+    static const std::string salt(kSaltSize, '\x5a');
+    Pbkdf2Sha256(password, salt, Iterations(), kHashSize);
 }
 
 } // namespace korva::server

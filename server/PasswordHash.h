@@ -10,6 +10,12 @@ namespace korva::server {
 std::string MakePasswordHash(const std::string& password);
 // False for a wrong password and for a stored text that is not such a hash.
 bool VerifyPassword(const std::string& password, const std::string& stored);
+// True for a hash made with fewer iterations than new hashes get: it is
+// replaced at the next successful log-in.
+bool NeedsRehash(const std::string& stored);
+// The work of one verification with nothing to compare: a log-in for a user
+// that does not exist costs what a wrong password costs.
+void SpendVerificationWork(const std::string& password);
 
 // PBKDF2-HMAC-SHA256 of a password and salt: `size` bytes.
 std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, unsigned iterations, std::size_t size);

@@ -7,9 +7,14 @@
 #include "server/SqlFunction.h"
 #include "server/adapter/RuntimeNames.h"
 
+#include <QString>
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <string_view>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -67,56 +72,76 @@ double ToNumber(const SessionCore& s, sqlite3_value* v)
 
 // --- UTF-8 characters ------------------------------------------------------
 
-std::vector<std::string> Chars(const std::string& s)
-{
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        if (i + len > s.size())
-            len = s.size() - i;
-        out.push_back(s.substr(i, len));
-        i += len;
+// The characters of a UTF-8 text as the byte offsets where each starts, plus
+// the end: one number per character, the text itself stays one string.
+class Chars {
+public:
+    explicit Chars(std::string text) : text_(std::move(text))
+    {
+        starts_.reserve(text_.size() + 1);
+        for (std::size_t i = 0; i < text_.size();) {
+            starts_.push_back(static_cast<std::uint32_t>(i));
+            const unsigned char c = static_cast<unsigned char>(text_[i]);
+            std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+            i += std::min(len, text_.size() - i);
+        }
+        starts_.push_back(static_cast<std::uint32_t>(text_.size()));
     }
-    return out;
-}
+    std::size_t size() const { return starts_.size() - 1; }
+    bool empty() const { return size() == 0; }
+    std::string_view At(std::size_t i) const { return Span(i, 1); }
+    // count characters from `from`, as many as there are.
+    std::string_view Span(std::size_t from, std::size_t count) const
+    {
+        from = std::min(from, size());
+        const std::size_t to = std::min(size(), from + std::min(count, size() - from));
+        return std::string_view(text_).substr(starts_[from], starts_[to] - starts_[from]);
+    }
 
-std::string Join(const std::vector<std::string>& chars, std::size_t from, std::size_t count)
+private:
+    std::string text_;
+    std::vector<std::uint32_t> starts_;
+};
+
+// The longest text the dialect holds in a statement's value, in bytes.
+constexpr std::size_t kMaxText = 4000;
+
+// Cut to kMaxText bytes at a character boundary.
+std::string_view Capped(std::string_view s)
 {
-    std::string out;
-    for (std::size_t i = from; i < chars.size() && i < from + count; ++i)
-        out += chars[i];
-    return out;
+    if (s.size() <= kMaxText)
+        return s;
+    std::size_t end = kMaxText;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return s.substr(0, end);
 }
 
-// ASCII and the Latin-1 letters (U+00C0..U+00FE) change case; others stay.
+// Case mapping of every script, as Unicode defines it.
 std::string ChangeCase(const std::string& s, bool upper)
 {
-    std::string out = s;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c < 0x80) {
+    bool ascii = true;
+    for (const char c : s)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::string out = s;
+        for (char& c : out) {
             if (upper && c >= 'a' && c <= 'z')
-                out[i] = static_cast<char>(c - 32);
+                c = static_cast<char>(c - 32);
             else if (!upper && c >= 'A' && c <= 'Z')
-                out[i] = static_cast<char>(c + 32);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            const unsigned char d = static_cast<unsigned char>(out[i + 1]);
-            if (upper && d >= 0xA0 && d <= 0xBE && d != 0xB7)
-                out[i + 1] = static_cast<char>(d - 0x20);
-            else if (!upper && d >= 0x80 && d <= 0x9E && d != 0x97)
-                out[i + 1] = static_cast<char>(d + 0x20);
-            ++i;
+                c = static_cast<char>(c + 32);
         }
+        return out;
     }
-    return out;
+    const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return (upper ? text.toUpper() : text.toLower()).toStdString();
 }
 
 // --- functions -------------------------------------------------------------
 
 void Sysdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    sqlite3_result_double(ctx, ServerNow(SessionOf(ctx).ClockOffsetSeconds()));
+    sqlite3_result_double(ctx, CheckedDate(ServerNow(SessionOf(ctx).ClockOffsetSeconds())));
 }
 
 void User(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, SessionOf(ctx).User()); }
@@ -224,8 +249,11 @@ void Concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const SessionCore& s = SessionOf(ctx);
     std::string out;
     for (int i = 0; i < argc; ++i)
-        if (!IsNull(argv[i]))
+        if (!IsNull(argv[i])) {
             out += AsText(s, argv[i]);
+            if (out.size() > kMaxText)
+                throw EDatabaseError("ORA-01489: result of string concatenation is too long");
+        }
     ResultText(ctx, out);
 }
 
@@ -234,7 +262,7 @@ void Substr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const SessionCore& s = SessionOf(ctx);
     if (IsNull(argv[0]) || IsNull(argv[1]) || (argc > 2 && IsNull(argv[2])))
         return sqlite3_result_null(ctx);
-    const auto chars = Chars(AsText(s, argv[0]));
+    const Chars chars(AsText(s, argv[0]));
     const long n = static_cast<long>(chars.size());
     long start = static_cast<long>(std::trunc(ToNumber(s, argv[1])));
     if (start == 0)
@@ -249,7 +277,7 @@ void Substr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (len < 1)
             return sqlite3_result_null(ctx);
     }
-    ResultText(ctx, Join(chars, static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len)));
+    ResultText(ctx, std::string(chars.Span(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len))));
 }
 
 void Upper(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -282,8 +310,8 @@ void Instr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     for (int i = 0; i < argc; ++i)
         if (IsNull(argv[i]))
             return sqlite3_result_null(ctx);
-    const auto hay = Chars(AsText(s, argv[0]));
-    const auto needle = Chars(AsText(s, argv[1]));
+    const Chars hay(AsText(s, argv[0]));
+    const Chars needle(AsText(s, argv[1]));
     long pos = argc > 2 ? static_cast<long>(std::trunc(ToNumber(s, argv[2]))) : 1;
     long occurrence = argc > 3 ? static_cast<long>(std::trunc(ToNumber(s, argv[3]))) : 1;
     if (pos == 0 || occurrence < 1)
@@ -293,7 +321,7 @@ void Instr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (i < 0 || i + m > n)
             return false;
         for (long j = 0; j < m; ++j)
-            if (hay[i + j] != needle[j])
+            if (hay.At(static_cast<std::size_t>(i + j)) != needle.At(static_cast<std::size_t>(j)))
                 return false;
         return true;
     };
@@ -315,18 +343,20 @@ void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
     for (int i = 0; i < argc; ++i)
         if (IsNull(argv[i]))
             return sqlite3_result_null(ctx);
-    const auto chars = Chars(AsText(s, argv[0]));
-    const long width = static_cast<long>(std::trunc(ToNumber(s, argv[1])));
-    const auto pad = argc > 2 ? Chars(AsText(s, argv[2])) : std::vector<std::string>{" "};
-    if (width < 1 || pad.empty())
+    const Chars chars(AsText(s, argv[0]));
+    // The dialect's texts end at 4000 bytes: a wider pad gives what fits.
+    const double asked = std::trunc(ToNumber(s, argv[1]));
+    const long width = asked > static_cast<double>(kMaxText) ? static_cast<long>(kMaxText) : static_cast<long>(asked);
+    const Chars pad(argc > 2 ? AsText(s, argv[2]) : std::string(" "));
+    if (!(asked >= 1) || pad.empty())
         return sqlite3_result_null(ctx);
     if (static_cast<long>(chars.size()) >= width)
-        return ResultText(ctx, Join(chars, 0, static_cast<std::size_t>(width)));
+        return ResultText(ctx, std::string(chars.Span(0, static_cast<std::size_t>(width))));
     std::string fill;
-    for (long i = 0; i < width - static_cast<long>(chars.size()); ++i)
-        fill += pad[static_cast<std::size_t>(i) % pad.size()];
-    const std::string body = Join(chars, 0, chars.size());
-    ResultText(ctx, left ? fill + body : body + fill);
+    for (long i = 0; i < width - static_cast<long>(chars.size()) && fill.size() < 4 * kMaxText; ++i)
+        fill += pad.At(static_cast<std::size_t>(i) % pad.size());
+    const std::string body(chars.Span(0, chars.size()));
+    ResultText(ctx, std::string(Capped(left ? fill + body : body + fill)));
 }
 
 void Lpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, true); }

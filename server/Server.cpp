@@ -8,11 +8,15 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -82,28 +86,63 @@ void CloseConnection(sqlite3* db)
         sqlite3_close_v2(db);
 }
 
+// Replaces the file whole or not at all: the text goes to a new file beside
+// it (created, never opened through a link), reaches the disk, and only then
+// takes the name; a link planted under the name is replaced, never followed.
 void WritePrivateFile(const std::string& path, const std::string& content)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    auto fail = [&](int fd) {
+        const std::string reason = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.c_str());
+        throw EDatabaseError("ORA-00600: internal error: cannot write " + path + ": " + reason);
+    };
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw EDatabaseError("ORA-00600: internal error: cannot write " + path);
-    ::fchmod(fd, 0600);
+        fail(fd);
     std::size_t done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            throw EDatabaseError("ORA-00600: internal error: cannot write " + path);
-        }
+        if (n <= 0)
+            fail(fd);
         done += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        throw EDatabaseError("ORA-00600: internal error: cannot write " + path + ": " + std::strerror(errno));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        fail(-1);
 }
 
-sqlite3* OpenSchemaConnection(const std::string& folder)
+namespace {
+
+// A path as a file: URI, so that SQLite takes its mode from the query.
+std::string FileUri(const std::string& path, const char* mode)
+{
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[static_cast<unsigned char>(c) >> 4];
+            uri += hex[static_cast<unsigned char>(c) & 15];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?mode=" + mode;
+}
+
+} // namespace
+
+sqlite3* OpenSchemaConnection(const std::string& folder, bool create)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);
         throw EDatabaseError("ORA-00600: internal error: " + msg);
@@ -112,8 +151,16 @@ sqlite3* OpenSchemaConnection(const std::string& folder)
     sqlite3_extended_result_codes(db, 1);
     try {
         for (const auto& schema : SchemaNames()) {
+            const std::string file = SchemaFile(folder, schema);
+            std::string target = file;
+            if (!create) {
+                if (!fs::exists(file))
+                    throw EDatabaseError("ORA-01157: cannot identify/lock data file " + file +
+                                         " (the schema file " + schema + ".db is missing; restore it or create the database again)");
+                target = FileUri(file, ::access(file.c_str(), W_OK) == 0 ? "rw" : "ro");
+            }
             // The schema name is ours; the file path goes as a bound value.
-            SqlStatement(db, "ATTACH DATABASE ?1 AS " + schema).Bind(1, SchemaFile(folder, schema)).Run();
+            SqlStatement(db, "ATTACH DATABASE ?1 AS " + schema).Bind(1, target).Run();
         }
         std::string pragmas = "PRAGMA case_sensitive_like = ON;";
         for (const auto& schema : SchemaNames())
@@ -147,7 +194,15 @@ void Server::Create(const std::string& folder, bool force)
         fs::remove(fs::path(folder) / kModuleConfFile, ec);
         fs::remove(fs::path(folder) / kDemoCredentialsFile, ec);
     }
-    Connection c(OpenSchemaConnection(folder));
+    // The schema files hold the password hashes: owner only, folder and files.
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    for (const auto& schema : SchemaNames()) {
+        const int fd = ::open(SchemaFile(folder, schema).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw EDatabaseError("ORA-00600: internal error: cannot create " + SchemaFile(folder, schema) + ": " + std::strerror(errno));
+        ::close(fd);
+    }
+    Connection c(OpenSchemaConnection(folder, true));
     std::string wal;
     for (const auto& schema : SchemaNames())
         wal += "PRAGMA " + schema + ".journal_mode = WAL;";
@@ -207,17 +262,41 @@ void Server::SetSetting(const std::string& name, const std::string& value)
 
 void Server::SetRolePassword(const std::string& password)
 {
-    SetSetting(setting::kRolePasswordHash, MakePasswordHash(password));
+    if (password.empty())
+        throw EDatabaseError("ORA-01979: missing or invalid password for role 'KORVA_USER' (a senha não pode ser vazia)");
+    // The module's file first: should it fail, the stored hash still matches
+    // the password the module has.
     WritePrivateFile((fs::path(folder_) / kModuleConfFile).string(), "KORVA_ROLE_PASSWORD=" + password + "\n");
+    SetSetting(setting::kRolePasswordHash, MakePasswordHash(password));
 }
 
 void Server::SetClockOffset(double seconds)
 {
+    // A century either way is far more than any test needs, and keeps the
+    // server's clock inside the dialect's years.
+    if (!(std::fabs(seconds) <= 100 * 365.25 * 86400))
+        throw EDatabaseError("deslocamento do relógio inválido: informe segundos, até cem anos para qualquer lado");
     SetSetting(setting::kClockOffset, ShortestPlainText(seconds));
 }
 
 void Server::SetFault(const std::string& routine, const std::string& errorText)
 {
+    if (routine.empty() != errorText.empty())
+        throw EDatabaseError("falha injetada sem rotina ou sem texto: informe rotina|texto do erro");
+    if (!routine.empty() && routine != "*") {
+        std::vector<std::string> path;
+        const std::string lower = LowerAscii(routine);
+        for (std::size_t from = 0;;) {
+            const std::size_t dot = lower.find('.', from);
+            path.push_back(lower.substr(from, dot - from));
+            if (dot == std::string::npos)
+                break;
+            from = dot + 1;
+        }
+        const bool table = path.size() == 2 && catalog_->FindTable(path[0], path[1]);
+        if (!table && !catalog_->FindRoutine(path))
+            throw EDatabaseError("falha injetada: " + routine + " não é rotina nem tabela do servidor (informe o nome completo, como korva_fin.pkg_titulo_pagar.valor_aberto ou korva_fin.titulo_pagar, ou *)");
+    }
     Connection c(OpenSchemaConnection(folder_));
     ExecScript(c.db, "BEGIN");
     try {
@@ -237,6 +316,8 @@ void Server::SetUser(const std::string& name, const std::string& password, const
     const std::string user = UpperAscii(name);
     if (user.empty())
         throw EDatabaseError("ORA-01935: missing user or role name");
+    if (password.empty())
+        throw EDatabaseError("ORA-01005: null password given; logon denied (a senha não pode ser vazia)");
     Connection c(OpenSchemaConnection(folder_));
     ExecScript(c.db, "BEGIN");
     try {
@@ -261,8 +342,25 @@ std::string Server::Authenticate(const std::string& name, const std::string& pas
     Connection c(OpenSchemaConnection(folder_));
     SqlStatement st(c.db, "SELECT senha_hash FROM korva.usuario WHERE usuario = ?1");
     st.Bind(1, user);
-    if (!st.Step() || !VerifyPassword(password, st.Text(0)))
+    std::string stored;
+    if (st.Step())
+        stored = st.Text(0);
+    bool valid = false;
+    if (stored.empty())
+        SpendVerificationWork(password);
+    else
+        valid = VerifyPassword(password, stored) && !password.empty();
+    if (!valid)
         throw EDatabaseError("ORA-01017: invalid username/password; logon denied");
+    if (NeedsRehash(stored)) {
+        // An old hash gets the current iteration count now that the password is known;
+        // a database opened for reading keeps the old one.
+        try {
+            SqlStatement(c.db, "UPDATE korva.usuario SET senha_hash = ?2 WHERE usuario = ?1")
+                .Bind(1, user).Bind(2, MakePasswordHash(password)).Run();
+        } catch (const EDatabaseError&) {
+        }
+    }
     return user;
 }
 

@@ -68,7 +68,10 @@ private:
 };
 
 // Opens a fresh connection on a folder without the registry (used by Create).
-sqlite3* OpenSchemaConnection(const std::string& folder);
+// A connection with every schema file of the folder attached. Only `init`
+// creates the files: otherwise a missing one fails with its name, and a file
+// the process may not write is attached for reading.
+sqlite3* OpenSchemaConnection(const std::string& folder, bool create = false);
 void CloseConnection(sqlite3* db);
 // Writes a small KEY=value file readable only by its owner.
 void WritePrivateFile(const std::string& path, const std::string& content);

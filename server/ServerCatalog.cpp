@@ -31,6 +31,11 @@ std::vector<ColumnDef> Columns(sqlite3* db, const std::string& schema, const std
     return cols;
 }
 
+bool IsServerTable(const std::string& name)
+{
+    return name == "usuario" || name == "usuario_empresa" || name == "server_setting";
+}
+
 } // namespace
 
 ValueType ServerCatalog::TypeOfDeclared(const std::string& declared)
@@ -54,10 +59,16 @@ ServerCatalog::ServerCatalog(sqlite3* db)
         searchOrder_.push_back(s);
     for (const auto& schema : searchOrder_) {
         for (const auto& name : TableNames(db, schema)) {
+            // Users, rights and settings belong to the server's administration
+            // (korva-server): no session statement can name them, so no user
+            // reads a hash or gives itself a right.
+            if (schema == "korva" && IsServerTable(LowerAscii(name)))
+                continue;
             TableDef def;
             def.schema = schema;
             def.name = LowerAscii(name);
             def.columns = Columns(db, schema, name);
+            def.readOnly = schema == "korva" && def.name == "dual";
             tables_[schema + "." + def.name] = std::move(def);
         }
     }

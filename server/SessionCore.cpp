@@ -3,12 +3,14 @@
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
 #include "server/CompensatedSum.h"
+#include "server/DecimalArithmetic.h"
 #include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
 #include "server/RuntimeFunctions.h"
 #include "server/Server.h"
 #include "server/SessionCursor.h"
 #include "server/StoredRoutines.h"
+#include "server/adapter/Identifiers.h"
 
 #include <sqlite3.h>
 
@@ -38,6 +40,7 @@ SessionCore::SessionCore(std::shared_ptr<Server> server, std::string user)
     try {
         RegisterRuntimeFunctions(db_, this);
         RegisterSumFunction(db_);
+        RegisterArithmeticFunctions(db_);
         RegisterStoredRoutines(db_, this);
     } catch (...) {
         Close();
@@ -200,7 +203,7 @@ void SessionCore::Bind(sqlite3_stmt* st, const db::ParamValues& params)
         const char* rawName = sqlite3_bind_parameter_name(st, i);
         if (!rawName)
             throw EDatabaseError("ORA-01008: not all variables bound");
-        const std::string name = UpperAscii(rawName + 1); // without the ':'
+        const std::string name = adapter::DialectBindName(UpperAscii(rawName + 1)); // without the ':'
         auto it = params.find(name);
         if (it == params.end())
             throw EDatabaseError("ORA-01008: not all variables bound (" + name + ")");
@@ -278,9 +281,17 @@ std::int64_t SessionCore::runSteps(const Translation& t, const db::ParamValues& 
     case Translation::Kind::Call:
         return runOnce(t.sql, params);
     case Translation::Kind::Block: {
+        // A block is one unit: a step that fails undoes the steps before it.
+        runOnce("SAVEPOINT korva_block", {});
         std::int64_t changed = 0;
-        for (const Translation& step : t.steps)
-            changed = runSteps(step, params);
+        try {
+            for (const Translation& step : t.steps)
+                changed = runSteps(step, params);
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK TO korva_block; RELEASE korva_block", nullptr, nullptr, nullptr);
+            throw;
+        }
+        runOnce("RELEASE korva_block", {});
         return changed;
     }
     case Translation::Kind::SetRole:

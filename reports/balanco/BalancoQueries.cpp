@@ -12,6 +12,10 @@ void bindEmpresa(db::Param& p, const std::optional<double>& codigo)
         p.Clear();
 }
 
+// Company 0 stands for every company the user may see, never for companies
+// the lists would hide; the right is only asked for under 0, so a run for
+// one company costs what it did.
+
 // Receivables of origin F and O, and the active bank accounts of the flow,
 // with the grand total taken before the zero balances are hidden.
 const std::vector<std::string> kSqlRelatorio = {
@@ -54,7 +58,7 @@ const std::vector<std::string> kSqlRelatorio = {
     "                                           and (t.data_baixa is null or t.data_baixa > :data_base)",
     "                                           and t.codigo_empresa_local = decode(:codigo_empresa_local, 0, t.codigo_empresa_local, :codigo_empresa_local)",
     "                                           and t.data_emissao between :data_inicial and :data_final",
-    "                                           and t.codigo_empresa = decode(:codigo_empresa, 0, t.codigo_empresa, :codigo_empresa)",
+    "                                           and t.codigo_empresa = decode(:codigo_empresa, 0, decode(korva.permissao_empresa(t.codigo_empresa), 1, t.codigo_empresa), :codigo_empresa)",
     "                                       ) titulo",
     "                                 where titulo.valor <> 0",
     "                                union all",
@@ -92,7 +96,7 @@ const std::vector<std::string> kSqlRelatorio = {
     "                                    on s.sequencial_conta_corrente = c.sequencial_conta_corrente",
     "                                 where c.ativa = 'S'",
     "                                   and c.incide_fluxo = 1",
-    "                                   and c.codigo_empresa = decode(:codigo_empresa, 0, c.codigo_empresa, :codigo_empresa)",
+    "                                   and c.codigo_empresa = decode(:codigo_empresa, 0, decode(korva.permissao_empresa(c.codigo_empresa), 1, c.codigo_empresa), :codigo_empresa)",
     "                               ) conta",
     "                       ) movimento",
     "               ) tot",
@@ -133,7 +137,7 @@ const std::vector<std::string> kSqlEstoque = {
     "                  left join korva_ven.produto p",
     "                    on p.codigo_material = m.codigo_material",
     "                 where al.codigo_almoxarifado in (select c.numero from korva.clausula_in c where c.chave = 1)",
-    "                   and al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, al.codigo_empresa, :codigo_empresa)",
+    "                   and al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, decode(korva.permissao_empresa(al.codigo_empresa), 1, al.codigo_empresa), :codigo_empresa)",
     "                   and m.aplicacao_direta <> 1",
     "                union all",
     "                select 0 valor from korva.dual",
@@ -158,7 +162,7 @@ const std::vector<std::string> kSqlEstoque = {
     "                   and t.origem in ('D', 'T')",
     "                   and (t.data_baixa is null or t.data_baixa > :data_base)",
     "                   and t.codigo_empresa_local = decode(:codigo_empresa_local, 0, t.codigo_empresa_local, :codigo_empresa_local)",
-    "                   and t.codigo_empresa = decode(:codigo_empresa, 0, t.codigo_empresa, :codigo_empresa)",
+    "                   and t.codigo_empresa = decode(:codigo_empresa, 0, decode(korva.permissao_empresa(t.codigo_empresa), 1, t.codigo_empresa), :codigo_empresa)",
     "                   and t.data_emissao between :data_inicial and :data_final",
     "               ) receber",
     "          left join korva_fis.conta_contabil cc",
@@ -208,7 +212,7 @@ const std::vector<std::string> kSqlPassivo = {
     "                           and tit.codigo_empresa_local = decode(:codigo_empresa_local, 0, tit.codigo_empresa_local, :codigo_empresa_local)",
     "                           and tit.sequencial_titulo_pagar > 0",
     "                           and tit.data_emissao between :data_inicial and :data_final",
-    "                           and tit.codigo_empresa = decode(:codigo_empresa, 0 , tit.codigo_empresa, :codigo_empresa)",
+    "                           and tit.codigo_empresa = decode(:codigo_empresa, 0, decode(korva.permissao_empresa(tit.codigo_empresa), 1, tit.codigo_empresa), :codigo_empresa)",
     "                        union all",
     "                        select 'CONTAS A PAGAR' descricao",
     "                             , to_char(null) descricao_conta",
@@ -237,7 +241,7 @@ const std::vector<std::string> kSqlPassivo = {
     "                           and tit.codigo_empresa_local = decode(:codigo_empresa_local, 0, tit.codigo_empresa_local, :codigo_empresa_local)",
     "                           and tit.sequencial_titulo_pagar > 0",
     "                           and tit.data_emissao between :data_inicial and :data_final",
-    "                           and tit.codigo_empresa = decode(:codigo_empresa, 0 , tit.codigo_empresa, :codigo_empresa)",
+    "                           and tit.codigo_empresa = decode(:codigo_empresa, 0, decode(korva.permissao_empresa(tit.codigo_empresa), 1, tit.codigo_empresa), :codigo_empresa)",
     "                       ) entrada",
     "                 group by entrada.descricao, entrada.descricao_conta, entrada.ordem, entrada.conta",
     "               ) grupo",

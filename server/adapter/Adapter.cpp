@@ -8,14 +8,45 @@
 
 namespace korva::server {
 
+namespace {
+
+// SET ROLE ... IDENTIFIED BY carries a password: its errors never quote the statement.
+bool SetsRole(const std::string& statement)
+{
+    std::string words;
+    for (const char c : statement) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!words.empty() && words.back() != ' ')
+                words += ' ';
+        } else {
+            words += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        }
+        if (words.size() >= 8)
+            break;
+    }
+    return words.rfind("SET ROLE", 0) == 0;
+}
+
+} // namespace
+
 Translation Translate(const std::string& statement, const Catalog& catalog)
 {
-    const std::vector<adapter::Token> tokens = adapter::Tokenize(statement);
-    adapter::Ast ast;
-    adapter::Parser parser(statement, tokens, ast);
-    adapter::Statement* parsed = parser.ParseStatement();
-    adapter::SqliteEmitter emitter;
-    return adapter::TranslateStatement(*parsed, statement, catalog, emitter);
+    auto translate = [&] {
+        const std::vector<adapter::Token> tokens = adapter::Tokenize(statement);
+        adapter::Ast ast;
+        adapter::Parser parser(statement, tokens, ast);
+        adapter::Statement* parsed = parser.ParseStatement();
+        adapter::SqliteEmitter emitter;
+        return adapter::TranslateStatement(*parsed, statement, catalog, emitter);
+    };
+    if (!SetsRole(statement))
+        return translate();
+    try {
+        return translate();
+    } catch (const AdapterError& e) {
+        const std::string text = e.what();
+        throw AdapterError(text.substr(0, text.find(" (")));
+    }
 }
 
 } // namespace korva::server

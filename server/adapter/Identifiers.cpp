@@ -56,4 +56,32 @@ void AppendQuoted(std::string& out, std::string_view name)
     out.push_back('"');
 }
 
+void AppendBindName(std::string& out, std::string_view dialectName)
+{
+    for (const char c : dialectName) {
+        if (c == '$')
+            out += "$$";
+        else if (c == '#')
+            out += "$H";
+        else
+            out += c;
+    }
+}
+
+std::string DialectBindName(std::string_view sqliteName)
+{
+    std::string out;
+    out.reserve(sqliteName.size());
+    for (size_t i = 0; i < sqliteName.size(); ++i) {
+        const char c = sqliteName[i];
+        if (c == '$' && i + 1 < sqliteName.size()) {
+            out += sqliteName[i + 1] == '$' ? '$' : '#';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace korva::server::adapter

@@ -16,4 +16,9 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // Appends "name" with inner double quotes doubled.
 void AppendQuoted(std::string& out, std::string_view name);
 
+// A bind name of the dialect may hold '#' and '$'; SQLite's parameter names
+// may not hold '#'. '$' is written "$$" and '#' "$H", and read back so.
+void AppendBindName(std::string& out, std::string_view dialectName);
+std::string DialectBindName(std::string_view sqliteName);
+
 } // namespace korva::server::adapter

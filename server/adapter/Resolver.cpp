@@ -5,9 +5,21 @@
 #include "server/adapter/Identifiers.h"
 #include "server/adapter/Lexer.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace korva::server::adapter {
 
 namespace {
+
+constexpr const char* kExpectedNumber = "ORA-00932: inconsistent datatypes: expected NUMBER got DATE";
+
+// A literal too small for a double reads as zero, as the dialect's does below its range.
+bool IsTiny(std::string_view text)
+{
+    const size_t e = text.find_first_of("eE");
+    return e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+}
 
 bool SameName(const Name& a, const Name& b) { return a.value == b.value; }
 
@@ -152,6 +164,8 @@ void Resolver::resolveFromItem(FromItem& item, Select* outer)
 void Resolver::resolveTarget(FromItem& target, Select& scope)
 {
     resolveFromItem(target, nullptr);
+    if (target.def->readOnly)
+        fail("ORA-01031: insufficient privileges", target.pos);
     scope.from.push_back(&target);
     scope.analyzed = true;
 }
@@ -286,7 +300,14 @@ ValueType Resolver::infer(Expr& e, Select* scope)
         return e.type;
     e.analyzed = true;
     switch (e.kind) {
-    case ExprKind::Number: e.type = ValueType::Number; break;
+    case ExprKind::Number: {
+        double value = 0;
+        const auto r = std::from_chars(e.text.data(), e.text.data() + e.text.size(), value);
+        if (r.ec == std::errc::result_out_of_range ? !IsTiny(e.text) : std::fabs(value) >= 1e126)
+            fail("ORA-01426: numeric overflow", e.begin);
+        e.type = ValueType::Number;
+        break;
+    }
     case ExprKind::String: e.type = ValueType::Text; break;
     case ExprKind::Null:
     case ExprKind::Bind: e.type = ValueType::Unknown; break;
@@ -295,24 +316,11 @@ ValueType Resolver::infer(Expr& e, Select* scope)
     case ExprKind::Star: fail("ORA-00936: missing expression", e.begin);
     case ExprKind::Column: inferColumn(e, scope); break;
     case ExprKind::Negate:
-        infer(*e.args[0], scope);
+        if (infer(*e.args[0], scope) == ValueType::Date)
+            fail(kExpectedNumber, e.begin);
         e.type = ValueType::Number;
         break;
-    case ExprKind::Binary: {
-        const ValueType l = infer(*e.args[0], scope);
-        const ValueType r = infer(*e.args[1], scope);
-        switch (e.op) {
-        case BinOp::Add:
-            e.type = (l == ValueType::Date) != (r == ValueType::Date) ? ValueType::Date : ValueType::Number;
-            break;
-        case BinOp::Sub:
-            e.type = (l == ValueType::Date && r != ValueType::Date) ? ValueType::Date : ValueType::Number;
-            break;
-        case BinOp::Concat: e.type = ValueType::Text; break;
-        default: e.type = ValueType::Number; break;
-        }
-        break;
-    }
+    case ExprKind::Binary: inferBinary(e, scope); break;
     case ExprKind::Function: inferFunction(e, scope); break;
     case ExprKind::Case: {
         const size_t first = e.simpleCase ? 1 : 0;
@@ -346,6 +354,46 @@ ValueType Resolver::infer(Expr& e, Select* scope)
         break;
     }
     return e.type;
+}
+
+// A chain of operators leans left (a + b + c is (a + b) + c): its left edge
+// is walked in a loop, so a chain of any length costs no stack.
+void Resolver::inferBinary(Expr& top, Select* scope)
+{
+    std::vector<Expr*> spine{&top};
+    Expr* x = top.args[0];
+    while (x->kind == ExprKind::Binary && !x->analyzed) {
+        x->analyzed = true;
+        spine.push_back(x);
+        x = x->args[0];
+    }
+    infer(*x, scope);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        Expr& e = **it;
+        const ValueType l = e.args[0]->type;
+        const ValueType r = infer(*e.args[1], scope);
+        const bool ld = l == ValueType::Date, rd = r == ValueType::Date;
+        switch (e.op) {
+        case BinOp::Add:
+            if (ld && rd)
+                fail("ORA-00975: date + date not allowed", e.begin);
+            e.type = ld || rd ? ValueType::Date : ValueType::Number;
+            break;
+        case BinOp::Sub:
+            if (rd && l == ValueType::Number)
+                fail(kExpectedNumber, e.args[1]->begin);
+            e.type = ld && !rd ? ValueType::Date : ValueType::Number;
+            break;
+        case BinOp::Mul:
+        case BinOp::Div:
+            if (ld || rd)
+                fail(kExpectedNumber, (ld ? e.args[0] : e.args[1])->begin);
+            e.type = ValueType::Number;
+            break;
+        case BinOp::Concat: e.type = ValueType::Text; break;
+        default: e.type = ValueType::Number; break;
+        }
+    }
 }
 
 void Resolver::inferColumn(Expr& e, Select* scope)
@@ -427,6 +475,10 @@ void Resolver::inferBuiltin(Expr& e, Select* scope)
     const ValueType first = argc > 0 ? e.args[0]->type : ValueType::Unknown;
     if (f.fn == Fn::Round && first == ValueType::Date)
         fail("round of a date is not supported by the embedded server", e.begin);
+    // A date where the function reads a number (trunc takes either).
+    for (int i = f.fn == Fn::Trunc ? 1 : 0; i < argc; ++i)
+        if (f.ArgAt(static_cast<size_t>(i)) == Arg::Number && e.args[i]->type == ValueType::Date)
+            fail(kExpectedNumber, e.args[i]->begin);
     if (f.fn == Fn::Trunc && first == ValueType::Date && argc > 1)
         fail("trunc of a date with a format is not supported by the embedded server", e.begin);
     e.type = ResultType(f, e.args);

@@ -32,6 +32,7 @@ private:
     void resolveCall(Statement& statement);
 
     ValueType infer(Expr& e, Select* scope);
+    void inferBinary(Expr& top, Select* scope);
     void inferColumn(Expr& e, Select* scope);
     void inferFunction(Expr& e, Select* scope);
     void inferBuiltin(Expr& e, Select* scope);

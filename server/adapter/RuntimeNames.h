@@ -29,6 +29,12 @@
 //   korva_length(s)                 -> number of characters; NULL for NULL
 //   korva_lpad(s, n [, pad]), korva_rpad(s, n [, pad]) -> TEXT ('' -> NULL)
 //   korva_replace(s, search [, repl]) -> TEXT ('' -> NULL)
+//   korva_add(spec, t1, t2, ...)   -> Σ ±t_i, decimal-exact where the digits fit;
+//                                      spec: 'N' (number) or 'D' (date, range
+//                                      checked) then '+' or '-' per term;
+//                                      NULL when a term is NULL; ORA-01426 on overflow
+//   korva_mul(spec, t1, t2, ...)   -> t1 then × or ÷ each next term as spec says
+//                                      ('*' or '/' per term); ORA-01476 on ÷ 0
 //   korva_sum(n)                    -> aggregate and window SUM with compensated
 //                                      summation; NULL for no values
 // Stored routines are not listed here: they are reached through
@@ -56,6 +62,8 @@ inline constexpr const char* kLpad = "korva_lpad";
 inline constexpr const char* kRpad = "korva_rpad";
 inline constexpr const char* kReplace = "korva_replace";
 inline constexpr const char* kSum = "korva_sum";
+inline constexpr const char* kAdd = "korva_add";
+inline constexpr const char* kMul = "korva_mul";
 
 struct RuntimeFunction {
     const char* name;
@@ -64,7 +72,8 @@ struct RuntimeFunction {
 };
 
 // Every scalar function above with the argument counts the adapter may emit
-// (korva_sum, an aggregate, is registered on its own).
+// (korva_sum, an aggregate, and korva_add and korva_mul, which need no
+// session, are registered on their own).
 inline constexpr RuntimeFunction kRuntimeFunctions[] = {
     {kSysdate, 0, 0},   {kUser, 0, 0},       {kToDate, 1, 2},    {kDateText, 1, 2},
     {kNumText, 1, 2},   {kToChar, 1, 2},     {kToNumber, 1, 1},  {kTruncDate, 1, 1},

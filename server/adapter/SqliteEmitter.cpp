@@ -70,6 +70,36 @@ const char* SqliteName(Fn fn)
     }
 }
 
+bool IsAdditive(BinOp op) { return op == BinOp::Add || op == BinOp::Sub; }
+bool IsMultiplicative(BinOp op) { return op == BinOp::Mul || op == BinOp::Div; }
+
+// The operands and operators of a chain of one kind of operator (a + b - c,
+// a or b or c): the parser builds such a chain leaning left, one node per
+// operator, so it is walked down its left edge instead of recursively, and
+// a chain of any length costs no stack. ops[i] is the operator before
+// terms[i]; ops[0] is the first operator of the chain.
+template <class Same>
+void Chain(const Expr& top, Same same, std::vector<const Expr*>& terms, std::vector<BinOp>& ops)
+{
+    std::vector<const Expr*> spine;
+    const Expr* x = &top;
+    while (x->kind == ExprKind::Binary && same(x->op)) {
+        spine.push_back(x);
+        x = x->args[0];
+    }
+    terms.push_back(x);
+    ops.push_back(spine.back()->op);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        terms.push_back((*it)->args[1]);
+        ops.push_back((*it)->op);
+    }
+}
+
+// SQLite refuses calls of more arguments than this and expressions nested
+// deeper than a few dozen levels: long chains are split into balanced groups.
+constexpr size_t kGroup = 64;
+constexpr int kMaxEmitDepth = 200;
+
 } // namespace
 
 std::string SqliteEmitter::Emit(const Statement& s, std::vector<std::string>& params)
@@ -250,7 +280,7 @@ void SqliteEmitter::emitArgs(const std::vector<Expr*>& args)
 
 void SqliteEmitter::emitConcat(const Expr& e)
 {
-    // Concatenation is associative: flatten the chain into one n-ary call.
+    // Concatenation is associative: flatten the chain into n-ary calls.
     std::vector<const Expr*> parts;
     std::vector<const Expr*> pending{&e};
     while (!pending.empty()) {
@@ -263,18 +293,108 @@ void SqliteEmitter::emitConcat(const Expr& e)
             parts.push_back(x);
         }
     }
+    emitConcatParts(parts, 0, parts.size());
+}
+
+void SqliteEmitter::emitConcatParts(const std::vector<const Expr*>& parts, size_t from, size_t to)
+{
     out_ += rt::kConcat;
     out_ += '(';
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i)
+    if (to - from <= kGroup) {
+        for (size_t i = from; i < to; ++i) {
+            if (i > from)
+                out_ += ", ";
+            emitConverted(*parts[i], Cast(*parts[i], ValueType::Text));
+        }
+    } else {
+        const size_t mid = from + (to - from) / 2;
+        emitConcatParts(parts, from, mid);
+        out_ += ", ";
+        emitConcatParts(parts, mid, to);
+    }
+    out_ += ')';
+}
+
+void SqliteEmitter::emitLogical(const std::vector<const Expr*>& terms, size_t from, size_t to, const char* op)
+{
+    out_ += '(';
+    if (to - from <= kGroup) {
+        for (size_t i = from; i < to; ++i) {
+            if (i > from)
+                out_ += op;
+            emit(*terms[i]);
+        }
+    } else {
+        const size_t mid = from + (to - from) / 2;
+        emitLogical(terms, from, mid, op);
+        out_ += op;
+        emitLogical(terms, mid, to, op);
+    }
+    out_ += ')';
+}
+
+// Arithmetic goes through the runtime's decimal functions, a whole chain of
+// + and - (or of * and /) in one call: korva_add('N+-+', a, b, c, d).
+void SqliteEmitter::emitArithmetic(const Expr& e)
+{
+    std::vector<const Expr*> terms;
+    std::vector<BinOp> ops;
+    const bool additive = IsAdditive(e.op);
+    if (additive)
+        Chain(e, IsAdditive, terms, ops);
+    else
+        Chain(e, IsMultiplicative, terms, ops);
+    std::string spec;
+    spec.reserve(terms.size());
+    for (size_t i = 0; i < terms.size(); ++i) {
+        if (additive)
+            spec += i > 0 && ops[i] == BinOp::Sub ? '-' : '+';
+        else
+            spec += i > 0 && ops[i] == BinOp::Div ? '/' : '*';
+    }
+    const char kind = additive ? (e.type == ValueType::Date ? 'D' : 'N') : 0;
+    emitArithmeticTerms(additive ? rt::kAdd : rt::kMul, kind, terms, spec, 0, terms.size());
+}
+
+void SqliteEmitter::emitArithmeticTerms(const char* function, char kind, const std::vector<const Expr*>& terms,
+                                        const std::string& ops, size_t from, size_t to)
+{
+    out_ += function;
+    out_ += "('";
+    if (kind)
+        out_ += kind;
+    if (to - from <= kGroup) {
+        out_.append(ops, from, to - from);
+        out_ += '\'';
+        for (size_t i = from; i < to; ++i) {
             out_ += ", ";
-        emitConverted(*parts[i], Cast(*parts[i], ValueType::Text));
+            emitConverted(*terms[i], Implicit(*terms[i], ValueType::Number));
+        }
+    } else {
+        // Each half keeps its own signs (or operators); the outer call joins them.
+        out_ += function == rt::kAdd ? "++'" : "**'";
+        const size_t mid = from + (to - from) / 2;
+        const char inner = kind ? 'N' : 0;
+        out_ += ", ";
+        emitArithmeticTerms(function, inner, terms, ops, from, mid);
+        out_ += ", ";
+        emitArithmeticTerms(function, inner, terms, ops, mid, to);
     }
     out_ += ')';
 }
 
 void SqliteEmitter::emit(const Expr& e)
 {
+    // Chains are flat; what still nests here is nesting the statement wrote
+    // (functions in functions, operators of alternating kinds), which SQLite
+    // refuses long before the stack is at risk.
+    if (depth_ > kMaxEmitDepth)
+        throw AdapterError("statement nested too deeply");
+    struct Nest {
+        int& d;
+        explicit Nest(int& depth) : d(++depth) {}
+        ~Nest() { --d; }
+    } nest(depth_);
     switch (e.kind) {
     case ExprKind::Number:
         out_ += e.text;
@@ -290,7 +410,7 @@ void SqliteEmitter::emit(const Expr& e)
         return;
     case ExprKind::Bind:
         out_ += ':';
-        out_ += e.bind;
+        AppendBindName(out_, e.bind);
         if (params_ && std::find(params_->begin(), params_->end(), e.bind) == params_->end())
             params_->push_back(e.bind);
         return;
@@ -329,27 +449,22 @@ void SqliteEmitter::emit(const Expr& e)
             emitConcat(e);
             return;
         }
-        out_ += '(';
+        if (e.op == BinOp::And || e.op == BinOp::Or) {
+            std::vector<const Expr*> terms;
+            std::vector<BinOp> ops;
+            Chain(e, [&](BinOp op) { return op == e.op; }, terms, ops);
+            emitLogical(terms, 0, terms.size(), e.op == BinOp::And ? " AND " : " OR ");
+            return;
+        }
         if (const char* cmp = CompareOp(e.op)) {
+            out_ += '(';
             emitConverted(l, Implicit(l, r.type));
             out_ += cmp;
             emitConverted(r, Implicit(r, l.type));
-        } else if (e.op == BinOp::And || e.op == BinOp::Or) {
-            emit(l);
-            out_ += e.op == BinOp::And ? " AND " : " OR ";
-            emit(r);
-        } else {
-            emitConverted(l, Implicit(l, ValueType::Number));
-            switch (e.op) {
-            case BinOp::Add: out_ += " + "; break;
-            case BinOp::Sub: out_ += " - "; break;
-            case BinOp::Mul: out_ += " * "; break;
-            // The dialect's division never truncates integers.
-            default: out_ += " * 1.0 / "; break;
-            }
-            emitConverted(r, Implicit(r, ValueType::Number));
+            out_ += ')';
+            return;
         }
-        out_ += ')';
+        emitArithmetic(e);
         return;
     }
     case ExprKind::IsNull:

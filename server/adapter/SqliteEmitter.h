@@ -23,6 +23,11 @@ private:
     void emit(const Expr& e);
     void emitConverted(const Expr& e, Conversion conversion);
     void emitConcat(const Expr& e);
+    void emitConcatParts(const std::vector<const Expr*>& parts, size_t from, size_t to);
+    void emitLogical(const std::vector<const Expr*>& terms, size_t from, size_t to, const char* op);
+    void emitArithmetic(const Expr& e);
+    void emitArithmeticTerms(const char* function, char kind, const std::vector<const Expr*>& terms,
+                             const std::string& ops, size_t from, size_t to);
     void emitFunction(const Expr& e);
     void emitBuiltin(const Expr& e);
     void emitAggregate(const Expr& e, const char* name);
@@ -35,6 +40,7 @@ private:
 
     std::string out_;
     std::vector<std::string>* params_ = nullptr;
+    int depth_ = 0;
 };
 
 } // namespace korva::server::adapter

@@ -1,11 +1,13 @@
 // korva-server: creates and inspects embedded server databases.
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
+#include "platform/core/PasswordSource.h"
 #include "platform/db/TsvWriter.h"
 #include "server/DemoData.h"
 #include "server/Server.h"
 #include "server/Session.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -20,7 +22,8 @@ int Usage()
 {
     std::cerr << "uso:\n"
                  "  korva-server init PASTA [--scale N] [--seed S] [--force]\n"
-                 "  korva-server sql PASTA [--user U --password P] COMANDO...\n"
+                 "  korva-server sql PASTA [--user U [--password P | --password-file ARQ]] COMANDO...\n"
+                 "      (sem --password, a senha vem da variável KORVA_PASSWORD)\n"
                  "  korva-server set PASTA role-password|clock-offset|fault VALOR\n"
                  "  korva-server user PASTA NOME SENHA [EMPRESA...]\n";
     return 2;
@@ -34,6 +37,15 @@ double NumberArg(const std::string& s, const char* what)
     return *v;
 }
 
+std::uint64_t SeedArg(const std::string& s)
+{
+    std::uint64_t seed = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), seed);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
+        throw std::invalid_argument("--seed: \"" + s + "\" não é uma semente (um número inteiro de 0 a 18446744073709551615)");
+    return seed;
+}
+
 int Init(const std::vector<std::string>& args)
 {
     if (args.empty())
@@ -43,14 +55,14 @@ int Init(const std::vector<std::string>& args)
         if (args[i] == "--scale" && i + 1 < args.size())
             options.scale = NumberArg(args[++i], "--scale");
         else if (args[i] == "--seed" && i + 1 < args.size())
-            options.seed = static_cast<std::uint64_t>(NumberArg(args[++i], "--seed"));
+            options.seed = SeedArg(args[++i]);
         else if (args[i] == "--force")
             options.force = true;
         else
             return Usage();
     }
-    if (options.scale < 0)
-        throw std::invalid_argument("--scale não pode ser negativo");
+    if (!(options.scale >= 0 && options.scale <= 10000))
+        throw std::invalid_argument("--scale: informe um número de 0 a 10000");
     const auto start = std::chrono::steady_clock::now();
     const DemoResult r = InitDemoDatabase(args[0], options);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -74,9 +86,13 @@ int Sql(const std::vector<std::string>& args)
             user = args[++i];
         else if (args[i] == "--password" && i + 1 < args.size())
             password = args[++i];
+        else if (args[i] == "--password-file" && i + 1 < args.size())
+            password = korva::ReadPasswordFile(args[++i]);
         else
             statements.push_back(args[i]);
     }
+    if (!user.empty() && password.empty())
+        password = korva::PasswordFromEnvironment().value_or("");
     if (user.empty() && !ReadDemoCredentials(args[0], user, password))
         throw korva::EDatabaseError("ORA-01017: invalid username/password; logon denied (a pasta " + args[0] +
                                     " não guarda as credenciais de demonstração; informe --user e --password)");

@@ -47,6 +47,7 @@ const CasoOpcao kErros[] = {
     {"DataSemZeros", Com({"--ate", "1/4/2024"}), "--ate"},
     {"DataComHora", Com({"--base", "10/04/2024 10:00"}), "--base"},
     {"DataTexto", Com({"--base", "ontem"}), "--base"},
+    {"AnoZero", Com({"--de", "01/01/0000"}), "--de"},
     {"OpcaoDesconhecida", Com({"--empresas", "1"}), "--empresas"},
     {"FaltaDb", Sem("--db"), "--db"},
     {"FaltaDe", Sem("--de"), "--de"},

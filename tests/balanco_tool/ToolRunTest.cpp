@@ -340,3 +340,52 @@ TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
 }
 
 } // namespace
+
+namespace {
+
+// The tool asks the same right the window's lists ask: a company the user may
+// not see is refused, and company 0 covers only the companies it may see.
+TEST(ToolRights, CompaniesFollowTheUsersRights)
+{
+    korva::server::DemoOptions o;
+    o.scale = 1;
+    const korva::TDateTime hoje = korva::Date();
+    o.today = hoje.value;
+    const korva::test::TempDatabase database("balanco-tool-rights", o);
+    const std::string db = database.Folder();
+    korva::server::Server::Open(db)->SetUser("ninguem", "senha-de-ninguem", {});
+    const std::string de = korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(hoje.value - 400));
+    const std::string ate = korva::FormatDateTime("dd/mm/yyyy", hoje);
+    const fs::path arquivo = database.Scratch().File("balanco.tsv");
+    auto roda = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"--db", db, "--de", de, "--ate", ate, "--base", ate,
+                                      "--almoxarifados", "1,2,3,4,5,6,7,8,9,10", "-o", arquivo.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Roda(args, database.Scratch().Path());
+    };
+    struct Recusa {
+        std::vector<std::string> extra;
+        const char* mensagem;
+    };
+    const Recusa recusas[] = {
+        {{"--empresa", "3"}, "empresa 3"},
+        {{"--empresa", "1", "--empresa-local", "6"}, "empresa local 6"},
+        {{"--empresa", "1", "--user", "ninguem", "--password", "senha-de-ninguem"}, "empresa 1"},
+    };
+    for (const Recusa& r : recusas) {
+        const Saida s = roda(r.extra);
+        EXPECT_EQ(s.codigo, 1) << r.mensagem;
+        EXPECT_NE(s.err.find(r.mensagem), std::string::npos) << s.err;
+    }
+
+    // A user of no company sees no figure under company 0.
+    const Saida s = roda({"--empresa", "0", "--user", "ninguem", "--password", "senha-de-ninguem"});
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    const auto secoes = Secoes(Le(arquivo));
+    ASSERT_EQ(secoes.size(), 3u);
+    EXPECT_EQ(secoes.at("Qr_Relatorio").num(0, "SALDO_TOTAL"), 0);
+    EXPECT_EQ(secoes.at("Qr_Estoque").num(0, "TOTAL_GERAL_ATIVO"), 0);
+    EXPECT_EQ(secoes.at("Qr_Passivo").num(0, "TOTAL_PASSIVO"), 0);
+}
+
+} // namespace

@@ -88,4 +88,30 @@ TEST(Cli, InitUserSqlSet)
     EXPECT_THROW(Session::Login(dir, "fiscal", "senha-fiscal"), korva::EDatabaseError);
 }
 
+TEST(Cli, ValuesOutOfRangeAreRefused)
+{
+    const korva::test::TempFolder scratch("cli");
+    const std::string fresh = scratch.File("fresh");
+    const std::vector<std::vector<std::string>> refused = {
+        {"init", fresh, "--scale", "nan"}, {"init", fresh, "--scale", "inf"}, {"init", fresh, "--scale", "-1"},
+        {"init", fresh, "--seed", "1e30"}, {"init", fresh, "--seed", "-1"},  {"init", fresh, "--seed", "1.5"},
+    };
+    for (const auto& args : refused) {
+        EXPECT_NE(Tool(args).status, 0) << args[2] << " " << args[3];
+        EXPECT_FALSE(Server::Exists(fresh)) << args[2] << " " << args[3];
+    }
+    const std::string dir = scratch.File("db");
+    ASSERT_EQ(Tool({"init", dir, "--scale", "0", "--seed", "18446744073709551615"}).status, 0);
+    EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(dir + "/korva.db").permissions() & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    const std::vector<std::vector<std::string>> settings = {
+        {"set", dir, "clock-offset", "inf"}, {"set", dir, "clock-offset", "nan"}, {"set", dir, "clock-offset", "1e300"},
+        {"set", dir, "fault", "*|"},          {"set", dir, "fault", "korva.nao_existe|ORA-20001: x"},
+    };
+    for (const auto& args : settings)
+        EXPECT_NE(Tool(args).status, 0) << args[2] << " " << args[3];
+    EXPECT_EQ(Tool({"sql", dir, "select 1 x from dual"}).out, "X\n1\n");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Runs translated statements on a real SQLite with stand-ins for the runtime
 // functions, so the dialect's meaning is checked on rows, not on text.
 #include "server/CompensatedSum.h"
+#include "server/DecimalArithmetic.h"
 #include "server/Adapter.h"
 #include "server/adapter/RuntimeNames.h"
 #include "tests/server_adapter/Statements.h"
@@ -164,6 +165,7 @@ void RegisterStandIns(sqlite3* db)
                                },
                                nullptr, nullptr, nullptr);
     korva::server::RegisterSumFunction(db); // the real aggregate the adapter names for SUM
+    korva::server::RegisterArithmeticFunctions(db); // and the real arithmetic
     fn(rt::kConcat, -1, [](sqlite3_context* c, int n, sqlite3_value** v) {
         std::string s;
         for (int i = 0; i < n; ++i)

@@ -66,7 +66,7 @@ std::vector<Case> MustTranslate()
         {test::kInventoryReport, Kind::Query,
          {"DESCRICAO", "ORDEM", "DESCRICAO_CONTA", "CONTA", "VALOR", "TOTAL_GERAL_ATIVO", "TOTAL_ATIVO"},
          {"TOTAL_ATIVO_RECEBER", "DATA_FINAL", "CODIGO_EMPRESA", "DATA_BASE", "DATA_INICIAL"},
-         {"sum(\"X\".\"VALOR\") OVER ()", "korva_round(ifnull((korva_mat__custo_medio(\"M\".\"CODIGO_MATERIAL\", korva_to_date(:DATA_FINAL)",
+         {"sum(\"X\".\"VALOR\") OVER ()", "korva_round(ifnull(korva_mul('**', korva_mat__custo_medio(\"M\".\"CODIGO_MATERIAL\", korva_to_date(:DATA_FINAL)",
           "CASE WHEN ifnull(:CODIGO_EMPRESA, 0) IS 0 THEN \"AL\".\"CODIGO_EMPRESA\" ELSE :CODIGO_EMPRESA END",
           "IN (SELECT \"C\".\"NUMERO\" AS \"NUMERO\" FROM \"temp\".\"clausula_in\" AS \"C\"",
           "LEFT JOIN \"korva_ger\".\"grupo_empenho\" AS \"GE\" ON", "BETWEEN korva_to_date(:DATA_INICIAL) AND korva_to_date(:DATA_FINAL)",
@@ -76,7 +76,7 @@ std::vector<Case> MustTranslate()
         {"select 7/2 half, -x.n_value neg, x.name || '' || x.n_value txt from korva.korva_session x "
          "order by 1 desc, neg nulls last",
          Kind::Query, {"HALF", "NEG", "TXT"}, {},
-         {"(7 * 1.0 / 2)", "korva_concat(\"X\".\"NAME\", NULL, korva_num_text(\"X\".\"N_VALUE\"))",
+         {"korva_mul('*/', 7, 2)", "korva_concat(\"X\".\"NAME\", NULL, korva_num_text(\"X\".\"N_VALUE\"))",
           "ORDER BY 1 DESC NULLS FIRST, \"NEG\" ASC NULLS LAST"}},
         {"select count(*), count(distinct name), nvl2(name, 1, 0) flag, greatest(n_value, 2) g "
          "from korva.korva_session group by name, n_value having count(*) > 1",

@@ -17,6 +17,9 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     korva::Settings() = korva::FormatSettings{};
     QApplication app(argc, argv);
+    // Thousands of log-ins: hashes at the older count keep the suite quick
+    // (the test of the current count sets its own).
+    setenv("KORVA_PBKDF2_ITERATIONS", "20000", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,12 +1,15 @@
 #include "tools/balanco/BalancoOptions.h"
 
+#include "platform/core/PasswordSource.h"
 #include "platform/core/SysUtils.h"
+
+#include <cstdlib>
 
 namespace korva::tools {
 
 const char* BalancoUsage()
 {
-    return "uso: balanco --db PASTA [--user U --password P] [--empresa N] [--empresa-local N]\n"
+    return "uso: balanco --db PASTA [--user U [--password P | --password-file ARQ]] [--empresa N] [--empresa-local N]\n"
            "               --de DD/MM/AAAA --ate DD/MM/AAAA --base DD/MM/AAAA\n"
            "               --almoxarifados 1,2,... [--ocultar-saldo-zero] [--formato tsv|pdf|xlsx] [-o ARQUIVO]\n";
 }
@@ -18,7 +21,9 @@ TDateTime parseDate(const std::string& option, const std::string& text)
     // Exactly dd/mm/yyyy, the form the window's date fields take.
     const bool shape = text.size() == 10 && text[2] == '/' && text[5] == '/';
     auto d = shape ? TryStrToDate(text) : std::nullopt;
-    if (!d)
+    const int year = shape ? std::atoi(text.substr(6).c_str()) : 0;
+    // Years 1 to 9999, as the server's dates.
+    if (!d || year < 1 || year > 9999)
         throw OptionError(option + ": \"" + text + "\" não é uma data válida (use DD/MM/AAAA)");
     return *d;
 }
@@ -47,6 +52,13 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
         if (a == "--db") o.db = value();
         else if (a == "--user") o.user = value();
         else if (a == "--password") o.password = value();
+        else if (a == "--password-file") {
+            try {
+                o.password = ReadPasswordFile(value());
+            } catch (const std::runtime_error& e) {
+                throw OptionError(std::string("--password-file: ") + e.what());
+            }
+        }
         else if (a == "--empresa") o.empresa = parseCompany(a, value());
         else if (a == "--empresa-local") o.empresaLocal = parseCompany(a, value());
         else if (a == "--de") { o.de = parseDate(a, value()); haveDe = true; }
@@ -90,8 +102,10 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
     if (o.formato == "xlsx" && o.saida.empty())
         throw OptionError("-o: obrigatório com --formato xlsx (a planilha a gravar)");
     if (o.ate < o.de) throw OptionError("--ate: a data final deve ser maior ou igual a data inicial");
+    if (!o.user.empty() && o.password.empty())
+        o.password = PasswordFromEnvironment().value_or("");
     if (o.user.empty() != o.password.empty())
-        throw OptionError(o.user.empty() ? "--user: obrigatório junto com --password" : "--password: obrigatório junto com --user");
+        throw OptionError(o.user.empty() ? "--user: obrigatório junto com --password" : "--password: obrigatório junto com --user (ou --password-file, ou a variável KORVA_PASSWORD)");
     return o;
 }
 

@@ -3,10 +3,34 @@
 #include "data/RotinasBanco.h"
 #include "platform/core/SysUtils.h"
 
+#include "reports/balanco/BalancoLookups.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
 namespace korva::tools {
+
+namespace {
+
+std::string FormatCode(double code)
+{
+    return code == std::floor(code) && std::fabs(code) < 1e15 ? std::to_string(static_cast<long long>(code))
+                                                               : std::to_string(code);
+}
+
+} // namespace
 
 balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBalancoQueries& queries)
 {
+    // The window offers only the companies the user may see; the tool takes
+    // a company code as typed, so it asks the same lists.
+    if (opt.empresa && *opt.empresa != 0
+        && balanco::TBalancoLookups::RazaoSocial(balanco::TBalancoLookups::SqlEmpresa(), *opt.empresa).empty())
+        throw std::runtime_error("o usuário não tem acesso à empresa " + FormatCode(*opt.empresa));
+    if (opt.empresaLocal != 0
+        && balanco::TBalancoLookups::RazaoSocial(balanco::TBalancoLookups::SqlEmpresaLocal(), opt.empresaLocal).empty())
+        throw std::runtime_error("o usuário não tem acesso à empresa local " + FormatCode(opt.empresaLocal));
     data::LimpaClausulaIn(1);
     for (const auto& code : opt.almoxarifados)
         data::InsereClausulaIn(1, Variant(StrToInt(code)));
