@@ -1,7 +1,6 @@
 #include "tests/architecture/IncludeRules.h"
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,10 +19,36 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 std::vector<std::string> BacktickedItems(const std::string& cell)
 {
     std::vector<std::string> items;
-    static const std::regex item("`([^`]+)`");
-    for (auto it = std::sregex_iterator(cell.begin(), cell.end(), item); it != std::sregex_iterator(); ++it)
-        items.push_back((*it)[1]);
+    for (std::size_t open = cell.find('`'); open != std::string::npos;) {
+        const std::size_t close = cell.find('`', open + 1);
+        if (close == std::string::npos)
+            break;
+        if (close > open + 1)
+            items.push_back(cell.substr(open + 1, close - open - 1));
+        open = cell.find('`', close + 1);
+    }
     return items;
+}
+
+// The name an include line names (between quotes or angle brackets), or
+// empty when the line is no include. Hand-written rather than std::regex:
+// GCC 12's <regex> draws false uninitialised-use warnings under the sanitizer
+// build, which must stay warning-free.
+std::string IncludedName(const std::string& line)
+{
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#')
+        return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0)
+        return {};
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || (line[i] != '"' && line[i] != '<'))
+        return {};
+    const std::size_t end = line.find_first_of("\">", i + 1);
+    if (end == std::string::npos || end == i + 1)
+        return {};
+    return line.substr(i + 1, end - i - 1);
 }
 
 // The repository-relative path an include names, or empty when it names no
@@ -89,15 +114,14 @@ std::vector<std::string> IncludeViolations(const std::vector<IncludeRule>& rules
     const IncludeRule* rule = RuleFor(rules, file);
     if (!rule)
         return found;
-    static const std::regex include(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
     std::istringstream lines(text);
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
-        std::smatch m;
-        if (!std::regex_search(line, m, include))
+        const std::string name = IncludedName(line);
+        if (name.empty())
             continue;
-        const std::string target = Resolve(file, m[2], exists);
+        const std::string target = Resolve(file, name, exists);
         if (target.empty())
             continue; // a library's header
         bool ok = StartsWith(target, rule->folder);
