@@ -216,7 +216,7 @@ double DecimalProduct(std::string_view ops, const double* terms)
 
 namespace {
 
-// The terms after the spec; false when one is NULL. Text has already been
+// The terms after the operator text; false when one is NULL. Text has already been
 // read in the session's formats by the adapter's conversions; what text is
 // left (an untyped value) is read as plain digits.
 bool Terms(int argc, sqlite3_value** argv, std::vector<double>& terms)
@@ -244,7 +244,7 @@ bool Terms(int argc, sqlite3_value** argv, std::vector<double>& terms)
     return true;
 }
 
-std::string_view Spec(sqlite3_value* v)
+std::string_view OperatorText(sqlite3_value* v)
 {
     const unsigned char* t = sqlite3_value_text(v);
     return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v)))
@@ -261,14 +261,14 @@ void ResultNumber(sqlite3_context* ctx, double v)
 
 void Add(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    const std::string_view spec = Spec(argv[0]);
-    if (spec.size() != static_cast<std::size_t>(argc))
+    const std::string_view ops = OperatorText(argv[0]);
+    if (ops.size() != static_cast<std::size_t>(argc))
         throw EDatabaseError("ORA-00600: internal error: wrong terms for korva_add");
     thread_local std::vector<double> terms;
     if (!Terms(argc, argv, terms))
         return sqlite3_result_null(ctx);
-    const double sum = DecimalSum(spec.substr(1), terms.data());
-    if (spec[0] == 'D')
+    const double sum = DecimalSum(ops.substr(1), terms.data());
+    if (ops[0] == 'D')
         sqlite3_result_double(ctx, CheckedDate(sum));
     else
         ResultNumber(ctx, sum);
@@ -276,13 +276,13 @@ void Add(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void Mul(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    const std::string_view spec = Spec(argv[0]);
-    if (spec.size() != static_cast<std::size_t>(argc - 1))
+    const std::string_view ops = OperatorText(argv[0]);
+    if (ops.size() != static_cast<std::size_t>(argc - 1))
         throw EDatabaseError("ORA-00600: internal error: wrong terms for korva_mul");
     thread_local std::vector<double> terms;
     if (!Terms(argc, argv, terms))
         return sqlite3_result_null(ctx);
-    ResultNumber(ctx, DecimalProduct(spec, terms.data()));
+    ResultNumber(ctx, DecimalProduct(ops, terms.data()));
 }
 
 } // namespace

@@ -29,11 +29,11 @@
 //   korva_length(s)                 -> number of characters; NULL for NULL
 //   korva_lpad(s, n [, pad]), korva_rpad(s, n [, pad]) -> TEXT ('' -> NULL)
 //   korva_replace(s, search [, repl]) -> TEXT ('' -> NULL)
-//   korva_add(spec, t1, t2, ...)   -> Σ ±t_i, decimal-exact where the digits fit;
-//                                      spec: 'N' (number) or 'D' (date, range
+//   korva_add(ops, t1, t2, ...)    -> Σ ±t_i, decimal-exact where the digits fit;
+//                                      ops: 'N' (number) or 'D' (date, range
 //                                      checked) then '+' or '-' per term;
 //                                      NULL when a term is NULL; ORA-01426 on overflow
-//   korva_mul(spec, t1, t2, ...)   -> t1 then × or ÷ each next term as spec says
+//   korva_mul(ops, t1, t2, ...)    -> t1 then × or ÷ each next term as ops says
 //                                      ('*' or '/' per term); ORA-01476 on ÷ 0
 //   korva_sum(n)                    -> aggregate and window SUM with compensated
 //                                      summation; NULL for no values

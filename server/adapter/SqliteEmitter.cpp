@@ -344,16 +344,16 @@ void SqliteEmitter::emitArithmetic(const Expr& e)
         Chain(e, IsAdditive, terms, ops);
     else
         Chain(e, IsMultiplicative, terms, ops);
-    std::string spec;
-    spec.reserve(terms.size());
+    std::string operators;
+    operators.reserve(terms.size());
     for (size_t i = 0; i < terms.size(); ++i) {
         if (additive)
-            spec += i > 0 && ops[i] == BinOp::Sub ? '-' : '+';
+            operators += i > 0 && ops[i] == BinOp::Sub ? '-' : '+';
         else
-            spec += i > 0 && ops[i] == BinOp::Div ? '/' : '*';
+            operators += i > 0 && ops[i] == BinOp::Div ? '/' : '*';
     }
     const char kind = additive ? (e.type == ValueType::Date ? 'D' : 'N') : 0;
-    emitArithmeticTerms(additive ? rt::kAdd : rt::kMul, kind, terms, spec, 0, terms.size());
+    emitArithmeticTerms(additive ? rt::kAdd : rt::kMul, kind, terms, operators, 0, terms.size());
 }
 
 void SqliteEmitter::emitArithmeticTerms(const char* function, char kind, const std::vector<const Expr*>& terms,
