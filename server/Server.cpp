@@ -139,6 +139,13 @@ std::string FileUri(const std::string& path, const char* mode)
 
 } // namespace
 
+namespace {
+
+constexpr long long kMapBytes = 1LL << 30;  // per schema file; SQLite caps it at its own limit
+constexpr long long kCacheKiB = -32768;     // negative: KiB, not pages
+
+} // namespace
+
 sqlite3* OpenSchemaConnection(const std::string& folder, bool create)
 {
     sqlite3* db = nullptr;
@@ -163,8 +170,14 @@ sqlite3* OpenSchemaConnection(const std::string& folder, bool create)
             SqlStatement(db, "ATTACH DATABASE ?1 AS " + schema).Bind(1, target).Run();
         }
         std::string pragmas = "PRAGMA case_sensitive_like = ON;";
+        // The report's routines look up rows all over files of hundreds of
+        // megabytes: read them through a memory map rather than a copy per
+        // page into SQLite's small default cache (2 MB), and keep more pages
+        // of the files the map does not serve (the temp schema, pages a
+        // statement changes).
         for (const auto& schema : SchemaNames())
-            pragmas += "PRAGMA " + schema + ".synchronous = NORMAL;";
+            pragmas += "PRAGMA " + schema + ".synchronous = NORMAL;PRAGMA " + schema + ".mmap_size = " +
+                       std::to_string(kMapBytes) + ";PRAGMA " + schema + ".cache_size = " + std::to_string(kCacheKiB) + ";";
         ExecScript(db, pragmas);
     } catch (...) {
         sqlite3_close_v2(db);

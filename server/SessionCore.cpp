@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace korva::server {
@@ -55,6 +56,7 @@ void SessionCore::Close()
     for (auto& [sql, st] : cache_)
         sqlite3_finalize(st);
     cache_.clear();
+    cacheByAddress_.clear();
     if (db_) {
         // A cursor still open keeps the connection until it is finalized.
         CloseConnection(db_);
@@ -64,9 +66,15 @@ void SessionCore::Close()
 
 SqlStatement SessionCore::Cached(const char* sql)
 {
+    // The address finds it without a copy; the text check keeps a reused
+    // buffer from answering with another statement.
+    if (auto hit = cacheByAddress_.find(sql); hit != cacheByAddress_.end() && std::strcmp(sqlite3_sql(hit->second), sql) == 0)
+        return SqlStatement::Borrow(db_, hit->second);
     auto it = cache_.find(sql);
-    if (it != cache_.end())
+    if (it != cache_.end()) {
+        cacheByAddress_[sql] = it->second;
         return SqlStatement::Borrow(db_, it->second);
+    }
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) {
@@ -74,6 +82,7 @@ SqlStatement SessionCore::Cached(const char* sql)
         ThrowSqliteError(db_, rc);
     }
     cache_[sql] = st;
+    cacheByAddress_[sql] = st;
     return SqlStatement::Borrow(db_, st);
 }
 
@@ -247,6 +256,7 @@ void SessionCore::Bind(sqlite3_stmt* st, const db::ParamValues& params)
 std::int64_t SessionCore::runOnce(const std::string& sql, const db::ParamValues& params)
 {
     sqlite3_stmt* st = prepare(sql);
+    ++writing_;
     try {
         Bind(st, params);
         raised_.clear();
@@ -256,9 +266,11 @@ std::int64_t SessionCore::runOnce(const std::string& sql, const db::ParamValues&
         if (rc != SQLITE_DONE)
             ThrowError(rc);
     } catch (...) {
+        --writing_;
         sqlite3_finalize(st);
         throw;
     }
+    --writing_;
     sqlite3_finalize(st);
     return sqlite3_changes64(db_);
 }

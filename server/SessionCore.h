@@ -61,6 +61,19 @@ public:
     bool roleEnabled = false;
     std::vector<PendingInconsistency> pending;
 
+    // How many calls of a stored routine within one execution of a read
+    // statement, with one date, are answered one by one before the routine
+    // answers the rest from one pass over its tables (RoutineBatch). Unset:
+    // chosen from the size of those tables, so that a selective run stays
+    // on the indexed lookups. Tests set 0 (a pass at the first call) or a
+    // number no statement reaches.
+    std::optional<std::int64_t> batchAfterCalls;
+    // Passes made so far: tests see which path answered.
+    std::int64_t batchesBuilt = 0;
+    // True while a statement that may change rows runs: its routines answer
+    // call by call, as the rows they read may be the ones it changes.
+    bool Writing() const { return writing_ > 0; }
+
     // Server settings as of the start of the current statement.
     double ClockOffsetSeconds() const { return clockOffset_; }
     // True when the fault setting names this routine (dotted lower-case path).
@@ -102,6 +115,10 @@ private:
     sqlite3* db_ = nullptr;
     std::uintptr_t handle_ = 0;
     std::map<std::string, sqlite3_stmt*> cache_;
+    // The same statements by the address of their text: the stored routines
+    // ask for theirs at every call, and a call must not build a string.
+    std::unordered_map<const char*, sqlite3_stmt*> cacheByAddress_;
+    int writing_ = 0;
     double clockOffset_ = 0;
     std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
     std::string faultRoutine_;

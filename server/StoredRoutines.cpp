@@ -4,12 +4,14 @@
 #include "server/CompensatedSum.h"
 #include "server/ErrorMessages.h"
 #include "server/NlsFormat.h"
+#include "server/RoutineBatch.h"
 #include "server/SessionCore.h"
 #include "server/SqlFunction.h"
 #include "server/SqlStatement.h"
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -62,15 +64,71 @@ void ResultNumber(sqlite3_context* ctx, std::optional<double> v)
         sqlite3_result_double(ctx, *v);
 }
 
-// The first column of every row, summed as the server sums amounts and held
-// to 15 significant digits like the decimal arithmetic of the suite's server.
+// Amounts summed as the server sums them and held to 15 significant digits
+// like the decimal arithmetic of the suite's server. A routine's call and its
+// pass over all keys both sum through here, row by row in the same order.
+class RowSum {
+public:
+    void Add(const SqlStatement& st, int column)
+    {
+        if (const auto v = st.Number(column))
+            total_.Add(*v);
+    }
+    double Value() const { return Significant15(total_.Value()); }
+
+private:
+    CompensatedSum total_{};
+};
+
+// The first column of every row.
 double SumRows(SqlStatement& st)
 {
-    CompensatedSum total{};
+    RowSum total;
     while (st.Step())
-        if (const auto v = st.Number(0))
-            total.Add(*v);
-    return Significant15(total.Value());
+        total.Add(st, 0);
+    return total.Value();
+}
+
+// A key column as a call's argument can match it: a number. A text or NULL
+// key is never equal to the number a call binds.
+std::optional<double> NumericKey(const SqlStatement& st, int column)
+{
+    const int t = sqlite3_column_type(st.Handle(), column);
+    if (t != SQLITE_INTEGER && t != SQLITE_FLOAT)
+        return std::nullopt;
+    return sqlite3_column_double(st.Handle(), column);
+}
+
+// Walks a pass ordered by its key columns (the first `keys` columns) and
+// hands each key with the sum of its last column, rows summed in the order
+// the call's own lookup reads them (the same index, the same order).
+template <std::size_t N, class Emit>
+void SumPerKey(SqlStatement& st, Emit emit)
+{
+    std::array<double, N> current{};
+    bool open = false;
+    RowSum sum;
+    while (st.Step()) {
+        std::array<double, N> key{};
+        bool numeric = true;
+        for (std::size_t i = 0; i < N && numeric; ++i) {
+            const auto k = NumericKey(st, static_cast<int>(i));
+            numeric = k.has_value();
+            if (k)
+                key[i] = *k;
+        }
+        if (!numeric)
+            continue;
+        if (open && key != current) {
+            emit(current, sum.Value());
+            sum = RowSum();
+        }
+        current = key;
+        open = true;
+        sum.Add(st, static_cast<int>(N));
+    }
+    if (open)
+        emit(current, sum.Value());
 }
 
 // --- korva ------------------------------------------------------------------
@@ -117,6 +175,61 @@ void MensagemErroFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // --- korva_fin --------------------------------------------------------------
 
+// The updated value of a receivable from its row and what it received up to d.
+std::optional<double> ValorAtualizadoDe(std::optional<double> valor, std::optional<double> vencimento,
+                                        std::optional<double> juros, double recebido, double d)
+{
+    if (!valor)
+        return std::nullopt;
+    double aberto = Significant15(*valor - recebido);
+    if (vencimento && d > *vencimento && juros) {
+        const double dias = std::floor(d - *vencimento);
+        aberto += aberto * *juros / 100.0 * dias / 30.0;
+    }
+    return RoundHalfAway(aberto, 2);
+}
+
+// Every receivable's updated value at one date.
+struct ValoresAtualizados {
+    SortedTable<double, std::optional<double>> valores;
+
+    static std::int64_t Rows(SessionCore& s)
+    {
+        SqlStatement st = s.Cached("SELECT (SELECT count(*) FROM korva_fin.titulo_receber) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.recebimento_titulo)");
+        st.Step();
+        return static_cast<std::int64_t>(st.Number(0).value_or(0));
+    }
+
+    static ValoresAtualizados Load(SessionCore& s, double d)
+    {
+        struct Titulo {
+            std::optional<double> valor, vencimento, juros;
+            double recebido = 0;
+        };
+        SortedTable<double, Titulo> titulos;
+        {
+            SqlStatement st = s.Cached("SELECT sequencial_titulo_receber, valor_titulo, data_vencimento, percentual_juros_mes FROM korva_fin.titulo_receber");
+            while (st.Step())
+                if (const auto seq = NumericKey(st, 0))
+                    titulos.Add(*seq, Titulo{st.Number(1), st.Number(2), st.Number(3)});
+            titulos.Sort();
+        }
+        {
+            SqlStatement st = s.Cached("SELECT sequencial_titulo_receber, valor FROM korva_fin.recebimento_titulo WHERE data <= ?1 ORDER BY sequencial_titulo_receber, data, valor");
+            st.Bind(1, d);
+            SumPerKey<1>(st, [&](const std::array<double, 1>& seq, double recebido) {
+                if (Titulo* t = titulos.Find(seq[0]))
+                    t->recebido = recebido;
+            });
+        }
+        ValoresAtualizados out;
+        titulos.ForEach([&](double seq, const Titulo& t) {
+            out.valores.Add(seq, ValorAtualizadoDe(t.valor, t.vencimento, t.juros, t.recebido, d));
+        });
+        return out;
+    }
+};
+
 void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     SessionCore& s = SessionOf(ctx);
@@ -124,6 +237,10 @@ void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[1]);
     if (!seq || !d)
         return sqlite3_result_null(ctx);
+    if (const ValoresAtualizados* batch = BatchTable<ValoresAtualizados>(ctx, s, 1, *d)) {
+        const auto* v = batch->valores.Find(*seq);
+        return ResultNumber(ctx, v ? *v : std::nullopt);
+    }
     std::optional<double> valor, vencimento, juros;
     {
         SqlStatement st = s.Cached("SELECT valor_titulo, data_vencimento, percentual_juros_mes FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = ?1");
@@ -136,15 +253,57 @@ void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     if (!valor)
         return sqlite3_result_null(ctx);
-    SqlStatement recebimentos = s.Cached("SELECT valor FROM korva_fin.recebimento_titulo WHERE sequencial_titulo_receber = ?1 AND data <= ?2");
+    SqlStatement recebimentos = s.Cached("SELECT valor FROM korva_fin.recebimento_titulo WHERE sequencial_titulo_receber = ?1 AND data <= ?2 ORDER BY data, valor");
     recebimentos.Bind(1, *seq).Bind(2, *d);
-    double aberto = Significant15(*valor - SumRows(recebimentos));
-    if (vencimento && *d > *vencimento && juros) {
-        const double dias = std::floor(*d - *vencimento);
-        aberto += aberto * *juros / 100.0 * dias / 30.0;
-    }
-    sqlite3_result_double(ctx, RoundHalfAway(aberto, 2));
+    ResultNumber(ctx, ValorAtualizadoDe(valor, vencimento, juros, SumRows(recebimentos), *d));
 }
+
+// The open amount of a payable from its row and what was paid up to d.
+std::optional<double> ValorAbertoDe(std::optional<double> valor, double pago)
+{
+    if (!valor)
+        return std::nullopt;
+    return RoundHalfAway(Significant15(*valor - pago), 2);
+}
+
+// Every payable's open amount at one date.
+struct ValoresAbertos {
+    SortedTable<double, std::optional<double>> valores;
+
+    static std::int64_t Rows(SessionCore& s)
+    {
+        SqlStatement st = s.Cached("SELECT (SELECT count(*) FROM korva_fin.titulo_pagar) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.pagamento_titulo)");
+        st.Step();
+        return static_cast<std::int64_t>(st.Number(0).value_or(0));
+    }
+
+    static ValoresAbertos Load(SessionCore& s, double d)
+    {
+        struct Titulo {
+            std::optional<double> valor;
+            double pago = 0;
+        };
+        SortedTable<double, Titulo> titulos;
+        {
+            SqlStatement st = s.Cached("SELECT sequencial_titulo_pagar, valor_titulo FROM korva_fin.titulo_pagar");
+            while (st.Step())
+                if (const auto seq = NumericKey(st, 0))
+                    titulos.Add(*seq, Titulo{st.Number(1)});
+            titulos.Sort();
+        }
+        {
+            SqlStatement st = s.Cached("SELECT sequencial_titulo_pagar, valor FROM korva_fin.pagamento_titulo WHERE data <= ?1 ORDER BY sequencial_titulo_pagar, data, valor");
+            st.Bind(1, d);
+            SumPerKey<1>(st, [&](const std::array<double, 1>& seq, double pago) {
+                if (Titulo* t = titulos.Find(seq[0]))
+                    t->pago = pago;
+            });
+        }
+        ValoresAbertos out;
+        titulos.ForEach([&](double seq, const Titulo& t) { out.valores.Add(seq, ValorAbertoDe(t.valor, t.pago)); });
+        return out;
+    }
+};
 
 void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -153,6 +312,10 @@ void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[1]);
     if (!seq || !d)
         return sqlite3_result_null(ctx);
+    if (const ValoresAbertos* batch = BatchTable<ValoresAbertos>(ctx, s, 1, *d)) {
+        const auto* v = batch->valores.Find(*seq);
+        return ResultNumber(ctx, v ? *v : std::nullopt);
+    }
     std::optional<double> valor;
     {
         SqlStatement st = s.Cached("SELECT valor_titulo FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = ?1");
@@ -163,9 +326,9 @@ void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     if (!valor)
         return sqlite3_result_null(ctx);
-    SqlStatement pagamentos = s.Cached("SELECT valor FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = ?1 AND data <= ?2");
+    SqlStatement pagamentos = s.Cached("SELECT valor FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = ?1 AND data <= ?2 ORDER BY data, valor");
     pagamentos.Bind(1, *seq).Bind(2, *d);
-    sqlite3_result_double(ctx, RoundHalfAway(Significant15(*valor - SumRows(pagamentos)), 2));
+    ResultNumber(ctx, ValorAbertoDe(valor, SumRows(pagamentos)));
 }
 
 void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -191,6 +354,44 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // --- korva_mat --------------------------------------------------------------
 
+// Every material's average cost per company at one date: the last row of
+// each (material, company) in the order the call's own lookup reads backwards.
+struct CustosMedios {
+    SortedTable<std::array<double, 2>, std::optional<double>> custos;
+
+    static std::int64_t Rows(SessionCore& s)
+    {
+        SqlStatement st = s.Cached("SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material");
+        st.Step();
+        return static_cast<std::int64_t>(st.Number(0).value_or(0));
+    }
+
+    static CustosMedios Load(SessionCore& s, double d)
+    {
+        CustosMedios out;
+        SqlStatement st = s.Cached("SELECT codigo_material, codigo_empresa, custo_medio FROM korva_mat.custo_material WHERE data <= ?1 ORDER BY codigo_material, codigo_empresa, data, custo_medio");
+        st.Bind(1, d);
+        std::array<double, 2> current{};
+        std::optional<double> custo;
+        bool open = false;
+        while (st.Step()) {
+            const auto m = NumericKey(st, 0);
+            const auto c = NumericKey(st, 1);
+            if (!m || !c)
+                continue;
+            const std::array<double, 2> key{*m, *c};
+            if (open && key != current)
+                out.custos.Add(current, custo);
+            current = key;
+            custo = st.Number(2);
+            open = true;
+        }
+        if (open)
+            out.custos.Add(current, custo);
+        return out; // ordered by key already
+    }
+};
+
 void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     SessionCore& s = SessionOf(ctx);
@@ -199,10 +400,55 @@ void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto c = OptNumber(s, argv[2]);
     if (!m || !d || !c)
         return sqlite3_result_null(ctx);
-    SqlStatement st = s.Cached("SELECT custo_medio FROM korva_mat.custo_material WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data <= ?3 ORDER BY data DESC LIMIT 1");
+    if (const CustosMedios* batch = BatchTable<CustosMedios>(ctx, s, 1, *d)) {
+        const auto* v = batch->custos.Find({*m, *c});
+        return ResultNumber(ctx, v ? *v : std::nullopt);
+    }
+    SqlStatement st = s.Cached("SELECT custo_medio FROM korva_mat.custo_material WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data <= ?3 ORDER BY data DESC, custo_medio DESC LIMIT 1");
     st.Bind(1, *m).Bind(2, *c).Bind(3, *d);
     ResultNumber(ctx, st.Step() ? st.Number(0) : std::nullopt);
 }
+
+// Every (material, warehouse) quantity at one date; NULL for a material or a
+// warehouse without its row.
+struct Estoques {
+    SortedTable<double, bool> materiais;
+    SortedTable<double, bool> almoxarifados;
+    SortedTable<std::array<double, 2>, double> quantidades;
+
+    std::optional<double> Quantidade(double m, double a) const
+    {
+        if (!materiais.Find(m) || !almoxarifados.Find(a))
+            return std::nullopt;
+        const double* q = quantidades.Find({m, a});
+        return q ? *q : 0.0;
+    }
+
+    static std::int64_t Rows(SessionCore& s)
+    {
+        SqlStatement st = s.Cached("SELECT (SELECT count(*) FROM korva_mat.material) + (SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque)");
+        st.Step();
+        return static_cast<std::int64_t>(st.Number(0).value_or(0));
+    }
+
+    static Estoques Load(SessionCore& s, double d)
+    {
+        Estoques out;
+        auto codes = [&s](const char* sql, SortedTable<double, bool>& into) {
+            SqlStatement st = s.Cached(sql);
+            while (st.Step())
+                if (const auto k = NumericKey(st, 0))
+                    into.Add(*k, true);
+            into.Sort();
+        };
+        codes("SELECT codigo_material FROM korva_mat.material", out.materiais);
+        codes("SELECT codigo_almoxarifado FROM korva_mat.almoxarifado", out.almoxarifados);
+        SqlStatement st = s.Cached("SELECT codigo_material, codigo_almoxarifado, quantidade FROM korva_mat.movimento_estoque WHERE data <= ?1 ORDER BY codigo_material, codigo_almoxarifado, data, quantidade");
+        st.Bind(1, d);
+        SumPerKey<2>(st, [&](const std::array<double, 2>& key, double q) { out.quantidades.Add(key, q); });
+        return out;
+    }
+};
 
 void EstoqueAtual(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -212,6 +458,8 @@ void EstoqueAtual(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[2]);
     if (!m || !a || !d)
         return sqlite3_result_null(ctx);
+    if (const Estoques* batch = BatchTable<Estoques>(ctx, s, 2, *d))
+        return ResultNumber(ctx, batch->Quantidade(*m, *a));
     {
         SqlStatement st = s.Cached("SELECT (SELECT 1 FROM korva_mat.material WHERE codigo_material = ?1) AND (SELECT 1 FROM korva_mat.almoxarifado WHERE codigo_almoxarifado = ?2)");
         st.Bind(1, *m).Bind(2, *a);
@@ -220,7 +468,7 @@ void EstoqueAtual(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (!both || *both == 0)
             return sqlite3_result_null(ctx);
     }
-    SqlStatement movimentos = s.Cached("SELECT quantidade FROM korva_mat.movimento_estoque WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data <= ?3");
+    SqlStatement movimentos = s.Cached("SELECT quantidade FROM korva_mat.movimento_estoque WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data <= ?3 ORDER BY data, quantidade");
     movimentos.Bind(1, *m).Bind(2, *a).Bind(3, *d);
     sqlite3_result_double(ctx, SumRows(movimentos));
 }

@@ -1,7 +1,10 @@
 // How the balance sheet's three queries cost through the module's layer
 // (connection, parameters, statement adapter, session cursor, row cache)
 // against the same translated statements run straight on SQLite in the same
-// process, and how their cost grows with the data.
+// process, against a set-based floor (hand-written SQL on plain SQLite that
+// computes the same rows with joins and grouped sums instead of per-row
+// routine calls; its rows must equal the module's to the cent before any
+// ratio prints), and how their cost grows with the data.
 //
 //   bench_balanco_queries [--cache DIR] [--scales 1,10,100] [--reps N] [--plans]
 #include "bench/server/BenchDatabase.h"
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,8 +40,36 @@ struct Medida {
     long linhasCru = 0;
     double camada = 1e300; // best of the repetitions, CPU seconds
     double cru = 1e300;
+    double piso = 1e300;   // the set-based floor
     double parede = 1e300; // the layer's best wall-clock time
 };
+
+// A row as text for comparing: numbers to the cent, NULL as nothing.
+using Linhas = std::vector<std::string>;
+
+std::string Centavos(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return std::string(buf) == "-0.00" ? "0.00" : buf;
+}
+
+// The rows of an open query, sorted (rows with equal sort keys may come in
+// either order).
+Linhas LinhasDe(db::Query& q)
+{
+    Linhas out;
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::string linha;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const Variant& v = q.CurrentValue(i);
+            linha += (i ? "\t" : "") + (v.IsEmptyOrNull() ? std::string() : v.IsNumeric() ? Centavos(v.AsDouble()) : v.AsString());
+        }
+        out.push_back(linha);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 long AbreEPercorre(db::Query& q)
 {
@@ -74,6 +106,162 @@ long RodaCru(sqlite3* db, const std::string& sql, const std::map<std::string, do
     if (rc != SQLITE_DONE)
         throw Exception(std::string("step: ") + sqlite3_errmsg(db));
     return n;
+}
+
+// Runs a floor statement: numbers bound by name, the user as text.
+Linhas RodaPiso(sqlite3* db, const std::string& sql, const std::map<std::string, double>& valores, const std::string& usuario)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        throw Exception(std::string("prepare floor: ") + sqlite3_errmsg(db));
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
+        const std::string nome = sqlite3_bind_parameter_name(st, i) + 1;
+        if (nome == "USUARIO")
+            sqlite3_bind_text(st, i, usuario.c_str(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_double(st, i, valores.at(nome));
+    }
+    Linhas out;
+    int rc;
+    const int colunas = sqlite3_column_count(st);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string linha;
+        for (int i = 0; i < colunas; ++i) {
+            const int t = sqlite3_column_type(st, i);
+            linha += (i ? "\t" : "");
+            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+                linha += Centavos(sqlite3_column_double(st, i));
+            else if (t == SQLITE_TEXT)
+                linha += reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        }
+        out.push_back(linha);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw Exception(std::string("step floor: ") + sqlite3_errmsg(db));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// --- the set-based floor ------------------------------------------------------
+// The same rows as the three queries for the parameters the benchmark binds,
+// each routine's figure as one grouped pass joined by key.
+
+// Company filter of the queries: the parameter, or under 0 the companies the
+// user has rights to (a row whose column is empty never matches).
+std::string FiltroEmpresa(const std::string& coluna)
+{
+    return coluna + " = CASE WHEN coalesce(:CODIGO_EMPRESA, 0) = 0 THEN (SELECT r.codigo_empresa FROM korva.usuario_empresa r"
+                    " WHERE r.usuario = :USUARIO AND r.codigo_empresa = " + coluna + ") ELSE :CODIGO_EMPRESA END";
+}
+
+// Receivables open at the base date with their updated value (valor), as
+// korva_fin.pkg_titulo_receber.valor_atualizado computes it.
+std::string TitulosReceber(const std::string& origens, const std::string& colunas, const std::string& juncoes, const std::string& filtro)
+{
+    return "SELECT round(CASE WHEN a.venc IS NOT NULL AND a.juros IS NOT NULL AND :DATA_BASE > a.venc"
+           "                  THEN a.aberto + a.aberto * a.juros / 100.0 * CAST(:DATA_BASE - a.venc AS INTEGER) / 30.0"
+           "                  ELSE a.aberto END, 2) valor" + colunas +
+           "  FROM (SELECT t.valor_titulo - coalesce(rec.v, 0) aberto, t.data_vencimento venc, t.percentual_juros_mes juros, t.codigo_empenho"
+           "          FROM korva_fin.titulo_receber t"
+           "          JOIN korva_fin.especie_titulo e ON e.sequencial_especie_titulo = t.sequencial_especie_titulo"
+           "          LEFT JOIN (SELECT sequencial_titulo_receber seq, sum(valor) v FROM korva_fin.recebimento_titulo"
+           "                      WHERE data <= :DATA_BASE GROUP BY sequencial_titulo_receber) rec"
+           "            ON rec.seq = t.sequencial_titulo_receber"
+           "         WHERE t.origem IN (" + origens + ")"
+           "           AND (t.data_baixa IS NULL OR t.data_baixa > :DATA_BASE)"
+           "           AND t.codigo_empresa_local = CASE WHEN :CODIGO_EMPRESA_LOCAL = 0 THEN t.codigo_empresa_local ELSE :CODIGO_EMPRESA_LOCAL END"
+           "           AND t.data_emissao BETWEEN :DATA_INICIAL AND :DATA_FINAL"
+           "           AND " + FiltroEmpresa("t.codigo_empresa") +
+           "       ) a " + juncoes + " WHERE a.aberto IS NOT NULL" + filtro;
+}
+
+std::string PisoRelatorio()
+{
+    return "WITH receber AS (SELECT coalesce(sum(valor), 0) valor FROM (" + TitulosReceber("'F', 'O'", "", "", "") + ") WHERE valor <> 0),"
+           " antes AS (SELECT sequencial_conta_corrente seq, sum(coalesce(valor_credito, 0) - coalesce(valor_debito, 0)) v"
+           "             FROM korva_fin.saldo_conta WHERE data < CAST(:DATA_FINAL AS INTEGER) GROUP BY sequencial_conta_corrente),"
+           " dia AS (SELECT sequencial_conta_corrente seq, sum(valor_debito) deb, sum(valor_credito) cred FROM korva_fin.saldo_conta"
+           "          WHERE sequencial_conta_corrente > 0 AND data = :DATA_FINAL GROUP BY sequencial_conta_corrente),"
+           " conta AS (SELECT c.numero_conta || CASE WHEN c.digito IS NULL THEN '' ELSE '-' || c.digito END numero_conta,"
+           "                  c.nome descricao_conta, b.codigo_banco, b.nome nome_banco,"
+           "                  coalesce(c.saldo_inicial, 0) + coalesce(antes.v, 0) - coalesce(dia.deb, 0) + coalesce(dia.cred, 0) saldo_conta"
+           "             FROM korva_fin.conta_corrente c"
+           "             JOIN korva_fin.agencia a ON a.sequencial_agencia = c.sequencial_agencia"
+           "             JOIN korva_fin.banco b ON b.codigo_banco = a.codigo_banco"
+           "             LEFT JOIN antes ON antes.seq = c.sequencial_conta_corrente"
+           "             LEFT JOIN dia ON dia.seq = c.sequencial_conta_corrente"
+           "            WHERE c.ativa = 'S' AND c.incide_fluxo = 1 AND " + FiltroEmpresa("c.codigo_empresa") + "),"
+           " movimento AS (SELECT NULL numero_conta, 'CONTAS A RECEBER' descricao, NULL descricao_conta, ' ' descricao_conta_numero_conta,"
+           "                      NULL codigo_banco, NULL nome_banco, valor valor_total, 0 saldo_total_conta, 0 ordem FROM receber"
+           "               UNION ALL"
+           "               SELECT numero_conta, NULL, descricao_conta, numero_conta || ' ' || descricao_conta, codigo_banco, nome_banco,"
+           "                      saldo_conta, sum(saldo_conta) OVER (), 1 FROM conta)"
+           " SELECT *, sum(valor_total) OVER () saldo_total FROM movimento"
+           "  WHERE :OCULTAR_SALDO_ZERO = 0 OR (:OCULTAR_SALDO_ZERO = 1 AND valor_total > 0)";
+}
+
+std::string PisoEstoque()
+{
+    return "WITH custo AS (SELECT codigo_material m, codigo_empresa c, custo_medio, max(data) FROM korva_mat.custo_material"
+           "                WHERE data <= :DATA_FINAL GROUP BY codigo_material, codigo_empresa),"
+           " qtd AS (SELECT codigo_material m, codigo_almoxarifado a, sum(quantidade) q FROM korva_mat.movimento_estoque"
+           "          WHERE data <= :DATA_FINAL GROUP BY codigo_material, codigo_almoxarifado),"
+           " estoque AS (SELECT round(coalesce(custo.custo_medio * coalesce(qtd.q, 0), 0), 6) valor"
+           "               FROM korva_mat.almoxarifado al"
+           "               JOIN korva_mat.estoque es ON es.codigo_almoxarifado = al.codigo_almoxarifado"
+           "               JOIN korva_mat.material m ON m.codigo_material = es.codigo_material"
+           "               JOIN korva_mat.familia f ON f.codigo_familia = m.codigo_familia"
+           "               JOIN korva_mat.grupo g ON g.codigo_familia = f.codigo_familia AND g.codigo_grupo = m.codigo_grupo"
+           "               LEFT JOIN korva_ven.produto p ON p.codigo_material = m.codigo_material"
+           "               LEFT JOIN custo ON custo.m = m.codigo_material AND custo.c = al.codigo_empresa"
+           "               LEFT JOIN qtd ON qtd.m = m.codigo_material AND qtd.a = al.codigo_almoxarifado"
+           "              WHERE al.codigo_almoxarifado IN (SELECT numero FROM temp.clausula_in WHERE chave = 1)"
+           "                AND " + FiltroEmpresa("al.codigo_empresa") +
+           "                AND m.aplicacao_direta <> 1),"
+           " receber AS (" + TitulosReceber("'D', 'T'", ", cc.descricao, cc.conta",
+                                           " JOIN korva_ger.empenho emp ON emp.codigo_empenho = a.codigo_empenho"
+                                           " JOIN korva_ger.grupo_empenho ge ON ge.codigo_grupo_empenho = emp.codigo_grupo_empenho"
+                                           " LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = emp.codigo_conta_contabil",
+                                           " AND coalesce(ge.tipo, 'R') = 'A'") + "),"
+           " ativo AS (SELECT 'ESTOQUE' descricao, NULL descricao_conta, coalesce(sum(valor), 0) valor, 0 ordem,"
+           "                  :TOTAL_ATIVO_RECEBER total_ativo, NULL conta FROM estoque"
+           "           UNION ALL"
+           "           SELECT NULL, descricao, sum(valor), 1, 0, conta FROM receber WHERE valor > 0 GROUP BY descricao, conta)"
+           " SELECT descricao, descricao_conta, valor, ordem, total_ativo, sum(valor) OVER () + sum(total_ativo) OVER () total_geral_ativo, conta"
+           "   FROM ativo";
+}
+
+std::string PisoPassivo()
+{
+    return "WITH tit AS (SELECT t.sequencial_titulo_pagar seq, t.origem, round(t.valor_titulo - coalesce(pag.v, 0), 2) valor"
+           "               FROM korva_fin.titulo_pagar t"
+           "               LEFT JOIN (SELECT sequencial_titulo_pagar seq, sum(valor) v FROM korva_fin.pagamento_titulo"
+           "                           WHERE data <= :DATA_BASE GROUP BY sequencial_titulo_pagar) pag"
+           "                 ON pag.seq = t.sequencial_titulo_pagar"
+           "              WHERE (t.data_baixa > :DATA_BASE OR t.data_baixa IS NULL)"
+           "                AND t.codigo_empresa_local = CASE WHEN :CODIGO_EMPRESA_LOCAL = 0 THEN t.codigo_empresa_local ELSE :CODIGO_EMPRESA_LOCAL END"
+           "                AND t.sequencial_titulo_pagar > 0"
+           "                AND t.data_emissao BETWEEN :DATA_INICIAL AND :DATA_FINAL"
+           "                AND " + FiltroEmpresa("t.codigo_empresa") + "),"
+           " entrada AS (SELECT 'CONTAS A PAGAR' descricao, NULL descricao_conta, tit.valor, 0 ordem, NULL conta"
+           "               FROM tit LEFT JOIN korva_fin.custo_titulo_pagar ctp ON ctp.sequencial_titulo_pagar = tit.seq"
+           "              WHERE tit.origem IN ('M', 'O')"
+           "             UNION ALL SELECT 'CONTAS A PAGAR', NULL, 0, 0, NULL"
+           "             UNION ALL"
+           "             SELECT NULL, cc.descricao, tit.valor, 1, cc.conta"
+           "               FROM tit"
+           "               JOIN korva_fin.custo_titulo_pagar ctp ON ctp.sequencial_titulo_pagar = tit.seq"
+           "               JOIN korva_ger.empenho emp ON emp.codigo_empenho = ctp.codigo_empenho"
+           "               JOIN korva_ger.grupo_empenho ge ON ge.codigo_grupo_empenho = emp.codigo_grupo_empenho"
+           "               LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = emp.codigo_conta_contabil"
+           "              WHERE tit.origem IN ('D', 'T') AND coalesce(ge.tipo, 'R') = 'P'),"
+           " grupo AS (SELECT descricao, descricao_conta, sum(valor) valor, ordem, conta FROM entrada"
+           "            GROUP BY descricao, descricao_conta, ordem, conta),"
+           " passivo AS (SELECT descricao, descricao_conta, coalesce(valor, 0) valor, ordem,"
+           "                    coalesce(sum(valor) OVER (), 0) total_passivo, conta FROM grupo)"
+           " SELECT descricao, descricao_conta, valor, ordem, total_passivo, coalesce(:TOTAL_ATIVO, 0) - total_passivo,"
+           "        abs(coalesce(:TOTAL_ATIVO, 0) - total_passivo), conta FROM passivo";
 }
 
 std::vector<double> Escalas(const std::string& texto)
@@ -150,18 +338,41 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
                 par.SetAsFloat(valores.at(nome));
         }
     };
-    const std::pair<const char*, db::Query*> lista[] = {
-        {"Qr_Relatorio", &consultas.Qr_Relatorio}, {"Qr_Estoque", &consultas.Qr_Estoque}, {"Qr_Passivo", &consultas.Qr_Passivo}};
+    struct Item {
+        const char* nome;
+        db::Query* q;
+        std::string piso;
+    };
+    const Item lista[] = {{"Qr_Relatorio", &consultas.Qr_Relatorio, PisoRelatorio()},
+                          {"Qr_Estoque", &consultas.Qr_Estoque, PisoEstoque()},
+                          {"Qr_Passivo", &consultas.Qr_Passivo, PisoPassivo()}};
+    const std::string usuario = sessao->State().User();
 
     std::vector<Medida> medidas;
-    for (const auto& [nome, q] : lista) {
+    for (const auto& [nome, q, piso] : lista) {
         Medida m;
         m.consulta = nome;
         liga(*q);
         const std::string traduzido = server::Translate(q->SQLText(), sessao->State().GetServer().GetCatalog()).sql;
         if (gPlanos) {
             MostraPlano(crua.db, nome, traduzido);
+            MostraPlano(crua.db, std::string(nome) + " floor", piso);
             continue;
+        }
+        // The floor counts only when it computes the module's rows.
+        q->Close();
+        q->Open();
+        const Linhas esperadas = LinhasDe(*q);
+        q->Close();
+        const Linhas doPiso = RodaPiso(crua.db, piso, valores, usuario);
+        if (doPiso != esperadas) {
+            std::string texto = std::string("the floor's rows differ from ") + nome + "'s\n  module:\n";
+            for (const auto& l : esperadas)
+                texto += "    " + l + "\n";
+            texto += "  floor:\n";
+            for (const auto& l : doPiso)
+                texto += "    " + l + "\n";
+            throw Exception(texto);
         }
         for (int r = 0; r < reps; ++r) {
             // Alternate the two so that cache warmth favours neither.
@@ -174,6 +385,9 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
             t0 = bench::CpuSeconds();
             m.linhasCru = RodaCru(crua.db, traduzido, valores);
             m.cru = std::min(m.cru, bench::CpuSeconds() - t0);
+            t0 = bench::CpuSeconds();
+            (void)RodaPiso(crua.db, piso, valores, usuario);
+            m.piso = std::min(m.piso, bench::CpuSeconds() - t0);
             if (r == 0 && m.camada > 20) // a long query needs no second sample
                 break;
         }
@@ -194,6 +408,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
     total.camada = bench::CpuSeconds() - t0;
     total.parede = bench::Seconds() - w0;
     total.cru = medidas[0].cru + medidas[1].cru + medidas[2].cru;
+    total.piso = medidas[0].piso + medidas[1].piso + medidas[2].piso;
     total.linhasCru = medidas[0].linhasCru + medidas[1].linhasCru + medidas[2].linhasCru;
     if (!gPlanos)
         medidas.push_back(total);
@@ -225,11 +440,14 @@ int main(int argc, char** argv)
             if (gPlanos)
                 continue;
             std::printf("\nscale %g (best of %d; CPU ms of this thread, and the layer's wall-clock ms)\n", e, reps);
-            std::printf("  %-18s %9s %12s %12s %7s %12s\n", "query", "rows", "layer ms", "sqlite ms", "ratio", "layer wall");
+            std::printf("  %-18s %9s %12s %12s %7s %12s %9s %12s\n", "query", "rows", "layer ms", "sqlite ms", "ratio", "floor ms",
+                        "vs floor", "layer wall");
             for (const Medida& m : todas[e]) {
-                std::printf("  %-18s %9ld %12.2f %12.2f %7.3f %12.2f%s\n", m.consulta.c_str(), m.linhas, m.camada * 1e3, m.cru * 1e3,
-                            m.camada / m.cru, m.parede * 1e3, m.linhas == m.linhasCru ? "" : "  (row counts differ!)");
+                std::printf("  %-18s %9ld %12.2f %12.2f %7.3f %12.2f %9.3f %12.2f%s\n", m.consulta.c_str(), m.linhas, m.camada * 1e3,
+                            m.cru * 1e3, m.camada / m.cru, m.piso * 1e3, m.camada / m.piso, m.parede * 1e3,
+                            m.linhas == m.linhasCru ? "" : "  (row counts differ!)");
             }
+            std::printf("  (the floor's rows equal the module's to the cent)\n");
             std::fflush(stdout);
         }
         if (todas.size() > 1 && !gPlanos) {
@@ -237,13 +455,22 @@ int main(int argc, char** argv)
             std::printf("  %-18s", "query");
             for (const auto& [e, _] : todas)
                 std::printf(" %12s", ("x" + std::to_string(static_cast<long>(e))).c_str());
-            std::printf("\n");
+            std::printf(" %12s\n", "last/prev");
             for (std::size_t i = 0; i < 4; ++i) {
                 std::printf("  %-18s", todas.begin()->second[i].consulta.c_str());
-                for (const auto& [e, m] : todas)
-                    std::printf(" %12.3f", m[i].camada * 1e3 / e);
-                std::printf("\n");
+                double anterior = 0, ultimo = 0;
+                for (const auto& [e, m] : todas) {
+                    anterior = ultimo;
+                    ultimo = m[i].camada * 1e3 / e;
+                    std::printf(" %12.3f", ultimo);
+                }
+                std::printf(" %12.3f\n", ultimo / anterior);
             }
+            const auto& [maior, ultimas] = *todas.rbegin();
+            const auto& penultimas = std::prev(todas.end(), 2)->second;
+            std::printf("\ngoals: chain vs floor at scale %g: %.3f (at most 2); chain cost per unit, scale %g over the scale before: %.3f (at most 1.25)\n",
+                        maior, ultimas[3].camada / ultimas[3].piso, maior,
+                        (ultimas[3].camada / maior) / (penultimas[3].camada / std::prev(todas.end(), 2)->first));
         }
     } catch (const std::exception& ex) {
         std::cerr << "bench_balanco_queries: " << ex.what() << "\n";

@@ -2,6 +2,7 @@
 #include "ServerFixture.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace korva;
 using namespace korva::server;
@@ -27,6 +28,26 @@ protected:
         return Value(sql + ") v from dual", params);
     }
     static Variant Day(double d) { return Variant(TDateTime(d)); }
+
+    // Runs the checks once answering call by call and once from the pass
+    // over all keys that a statement calling the routine row after row
+    // makes (here from its first call), so both give every edge alike.
+    template <class Checks>
+    void BothPaths(Checks checks)
+    {
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(batch ? "from one pass over all keys" : "call by call");
+            session->State().batchAfterCalls = batch ? 0 : kNever;
+            const std::int64_t before = session->State().batchesBuilt;
+            checks();
+            if (batch)
+                EXPECT_GT(session->State().batchesBuilt, before);
+            else
+                EXPECT_EQ(session->State().batchesBuilt, before);
+        }
+        session->State().batchAfterCalls.reset();
+    }
+    static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 };
 
 TEST_F(Routines, ValorAtualizado)
@@ -52,9 +73,11 @@ TEST_F(Routines, ValorAtualizado)
         {6, D + 30, "100"},     // no due date: no interest
         {99, D, ""},            // no title row
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Call(fn, {Variant(c.seq), Day(c.d)}), c.expected) << c.seq << " at " << c.d - D;
-    }
+    BothPaths([&] {
+        for (const Case& c : cases) {
+            EXPECT_EQ(Call(fn, {Variant(c.seq), Day(c.d)}), c.expected) << c.seq << " at " << c.d - D;
+        }
+    });
     EXPECT_EQ(Call(fn, {Variant(1.0), Variant::Null()}), "");
     EXPECT_EQ(Call(fn, {Variant::Null(), Day(D)}), "");
 }
@@ -64,13 +87,15 @@ TEST_F(Routines, ValorAberto)
     Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 500), (2, 0.005), (3, NULL)");
     Exec("INSERT INTO korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) VALUES (1, 45000, 100), (1, 45001.5, 50)");
     const char* fn = "korva_fin.pkg_titulo_pagar.valor_aberto";
-    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D - 1)}), "500");
-    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D)}), "400");
-    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D + 1)}), "400");
-    EXPECT_EQ(Call(fn, {Variant(1.0), Day(D + 1.5)}), "350");
-    EXPECT_EQ(Call(fn, {Variant(2.0), Day(D)}), "0.01");
-    EXPECT_EQ(Call(fn, {Variant(3.0), Day(D)}), "");
-    EXPECT_EQ(Call(fn, {Variant(9.0), Day(D)}), "");
+    BothPaths([&] {
+        EXPECT_EQ(Call(fn, {Variant(1.0), Day(D - 1)}), "500");
+        EXPECT_EQ(Call(fn, {Variant(1.0), Day(D)}), "400");       // a payment dated exactly d counts
+        EXPECT_EQ(Call(fn, {Variant(1.0), Day(D + 1)}), "400");
+        EXPECT_EQ(Call(fn, {Variant(1.0), Day(D + 1.5)}), "350");
+        EXPECT_EQ(Call(fn, {Variant(2.0), Day(D)}), "0.01");      // half away from zero, no payments
+        EXPECT_EQ(Call(fn, {Variant(3.0), Day(D)}), "");          // no amount
+        EXPECT_EQ(Call(fn, {Variant(9.0), Day(D)}), "");          // no title row
+    });
 }
 
 TEST_F(Routines, SaldoAnterior)
@@ -100,15 +125,20 @@ TEST_F(Routines, SumsComeOutAsDecimalAmounts)
 TEST_F(Routines, CustoMedio)
 {
     Exec("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) VALUES"
-         " (1, 1, 44990, 5), (1, 1, 45000, 6), (1, 2, 44995, 9)");
+         " (1, 1, 44990, 5), (1, 1, 45000, 6), (1, 2, 44995, 9),"
+         " (1, 3, 45000, 8), (1, 3, 45000, 7),"   // two rows on one day: the greater cost, on both paths
+         " (1, 4, 44990, 3), (1, 4, 45000, NULL)"); // the latest row has no cost
     const char* fn = "korva_mat.custo_medio";
     struct Case { double m; double d; double c; const char* expected; };
     const Case cases[] = {
         {1, D - 11, 1, ""}, {1, D - 10, 1, "5"}, {1, D - 1, 1, "5"}, {1, D, 1, "6"}, {1, D + 100, 1, "6"},
-        {1, D, 2, "9"}, {1, D, 3, ""}, {2, D, 1, ""},
+        {1, D, 2, "9"}, {1, D, 5, ""}, {2, D, 1, ""},
+        {1, D, 3, "8"}, {1, D - 1, 3, ""}, {1, D, 4, ""}, {1, D - 1, 4, "3"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Call(fn, {Variant(c.m), Day(c.d), Variant(c.c)}), c.expected) << c.m << " " << c.d - D << " " << c.c;
+    BothPaths([&] {
+        for (const Case& c : cases)
+            EXPECT_EQ(Call(fn, {Variant(c.m), Day(c.d), Variant(c.c)}), c.expected) << c.m << " " << c.d - D << " " << c.c;
+    });
 }
 
 TEST_F(Routines, EstoqueAtualAlmoxarifado)
@@ -125,8 +155,84 @@ TEST_F(Routines, EstoqueAtualAlmoxarifado)
         {99, 1, D, ""},  // no material row
         {1, 99, D, ""},  // no warehouse row
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Call(fn, {Variant(c.m), Variant(c.a), Day(c.d)}), c.expected) << c.m << " " << c.a << " " << c.d - D;
+    BothPaths([&] {
+        for (const Case& c : cases)
+            EXPECT_EQ(Call(fn, {Variant(c.m), Variant(c.a), Day(c.d)}), c.expected) << c.m << " " << c.a << " " << c.d - D;
+    });
+}
+
+// A statement that values many keys at one date: the first calls answer one
+// by one, the rest from one pass, and every value is what the calls give.
+TEST_F(Routines, ManyCallsInOneStatementSwitchToOnePassWithTheSameValues)
+{
+    Exec("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, data_vencimento, valor_titulo, percentual_juros_mes) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+         "SELECT i, 45000 - i % 40, i * 10.07, CASE WHEN i % 7 = 0 THEN NULL ELSE i % 5 END FROM n");
+    Exec("INSERT INTO korva_fin.recebimento_titulo (sequencial_titulo_receber, data, valor) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) SELECT i % 310, 44950 + i % 90, 0.01 * i FROM n");
+    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) SELECT i, i * 3.33 FROM n");
+    Exec("INSERT INTO korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) SELECT i % 310, 44950 + i % 90, 0.07 * i FROM n");
+    Exec("INSERT INTO korva_mat.material (codigo_material) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) SELECT i FROM n");
+    Exec("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 2), (3, 1)");
+    Exec("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) SELECT 1 + i % 4, i FROM n");
+    Exec("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) SELECT 1 + i % 3, i % 65, 44950 + i % 90, i % 11 - 4.5 FROM n");
+    Exec("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) SELECT i % 62, 1 + i % 2, 44950 + i % 90, 1.25 * (i % 17) FROM n");
+
+    const std::string statements[] = {
+        "select t.sequencial_titulo_receber s, korva_fin.pkg_titulo_receber.valor_atualizado(t.sequencial_titulo_receber, :d) v"
+        "  from korva_fin.titulo_receber t union all select 999, korva_fin.pkg_titulo_receber.valor_atualizado(999, :d) from dual order by 1",
+        "select t.sequencial_titulo_pagar s, korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d) v"
+        "  from korva_fin.titulo_pagar t order by 1",
+        "select es.codigo_almoxarifado a, es.codigo_material m,"
+        "       korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d) q,"
+        "       korva_mat.custo_medio(es.codigo_material, :d, al.codigo_empresa) c"
+        "  from korva_mat.estoque es left join korva_mat.almoxarifado al on al.codigo_almoxarifado = es.codigo_almoxarifado order by 1, 2",
+    };
+    for (const double d : {D - 60, D - 20, D, D + 45.5}) {
+        for (const std::string& sql : statements) {
+            SCOPED_TRACE(sql);
+            session->State().batchAfterCalls = kNever;
+            const std::string oneByOne = Run(sql, {{"D", Day(d)}});
+            session->State().batchAfterCalls = 5;
+            const std::int64_t before = session->State().batchesBuilt;
+            EXPECT_EQ(Run(sql, {{"D", Day(d)}}), oneByOne) << d - D;
+            EXPECT_GT(session->State().batchesBuilt, before);
+            // And where the size of the tables decides.
+            session->State().batchAfterCalls.reset();
+            EXPECT_EQ(Run(sql, {{"D", Day(d)}}), oneByOne) << d - D;
+        }
+    }
+}
+
+// What a pass read belongs to its statement: the next one reads the tables anew.
+TEST_F(Routines, AChangeBetweenTwoStatementsIsSeenByTheSecond)
+{
+    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 100), (2, 50)");
+    Exec("INSERT INTO korva_mat.material (codigo_material) VALUES (1)");
+    Exec("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1)");
+    Exec("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) VALUES (1, 1)");
+    session->State().batchAfterCalls = 0;
+    const std::string aberto = "select sum(korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d)) v from korva_fin.titulo_pagar t";
+    const std::string estoque = "select sum(korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d)) q from korva_mat.estoque es";
+    const db::ParamValues at{{"D", Day(D)}};
+    EXPECT_EQ(Value(aberto, at), "150");
+    EXPECT_EQ(Value(estoque, at), "0");
+    // Through the session, as a user changes them, and straight into the tables.
+    session->Execute("insert into korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) values (1, :d, 30)", at);
+    Exec("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES (1, 1, 45000, 4)");
+    EXPECT_EQ(Value(aberto, at), "120");
+    EXPECT_EQ(Value(estoque, at), "4");
+    // A statement that changes rows answers call by call.
+    const std::int64_t before = session->State().batchesBuilt;
+    session->Execute("insert into korva.clausula_in (chave, numero) select 9, korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d) from korva_fin.titulo_pagar t", at);
+    EXPECT_EQ(session->State().batchesBuilt, before);
+    EXPECT_EQ(Run("select numero from korva.clausula_in where chave = 9 order by numero"), "NUMERO\n50\n70\n");
+    session->State().batchAfterCalls.reset();
 }
 
 TEST_F(Routines, CompanyRightsAndCurrentCompany)

@@ -1,0 +1,115 @@
+#pragma once
+// A stored routine that one statement calls for row after row with the same
+// date (the balance sheet values every title and every stock row at one
+// date) first answers call by call through its indexed lookups; once the
+// calls pass a threshold it computes its value for every key in one ordered
+// pass over its tables and answers the remaining calls from memory. Nothing
+// can change those tables while a read statement runs, and the table lives
+// with the statement's call site: SQLite keeps it as the auxiliary data of
+// the date argument, which it drops when the statement is reset or
+// finalized (and when the date changes), so the next statement reads the
+// tables anew. A statement that may change rows never batches.
+//
+// A table type T provides
+//   static std::int64_t Rows(SessionCore&);  // rows a pass reads, roughly
+//   static T Load(SessionCore&, double date);
+// and its own lookups, which must give exactly what the call-by-call path gives.
+#include "server/SessionCore.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct sqlite3_context;
+
+namespace korva::server {
+
+// What SQLite keeps per call site; the routine's table inside.
+struct RoutineBatchState {
+    virtual ~RoutineBatchState() = default;
+    double date = 0;
+    std::int64_t calls = 0;
+    std::int64_t threshold = -1; // not yet chosen
+};
+
+// The state kept with argument `dateArg` of this call, or null.
+RoutineBatchState* FindBatchState(sqlite3_context* ctx, int dateArg);
+// Hands a new state to SQLite for argument `dateArg`; null when SQLite could
+// not keep it (then the call answers by itself).
+RoutineBatchState* KeepBatchState(sqlite3_context* ctx, int dateArg, std::unique_ptr<RoutineBatchState> state);
+
+// Calls per pass: a pass reads a row in a fraction of what an indexed lookup
+// costs, so it pays once the calls reach this share of the rows it reads.
+inline constexpr std::int64_t kRowsPerLookup = 16;
+inline constexpr std::int64_t kMinCalls = 64;
+
+template <class T>
+struct RoutineBatch final : RoutineBatchState {
+    std::optional<T> table;
+};
+
+// The table to answer this call from, or null when the call answers by itself.
+template <class T>
+const T* BatchTable(sqlite3_context* ctx, SessionCore& s, int dateArg, double date)
+{
+    if (s.Writing())
+        return nullptr;
+    auto* state = dynamic_cast<RoutineBatch<T>*>(FindBatchState(ctx, dateArg));
+    if (!state || state->date != date) {
+        auto fresh = std::make_unique<RoutineBatch<T>>();
+        fresh->date = date;
+        state = static_cast<RoutineBatch<T>*>(KeepBatchState(ctx, dateArg, std::move(fresh)));
+        if (!state)
+            return nullptr;
+    }
+    if (state->table)
+        return &*state->table;
+    const std::int64_t call = state->calls++;
+    if (s.batchAfterCalls) {
+        if (call < *s.batchAfterCalls)
+            return nullptr;
+    } else {
+        // The size is asked only when the calls come in numbers: a date that
+        // changes from row to row never gets this far.
+        if (call < kMinCalls)
+            return nullptr;
+        if (state->threshold < 0)
+            state->threshold = std::max(kMinCalls, T::Rows(s) / kRowsPerLookup);
+        if (call < state->threshold)
+            return nullptr;
+    }
+    state->table.emplace(T::Load(s, date));
+    ++s.batchesBuilt;
+    return &*state->table;
+}
+
+// Keys as the routines receive them (numbers), sorted for lookup.
+template <class Key, class Value>
+class SortedTable {
+public:
+    void Add(Key k, Value v) { rows_.emplace_back(k, std::move(v)); }
+    void Sort()
+    {
+        std::sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const Value* Find(const Key& k) const
+    {
+        auto it = std::lower_bound(rows_.begin(), rows_.end(), k, [](const auto& row, const Key& key) { return row.first < key; });
+        return it != rows_.end() && it->first == k ? &it->second : nullptr;
+    }
+    Value* Find(const Key& k) { return const_cast<Value*>(std::as_const(*this).Find(k)); }
+    template <class F>
+    void ForEach(F f) const
+    {
+        for (const auto& [k, v] : rows_)
+            f(k, v);
+    }
+
+private:
+    std::vector<std::pair<Key, Value>> rows_;
+};
+
+} // namespace korva::server
