@@ -11,6 +11,7 @@
 // tables anew. A statement that may change rows never batches.
 //
 // A table type T provides
+//   static constexpr std::int64_t kRowsPerCall; // what one call costs, in rows of a pass
 //   static std::int64_t Rows(SessionCore&);  // rows a pass reads, roughly
 //   static T Load(SessionCore&, double date);
 // and its own lookups, which must give exactly what the call-by-call path gives.
@@ -41,9 +42,12 @@ RoutineBatchState* FindBatchState(sqlite3_context* ctx, int dateArg);
 // not keep it (then the call answers by itself).
 RoutineBatchState* KeepBatchState(sqlite3_context* ctx, int dateArg, std::unique_ptr<RoutineBatchState> state);
 
-// Calls per pass: a pass reads a row in a fraction of what an indexed lookup
-// costs, so it pays once the calls reach this share of the rows it reads.
-inline constexpr std::int64_t kRowsPerLookup = 16;
+// A pass pays once the calls of a statement would read about as many rows as
+// the pass does: each call costs what reading kRowsPerCall rows in order
+// costs (T's own figure: its descents and the rows under its key). Until
+// then the calls answer by themselves, so a statement that values a few keys
+// (one warehouse, one company) never pays for a pass, and one that values
+// them all pays at most about twice the cheaper of the two ways.
 inline constexpr std::int64_t kMinCalls = 64;
 
 template <class T>
@@ -77,7 +81,7 @@ const T* BatchTable(sqlite3_context* ctx, SessionCore& s, int dateArg, double da
         if (call < kMinCalls)
             return nullptr;
         if (state->threshold < 0)
-            state->threshold = std::max(kMinCalls, T::Rows(s) / kRowsPerLookup);
+            state->threshold = std::max(kMinCalls, T::Rows(s) / T::kRowsPerCall);
         if (call < state->threshold)
             return nullptr;
     }
@@ -93,7 +97,8 @@ public:
     void Add(Key k, Value v) { rows_.emplace_back(k, std::move(v)); }
     void Sort()
     {
-        std::sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (!std::is_sorted(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
+            std::sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
     const Value* Find(const Key& k) const
     {

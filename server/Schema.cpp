@@ -71,6 +71,14 @@ CREATE TABLE IF NOT EXISTS korva_fin.titulo_receber (
   percentual_juros_mes NUMBER DEFAULT 0);
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_emissao ON titulo_receber (codigo_empresa, data_emissao);
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_data_emissao ON titulo_receber (data_emissao);
+-- What valor_atualizado reads of its title, in key order: one lookup per
+-- call, and one ordered read when it values every title at once.
+CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_valor ON titulo_receber (sequencial_titulo_receber, valor_titulo,
+  data_vencimento, percentual_juros_mes);
+-- The balance sheet reads every title of an issue period (a year, often):
+-- covering, so the period is one ordered read, not a table lookup per title.
+CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_periodo ON titulo_receber (data_emissao, origem, data_baixa, codigo_empresa,
+  codigo_empresa_local, sequencial_especie_titulo, codigo_empenho, sequencial_titulo_receber);
 CREATE TABLE IF NOT EXISTS korva_fin.recebimento_titulo (
   sequencial_titulo_receber NUMBER NOT NULL,
   data DATE NOT NULL,
@@ -87,6 +95,9 @@ CREATE TABLE IF NOT EXISTS korva_fin.titulo_pagar (
   valor_titulo NUMBER);
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_emissao ON titulo_pagar (codigo_empresa, data_emissao);
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_data_emissao ON titulo_pagar (data_emissao);
+CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_valor ON titulo_pagar (sequencial_titulo_pagar, valor_titulo);
+CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_periodo ON titulo_pagar (data_emissao, origem, data_baixa, codigo_empresa,
+  codigo_empresa_local, sequencial_titulo_pagar);
 CREATE TABLE IF NOT EXISTS korva_fin.pagamento_titulo (
   sequencial_titulo_pagar NUMBER NOT NULL,
   data DATE NOT NULL,
@@ -97,6 +108,7 @@ CREATE TABLE IF NOT EXISTS korva_fin.custo_titulo_pagar (
   codigo_empenho NUMBER,
   valor NUMBER);
 CREATE INDEX IF NOT EXISTS korva_fin.custo_titulo_pagar_titulo ON custo_titulo_pagar (sequencial_titulo_pagar);
+CREATE INDEX IF NOT EXISTS korva_fin.custo_titulo_pagar_empenho ON custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho);
 CREATE TABLE IF NOT EXISTS korva_fin.banco (
   codigo_banco NUMBER PRIMARY KEY,
   nome VARCHAR2(60));
@@ -140,6 +152,8 @@ CREATE TABLE IF NOT EXISTS korva_mat.material (
   codigo_grupo NUMBER,
   descricao VARCHAR2(100),
   aplicacao_direta NUMBER DEFAULT 0);
+-- What the stock rows of the balance sheet need of their material, in the index.
+CREATE INDEX IF NOT EXISTS korva_mat.material_grupo ON material (codigo_material, codigo_familia, codigo_grupo, aplicacao_direta);
 CREATE TABLE IF NOT EXISTS korva_mat.estoque (
   codigo_almoxarifado NUMBER NOT NULL,
   codigo_material NUMBER NOT NULL,

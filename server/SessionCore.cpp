@@ -172,6 +172,20 @@ sqlite3_stmt* SessionCore::prepareQuery(const std::string& sql)
     return st;
 }
 
+std::optional<bool> SessionCore::KnownRight(double empresa) const
+{
+    for (const auto& [codigo, right] : rights_)
+        if (codigo == empresa)
+            return right;
+    return std::nullopt;
+}
+
+void SessionCore::KeepRight(double empresa, bool right)
+{
+    if (rights_.size() < 64) // a few companies; a statement over thousands asks again
+        rights_.emplace_back(empresa, right);
+}
+
 void SessionCore::FailNextCall(std::string routine, std::string text)
 {
     callFaultRoutine_ = LowerAscii(std::move(routine));
@@ -341,6 +355,7 @@ std::unique_ptr<db::DriverCursor> SessionCore::Execute(const std::string& sql, c
     if (Closed())
         throw EDatabaseError(kNotLoggedOn);
     refreshSettings();
+    rights_.clear();
     if (faultRoutine_ == "*")
         throw EDatabaseError(faultText_);
     // Held here: running the statement may translate others.

@@ -70,6 +70,13 @@ public:
     std::optional<std::int64_t> batchAfterCalls;
     // Passes made so far: tests see which path answered.
     std::int64_t batchesBuilt = 0;
+    // The user's right to a company as the current statement found it: the
+    // statements of the report ask for it on every row, and only the
+    // administration changes rights, never a statement of a session.
+    // Forgotten when the next statement starts.
+    std::optional<bool> KnownRight(double empresa) const;
+    void KeepRight(double empresa, bool right);
+
     // True while a statement that may change rows runs: its routines answer
     // call by call, as the rows they read may be the ones it changes.
     bool Writing() const { return writing_ > 0; }
@@ -119,6 +126,7 @@ private:
     // ask for theirs at every call, and a call must not build a string.
     std::unordered_map<const char*, sqlite3_stmt*> cacheByAddress_;
     int writing_ = 0;
+    std::vector<std::pair<double, bool>> rights_;
     double clockOffset_ = 0;
     std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
     std::string faultRoutine_;

@@ -99,9 +99,9 @@ std::optional<double> NumericKey(const SqlStatement& st, int column)
     return sqlite3_column_double(st.Handle(), column);
 }
 
-// Walks a pass ordered by its key columns (the first `keys` columns) and
-// hands each key with the sum of its last column, rows summed in the order
-// the call's own lookup reads them (the same index, the same order).
+// Walks a pass ordered by its key columns (the first N columns) and hands
+// each key with the sum of column N, rows summed in the order the call's own
+// lookup reads them (the same index, the same order).
 template <std::size_t N, class Emit>
 void SumPerKey(SqlStatement& st, Emit emit)
 {
@@ -120,7 +120,7 @@ void SumPerKey(SqlStatement& st, Emit emit)
         if (!numeric)
             continue;
         if (open && key != current) {
-            emit(current, sum.Value());
+            emit(current, sum);
             sum = RowSum();
         }
         current = key;
@@ -128,7 +128,7 @@ void SumPerKey(SqlStatement& st, Emit emit)
         sum.Add(st, static_cast<int>(N));
     }
     if (open)
-        emit(current, sum.Value());
+        emit(current, sum);
 }
 
 // --- korva ------------------------------------------------------------------
@@ -139,9 +139,13 @@ void PermissaoEmpresa(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto c = OptNumber(s, argv[0]);
     if (!c)
         return sqlite3_result_null(ctx);
+    if (const auto known = s.KnownRight(*c))
+        return sqlite3_result_int(ctx, *known ? 1 : 0);
     SqlStatement st = s.Cached("SELECT 1 FROM korva.usuario_empresa WHERE usuario = ?1 AND codigo_empresa = ?2");
     st.Bind(1, s.User()).Bind(2, *c);
-    sqlite3_result_int(ctx, st.Step() ? 1 : 0);
+    const bool right = st.Step();
+    s.KeepRight(*c, right);
+    sqlite3_result_int(ctx, right ? 1 : 0);
 }
 
 void SetEmpresa(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -189,42 +193,48 @@ std::optional<double> ValorAtualizadoDe(std::optional<double> valor, std::option
     return RoundHalfAway(aberto, 2);
 }
 
-// Every receivable's updated value at one date.
+// Every receivable's row and what it received up to one date; the formula
+// runs for the titles a statement asks for, as on the call-by-call path.
 struct ValoresAtualizados {
-    SortedTable<double, std::optional<double>> valores;
+    static constexpr std::int64_t kRowsPerCall = 5; // two descents (title, receipts) and a receipt or two
+    struct Titulo {
+        std::optional<double> valor, vencimento, juros;
+        RowSum recebido;
+    };
+    SortedTable<double, Titulo> titulos;
+    double d = 0;
+
+    std::optional<double> Valor(double seq) const
+    {
+        const Titulo* t = titulos.Find(seq);
+        if (!t)
+            return std::nullopt;
+        return ValorAtualizadoDe(t->valor, t->vencimento, t->juros, t->recebido.Value(), d);
+    }
 
     static std::int64_t Rows(SessionCore& s)
     {
-        SqlStatement st = s.Cached("SELECT (SELECT count(*) FROM korva_fin.titulo_receber) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.recebimento_titulo)");
+        SqlStatement st = s.Cached("SELECT (SELECT coalesce(max(rowid), 0) FROM korva_fin.titulo_receber) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.recebimento_titulo)");
         st.Step();
         return static_cast<std::int64_t>(st.Number(0).value_or(0));
     }
 
     static ValoresAtualizados Load(SessionCore& s, double d)
     {
-        struct Titulo {
-            std::optional<double> valor, vencimento, juros;
-            double recebido = 0;
-        };
-        SortedTable<double, Titulo> titulos;
+        ValoresAtualizados out;
+        out.d = d;
         {
-            SqlStatement st = s.Cached("SELECT sequencial_titulo_receber, valor_titulo, data_vencimento, percentual_juros_mes FROM korva_fin.titulo_receber");
+            SqlStatement st = s.Cached("SELECT sequencial_titulo_receber, valor_titulo, data_vencimento, percentual_juros_mes FROM korva_fin.titulo_receber ORDER BY sequencial_titulo_receber");
             while (st.Step())
                 if (const auto seq = NumericKey(st, 0))
-                    titulos.Add(*seq, Titulo{st.Number(1), st.Number(2), st.Number(3)});
-            titulos.Sort();
+                    out.titulos.Add(*seq, Titulo{st.Number(1), st.Number(2), st.Number(3), RowSum()});
+            out.titulos.Sort();
         }
-        {
-            SqlStatement st = s.Cached("SELECT sequencial_titulo_receber, valor FROM korva_fin.recebimento_titulo WHERE data <= ?1 ORDER BY sequencial_titulo_receber, data, valor");
-            st.Bind(1, d);
-            SumPerKey<1>(st, [&](const std::array<double, 1>& seq, double recebido) {
-                if (Titulo* t = titulos.Find(seq[0]))
-                    t->recebido = recebido;
-            });
-        }
-        ValoresAtualizados out;
-        titulos.ForEach([&](double seq, const Titulo& t) {
-            out.valores.Add(seq, ValorAtualizadoDe(t.valor, t.vencimento, t.juros, t.recebido, d));
+        SqlStatement st = s.Cached("SELECT sequencial_titulo_receber, valor FROM korva_fin.recebimento_titulo WHERE data <= ?1 ORDER BY sequencial_titulo_receber, data, valor");
+        st.Bind(1, d);
+        SumPerKey<1>(st, [&](const std::array<double, 1>& seq, const RowSum& recebido) {
+            if (Titulo* t = out.titulos.Find(seq[0]))
+                t->recebido = recebido;
         });
         return out;
     }
@@ -237,10 +247,8 @@ void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[1]);
     if (!seq || !d)
         return sqlite3_result_null(ctx);
-    if (const ValoresAtualizados* batch = BatchTable<ValoresAtualizados>(ctx, s, 1, *d)) {
-        const auto* v = batch->valores.Find(*seq);
-        return ResultNumber(ctx, v ? *v : std::nullopt);
-    }
+    if (const ValoresAtualizados* batch = BatchTable<ValoresAtualizados>(ctx, s, 1, *d))
+        return ResultNumber(ctx, batch->Valor(*seq));
     std::optional<double> valor, vencimento, juros;
     {
         SqlStatement st = s.Cached("SELECT valor_titulo, data_vencimento, percentual_juros_mes FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = ?1");
@@ -266,41 +274,44 @@ std::optional<double> ValorAbertoDe(std::optional<double> valor, double pago)
     return RoundHalfAway(Significant15(*valor - pago), 2);
 }
 
-// Every payable's open amount at one date.
+// Every payable's amount and what was paid up to one date.
 struct ValoresAbertos {
-    SortedTable<double, std::optional<double>> valores;
+    static constexpr std::int64_t kRowsPerCall = 5; // two descents (title, payments) and a payment or two
+    struct Titulo {
+        std::optional<double> valor;
+        RowSum pago;
+    };
+    SortedTable<double, Titulo> titulos;
+
+    std::optional<double> Valor(double seq) const
+    {
+        const Titulo* t = titulos.Find(seq);
+        return t ? ValorAbertoDe(t->valor, t->pago.Value()) : std::nullopt;
+    }
 
     static std::int64_t Rows(SessionCore& s)
     {
-        SqlStatement st = s.Cached("SELECT (SELECT count(*) FROM korva_fin.titulo_pagar) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.pagamento_titulo)");
+        SqlStatement st = s.Cached("SELECT (SELECT coalesce(max(rowid), 0) FROM korva_fin.titulo_pagar) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.pagamento_titulo)");
         st.Step();
         return static_cast<std::int64_t>(st.Number(0).value_or(0));
     }
 
     static ValoresAbertos Load(SessionCore& s, double d)
     {
-        struct Titulo {
-            std::optional<double> valor;
-            double pago = 0;
-        };
-        SortedTable<double, Titulo> titulos;
+        ValoresAbertos out;
         {
-            SqlStatement st = s.Cached("SELECT sequencial_titulo_pagar, valor_titulo FROM korva_fin.titulo_pagar");
+            SqlStatement st = s.Cached("SELECT sequencial_titulo_pagar, valor_titulo FROM korva_fin.titulo_pagar ORDER BY sequencial_titulo_pagar");
             while (st.Step())
                 if (const auto seq = NumericKey(st, 0))
-                    titulos.Add(*seq, Titulo{st.Number(1)});
-            titulos.Sort();
+                    out.titulos.Add(*seq, Titulo{st.Number(1), RowSum()});
+            out.titulos.Sort();
         }
-        {
-            SqlStatement st = s.Cached("SELECT sequencial_titulo_pagar, valor FROM korva_fin.pagamento_titulo WHERE data <= ?1 ORDER BY sequencial_titulo_pagar, data, valor");
-            st.Bind(1, d);
-            SumPerKey<1>(st, [&](const std::array<double, 1>& seq, double pago) {
-                if (Titulo* t = titulos.Find(seq[0]))
-                    t->pago = pago;
-            });
-        }
-        ValoresAbertos out;
-        titulos.ForEach([&](double seq, const Titulo& t) { out.valores.Add(seq, ValorAbertoDe(t.valor, t.pago)); });
+        SqlStatement st = s.Cached("SELECT sequencial_titulo_pagar, valor FROM korva_fin.pagamento_titulo WHERE data <= ?1 ORDER BY sequencial_titulo_pagar, data, valor");
+        st.Bind(1, d);
+        SumPerKey<1>(st, [&](const std::array<double, 1>& seq, const RowSum& pago) {
+            if (Titulo* t = out.titulos.Find(seq[0]))
+                t->pago = pago;
+        });
         return out;
     }
 };
@@ -312,10 +323,8 @@ void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[1]);
     if (!seq || !d)
         return sqlite3_result_null(ctx);
-    if (const ValoresAbertos* batch = BatchTable<ValoresAbertos>(ctx, s, 1, *d)) {
-        const auto* v = batch->valores.Find(*seq);
-        return ResultNumber(ctx, v ? *v : std::nullopt);
-    }
+    if (const ValoresAbertos* batch = BatchTable<ValoresAbertos>(ctx, s, 1, *d))
+        return ResultNumber(ctx, batch->Valor(*seq));
     std::optional<double> valor;
     {
         SqlStatement st = s.Cached("SELECT valor_titulo FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = ?1");
@@ -357,6 +366,7 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
 // Every material's average cost per company at one date: the last row of
 // each (material, company) in the order the call's own lookup reads backwards.
 struct CustosMedios {
+    static constexpr std::int64_t kRowsPerCall = 3; // one descent and a row
     SortedTable<std::array<double, 2>, std::optional<double>> custos;
 
     static std::int64_t Rows(SessionCore& s)
@@ -388,7 +398,8 @@ struct CustosMedios {
         }
         if (open)
             out.custos.Add(current, custo);
-        return out; // ordered by key already
+        out.custos.Sort();
+        return out;
     }
 };
 
@@ -412,21 +423,22 @@ void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
 // Every (material, warehouse) quantity at one date; NULL for a material or a
 // warehouse without its row.
 struct Estoques {
+    static constexpr std::int64_t kRowsPerCall = 14; // three descents (material, warehouse, movements) and the movements of the pair
     SortedTable<double, bool> materiais;
     SortedTable<double, bool> almoxarifados;
-    SortedTable<std::array<double, 2>, double> quantidades;
+    SortedTable<std::array<double, 2>, RowSum> quantidades;
 
     std::optional<double> Quantidade(double m, double a) const
     {
         if (!materiais.Find(m) || !almoxarifados.Find(a))
             return std::nullopt;
-        const double* q = quantidades.Find({m, a});
-        return q ? *q : 0.0;
+        const RowSum* q = quantidades.Find({m, a});
+        return q ? q->Value() : 0.0;
     }
 
     static std::int64_t Rows(SessionCore& s)
     {
-        SqlStatement st = s.Cached("SELECT (SELECT count(*) FROM korva_mat.material) + (SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque)");
+        SqlStatement st = s.Cached("SELECT (SELECT coalesce(max(rowid), 0) FROM korva_mat.material) + (SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque)");
         st.Step();
         return static_cast<std::int64_t>(st.Number(0).value_or(0));
     }
@@ -445,7 +457,8 @@ struct Estoques {
         codes("SELECT codigo_almoxarifado FROM korva_mat.almoxarifado", out.almoxarifados);
         SqlStatement st = s.Cached("SELECT codigo_material, codigo_almoxarifado, quantidade FROM korva_mat.movimento_estoque WHERE data <= ?1 ORDER BY codigo_material, codigo_almoxarifado, data, quantidade");
         st.Bind(1, d);
-        SumPerKey<2>(st, [&](const std::array<double, 2>& key, double q) { out.quantidades.Add(key, q); });
+        SumPerKey<2>(st, [&](const std::array<double, 2>& key, const RowSum& q) { out.quantidades.Add(key, q); });
+        out.quantidades.Sort();
         return out;
     }
 };

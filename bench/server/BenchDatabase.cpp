@@ -3,6 +3,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "server/DemoData.h"
+#include "server/Schema.h"
 #include "server/SessionCore.h"
 #include "server/Server.h"
 #include "server/Session.h"
@@ -34,6 +35,18 @@ std::string DemoFolder(double scale, const std::string& cache)
         o.force = true;
         server::InitDemoDatabase(folder, o);
         std::cout << " " << (Seconds() - t0) << " s\n";
+    } else {
+        // A cache made by an older build: the tables and indexes it lacks.
+        sqlite3* db = server::OpenSchemaConnection(folder);
+        try {
+            server::ExecScript(db, "BEGIN");
+            server::CreateSchemaObjects(db);
+            server::ExecScript(db, "COMMIT");
+        } catch (...) {
+            server::CloseConnection(db);
+            throw;
+        }
+        server::CloseConnection(db);
     }
     return folder;
 }

@@ -2,9 +2,13 @@
 
 #include "BancoDeTeste.h"
 
+#include "server/SessionCore.h"
+
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <tuple>
 
 namespace korva::teste {
 
@@ -36,10 +40,25 @@ BalancoBanco& BancoDeTeste()
     return *Instancia();
 }
 
+// Every case runs twice: with the stored routines answering call by call, and
+// with them answering from one pass over their tables from the first call of
+// each statement; both must give the same rows, to the last digit.
 Balanco RodaCaso(const Cenario& cenario, const Execucao& execucao)
 {
     BancoDeTeste().Prepara(cenario);
-    return BancoDeTeste().Roda(execucao);
+    server::SessionCore& estado = BancoDeTeste().Sessao().State();
+    estado.batchAfterCalls = std::numeric_limits<std::int64_t>::max();
+    const Balanco umAUm = BancoDeTeste().Roda(execucao);
+    estado.batchAfterCalls = 0;
+    const Balanco deUmaPassada = BancoDeTeste().Roda(execucao);
+    estado.batchAfterCalls.reset();
+    for (const auto& [secao, a, b] : {std::tuple{"relatorio", &umAUm.relatorio, &deUmaPassada.relatorio},
+                                      std::tuple{"estoque", &umAUm.estoque, &deUmaPassada.estoque},
+                                      std::tuple{"passivo", &umAUm.passivo, &deUmaPassada.passivo}}) {
+        EXPECT_EQ(b->colunas, a->colunas) << secao;
+        EXPECT_EQ(b->linhas, a->linhas) << secao << " from one pass";
+    }
+    return umAUm;
 }
 
 std::string LinhaReceber(double valor, double saldoTotal)

@@ -240,6 +240,13 @@ TEST_F(Routines, CompanyRightsAndCurrentCompany)
     EXPECT_EQ(Value("select korva.permissao_empresa(1) p from dual"), "1");
     EXPECT_EQ(Value("select korva.permissao_empresa(2) p from dual"), "1");
     EXPECT_EQ(Value("select korva.permissao_empresa(3) p from dual"), "0");
+    // Asked row after row in one statement, and again after the rights changed.
+    Exec("INSERT INTO korva_fis.empresa (codigo_empresa) VALUES (1), (2), (3)");
+    const std::string porLinha = "select e.codigo_empresa c, korva.permissao_empresa(e.codigo_empresa) p, korva.permissao_empresa(2) q"
+                                 "  from korva_fis.empresa e, korva_fis.empresa f order by 1";
+    EXPECT_EQ(Run(porLinha), "C\tP\tQ\n1\t1\t1\n1\t1\t1\n1\t1\t1\n2\t1\t1\n2\t1\t1\n2\t1\t1\n3\t0\t1\n3\t0\t1\n3\t0\t1\n");
+    server->SetUser(kUser, kPassword, {3});
+    EXPECT_EQ(Run(porLinha), "C\tP\tQ\n1\t0\t0\n1\t0\t0\n1\t0\t0\n2\t0\t0\n2\t0\t0\n2\t0\t0\n3\t1\t0\n3\t1\t0\n3\t1\t0\n");
     EXPECT_EQ(Value("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "1");
     session->Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Variant(7.0)}});
     EXPECT_EQ(Value("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "7");
