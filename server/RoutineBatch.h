@@ -47,8 +47,9 @@ RoutineBatchState* KeepBatchState(sqlite3_context* ctx, int dateArg, std::unique
 // costs (T's own figure: its descents and the rows under its key). Until
 // then the calls answer by themselves, so a statement that values a few keys
 // (one warehouse, one company) never pays for a pass, and one that values
-// them all pays at most about twice the cheaper of the two ways.
-inline constexpr std::int64_t kMinCalls = 64;
+// them all pays at most about twice the cheaper of the two ways. Below a few
+// thousand calls the lookups stay in cache and are cheaper still: no pass.
+inline constexpr std::int64_t kMinCalls = 8192;
 
 template <class T>
 struct RoutineBatch final : RoutineBatchState {

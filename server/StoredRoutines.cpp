@@ -99,6 +99,15 @@ std::optional<double> NumericKey(const SqlStatement& st, int column)
     return sqlite3_column_double(st.Handle(), column);
 }
 
+// The rows a pass would read, from the tables' largest row ids: an estimate
+// that costs a lookup, not a count.
+std::int64_t RowCount(SessionCore& s, const char* sql)
+{
+    SqlStatement st = s.Cached(sql);
+    st.Step();
+    return static_cast<std::int64_t>(st.Number(0).value_or(0));
+}
+
 // Walks a pass ordered by its key columns (the first N columns) and hands
 // each key with the sum of column N, rows summed in the order the call's own
 // lookup reads them (the same index, the same order).
@@ -212,12 +221,7 @@ struct ValoresAtualizados {
         return ValorAtualizadoDe(t->valor, t->vencimento, t->juros, t->recebido.Value(), d);
     }
 
-    static std::int64_t Rows(SessionCore& s)
-    {
-        SqlStatement st = s.Cached("SELECT (SELECT coalesce(max(rowid), 0) FROM korva_fin.titulo_receber) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.recebimento_titulo)");
-        st.Step();
-        return static_cast<std::int64_t>(st.Number(0).value_or(0));
-    }
+    static std::int64_t Rows(SessionCore& s) { return RowCount(s, "SELECT (SELECT coalesce(max(rowid), 0) FROM korva_fin.titulo_receber) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.recebimento_titulo)"); }
 
     static ValoresAtualizados Load(SessionCore& s, double d)
     {
@@ -289,12 +293,7 @@ struct ValoresAbertos {
         return t ? ValorAbertoDe(t->valor, t->pago.Value()) : std::nullopt;
     }
 
-    static std::int64_t Rows(SessionCore& s)
-    {
-        SqlStatement st = s.Cached("SELECT (SELECT coalesce(max(rowid), 0) FROM korva_fin.titulo_pagar) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.pagamento_titulo)");
-        st.Step();
-        return static_cast<std::int64_t>(st.Number(0).value_or(0));
-    }
+    static std::int64_t Rows(SessionCore& s) { return RowCount(s, "SELECT (SELECT coalesce(max(rowid), 0) FROM korva_fin.titulo_pagar) + (SELECT coalesce(max(rowid), 0) FROM korva_fin.pagamento_titulo)"); }
 
     static ValoresAbertos Load(SessionCore& s, double d)
     {
@@ -369,12 +368,7 @@ struct CustosMedios {
     static constexpr std::int64_t kRowsPerCall = 3; // one descent and a row
     SortedTable<std::array<double, 2>, std::optional<double>> custos;
 
-    static std::int64_t Rows(SessionCore& s)
-    {
-        SqlStatement st = s.Cached("SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material");
-        st.Step();
-        return static_cast<std::int64_t>(st.Number(0).value_or(0));
-    }
+    static std::int64_t Rows(SessionCore& s) { return RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material"); }
 
     static CustosMedios Load(SessionCore& s, double d)
     {
@@ -436,12 +430,7 @@ struct Estoques {
         return q ? q->Value() : 0.0;
     }
 
-    static std::int64_t Rows(SessionCore& s)
-    {
-        SqlStatement st = s.Cached("SELECT (SELECT coalesce(max(rowid), 0) FROM korva_mat.material) + (SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque)");
-        st.Step();
-        return static_cast<std::int64_t>(st.Number(0).value_or(0));
-    }
+    static std::int64_t Rows(SessionCore& s) { return RowCount(s, "SELECT (SELECT coalesce(max(rowid), 0) FROM korva_mat.material) + (SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque)"); }
 
     static Estoques Load(SessionCore& s, double d)
     {

@@ -401,12 +401,16 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
     encadeadas.Parametros = [&p] { return p; };
     Medida total;
     total.consulta = "Abre (chain of 3)";
-    const double t0 = bench::CpuSeconds();
-    const double w0 = bench::Seconds();
-    encadeadas.Abre();
-    total.linhas = encadeadas.Qr_Relatorio.RecordCount() + encadeadas.Qr_Estoque.RecordCount() + encadeadas.Qr_Passivo.RecordCount();
-    total.camada = bench::CpuSeconds() - t0;
-    total.parede = bench::Seconds() - w0;
+    for (int r = 0; r < reps; ++r) {
+        const double t0 = bench::CpuSeconds();
+        const double w0 = bench::Seconds();
+        encadeadas.Abre();
+        total.linhas = encadeadas.Qr_Relatorio.RecordCount() + encadeadas.Qr_Estoque.RecordCount() + encadeadas.Qr_Passivo.RecordCount();
+        total.camada = std::min(total.camada, bench::CpuSeconds() - t0);
+        total.parede = std::min(total.parede, bench::Seconds() - w0);
+        if (total.camada > 60) // a long chain needs no second sample
+            break;
+    }
     total.cru = medidas[0].cru + medidas[1].cru + medidas[2].cru;
     total.piso = medidas[0].piso + medidas[1].piso + medidas[2].piso;
     total.linhasCru = medidas[0].linhasCru + medidas[1].linhasCru + medidas[2].linhasCru;
