@@ -226,7 +226,9 @@ void PgSession::Close() { owned_.reset(); }
 
 void PgSession::FailNextCall(const std::string& routine, const std::string& text)
 {
-    PGconn* conn = Connection();
+    auto s = live();
+    s->callFaultText = text;
+    PGconn* conn = s->conn;
     Exec(conn, "SELECT korva_rt.korva_session_set('call_fault_routine', $1), korva_rt.korva_session_set('call_fault_text', $2)",
          {routine.c_str(), text.c_str()});
 }
@@ -267,7 +269,19 @@ std::unique_ptr<db::DriverCursor> PgSession::Execute(const std::string& sql, con
     }
     const auto t = translation(*s, sql, types, signature);
     std::unique_ptr<db::DriverCursor> cursor;
-    const std::int64_t rows = run(*s, *t, params, &cursor);
+    std::int64_t rows = 0;
+    try {
+        rows = run(*s, *t, params, &cursor);
+    } catch (const EDatabaseError& e) {
+        // The routine that fails takes the one-time fault off the session,
+        // but its failure undoes that with the rest of the statement: the
+        // fault is spent here, once its text came back.
+        if (!s->callFaultText.empty() && e.Message() == s->callFaultText) {
+            s->callFaultText.clear();
+            Exec(s->conn, "SELECT korva_rt.korva_session_set('call_fault_routine', ''), korva_rt.korva_session_set('call_fault_text', '')");
+        }
+        throw;
+    }
     if (cursor)
         return cursor;
     return std::make_unique<DmlCursor>(rows);

@@ -25,6 +25,7 @@ struct PgSessionState {
     bool ownsConnection = true; // false for a host's own connection (Adopt)
     std::unique_ptr<PgCatalog> catalog;
     std::unordered_map<std::string, std::shared_ptr<const Translation>> translations;
+    std::string callFaultText; // the one-time fault waiting on the session, if any
     ~PgSessionState();
 };
 
