@@ -7,15 +7,10 @@
 --
 -- Session state lives in settings of the session (korva.*): private to each
 -- connection, gone with it. Server settings are rows of korva.server_setting,
--- readable only through the definer's functions below.
+-- readable only through the definer's functions below (and never the role's
+-- hash itself).
 
 CREATE SCHEMA korva_rt;
-
--- Only the settings every session acts on; the role's hash never leaves the table.
-CREATE FUNCTION korva_rt.korva_setting(p_name text) RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS
-$$ SELECT "VALUE" FROM korva.server_setting
-    WHERE "NAME" = p_name AND p_name IN ('clock_offset_seconds', 'fault_routine', 'fault_text') $$;
 
 -- SET ROLE ... IDENTIFIED BY: the client derives the key from the password
 -- with the stored salt and work (korva_role_salt gives "scheme$iterations$salt$bytes"),
@@ -48,22 +43,43 @@ CREATE FUNCTION korva_rt.korva_session_set(p_name text, p_value text) RETURNS vo
 LANGUAGE sql AS
 $$ SELECT set_config('korva.' || p_name, coalesce(p_value, ''), false); $$;
 
--- A fault of the server's settings on a routine: the routine fails with the
--- setting's text. A one-time fault of the session alone waits in korva.call_fault.
-CREATE FUNCTION korva_rt.korva_check_fault(p_routine text) RETURNS void
-LANGUAGE plpgsql AS
+-- The server's settings every statement acts on, copied into the session's
+-- own settings when a statement starts (the driver calls it), so that the
+-- routines read them without a table lookup per call.
+CREATE FUNCTION korva_rt.korva_load_settings() RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog AS
 $$
-DECLARE
-  v_text text;
+SELECT set_config('korva.fault_routine', coalesce((SELECT "VALUE" FROM korva.server_setting WHERE "NAME" = 'fault_routine'), ''), false),
+       set_config('korva.fault_text', coalesce((SELECT "VALUE" FROM korva.server_setting WHERE "NAME" = 'fault_text'), ''), false),
+       set_config('korva.clock_offset', coalesce((SELECT "VALUE" FROM korva.server_setting WHERE "NAME" = 'clock_offset_seconds'), '0'), false);
+$$;
+
+-- True when a fault waits on the routine: the server's fault setting, or the
+-- session's one-time fault (korva.call_fault_*, spent by the driver).
+CREATE FUNCTION korva_rt.korva_faulty(p_routine text) RETURNS boolean
+LANGUAGE sql STABLE AS
+$$ SELECT current_setting('korva.fault_routine', true) = p_routine
+       OR current_setting('korva.call_fault_routine', true) = p_routine $$;
+
+-- Fails with the fault's text (declared stable, so that the routines that
+-- call it stay inlinable into the statements).
+CREATE FUNCTION korva_rt.korva_fail(p_routine text) RETURNS numeric
+LANGUAGE plpgsql STABLE AS
+$$
 BEGIN
-  IF korva_rt.korva_session_get('call_fault_routine', '') = p_routine THEN
-    v_text := korva_rt.korva_session_get('call_fault_text', '');
-    PERFORM korva_rt.korva_session_set('call_fault_routine', '');
-    PERFORM korva_rt.korva_session_set('call_fault_text', '');
-    RAISE EXCEPTION USING MESSAGE = v_text;
+  IF current_setting('korva.call_fault_routine', true) = p_routine THEN
+    RAISE EXCEPTION USING MESSAGE = current_setting('korva.call_fault_text', true);
   END IF;
-  IF korva_rt.korva_setting('fault_routine') = p_routine THEN
-    RAISE EXCEPTION USING MESSAGE = korva_rt.korva_setting('fault_text');
+  RAISE EXCEPTION USING MESSAGE = current_setting('korva.fault_text', true);
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_check_fault(p_routine text) RETURNS void
+LANGUAGE plpgsql STABLE AS
+$$
+BEGIN
+  IF korva_rt.korva_faulty(p_routine) THEN
+    PERFORM korva_rt.korva_fail(p_routine);
   END IF;
 END
 $$;
@@ -73,7 +89,7 @@ $$;
 CREATE FUNCTION korva_rt.korva_sysdate() RETURNS timestamp
 LANGUAGE sql STABLE AS
 $$ SELECT date_trunc('second', localtimestamp)
-          + make_interval(secs => coalesce(korva_rt.korva_setting('clock_offset_seconds')::double precision, 0)) $$;
+          + make_interval(secs => coalesce(nullif(current_setting('korva.clock_offset', true), ''), '0')::double precision) $$;
 
 CREATE FUNCTION korva_rt.korva_user() RETURNS text
 LANGUAGE sql STABLE AS $$ SELECT upper(session_user::text) $$;
@@ -259,15 +275,13 @@ $$ SELECT CASE WHEN p_search IS NULL THEN p ELSE nullif(replace(p, p_search, coa
 -- ------------------------------------------------------------ stored code
 
 CREATE FUNCTION korva_rt.korva_r_permissao_empresa(c numeric) RETURNS numeric
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS
 $$
-BEGIN
-  PERFORM korva_rt.korva_check_fault('korva.permissao_empresa');
-  IF c IS NULL THEN RETURN NULL; END IF;
-  RETURN CASE WHEN EXISTS (SELECT 1 FROM korva.usuario_empresa
-                            WHERE "USUARIO" = upper(session_user::text) AND "CODIGO_EMPRESA" = c)
-              THEN 1 ELSE 0 END;
-END
+SELECT CASE WHEN korva_rt.korva_faulty('korva.permissao_empresa') THEN korva_rt.korva_fail('korva.permissao_empresa')
+            WHEN c IS NULL THEN NULL
+            WHEN EXISTS (SELECT 1 FROM korva.usuario_empresa
+                          WHERE "USUARIO" = upper(session_user::text) AND "CODIGO_EMPRESA" = c) THEN 1
+            ELSE 0 END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_set_empresa(c numeric) RETURNS void
@@ -304,83 +318,70 @@ $$;
 -- open = valor_titulo − receipts up to d; after the due date, plus
 -- open × rate / 100 × whole days / 30; rounded to 2 decimals.
 CREATE FUNCTION korva_rt.korva_r_valor_atualizado(s numeric, d timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS
+LANGUAGE sql STABLE AS
 $$
-DECLARE
-  t record;
-  aberto numeric;
-BEGIN
-  PERFORM korva_rt.korva_check_fault('korva_fin.pkg_titulo_receber.valor_atualizado');
-  IF s IS NULL OR d IS NULL THEN RETURN NULL; END IF;
-  SELECT "VALOR_TITULO" AS valor, "DATA_VENCIMENTO" AS vencimento, "PERCENTUAL_JUROS_MES" AS juros INTO t
-    FROM korva_fin.titulo_receber WHERE "SEQUENCIAL_TITULO_RECEBER" = s;
-  IF NOT FOUND OR t.valor IS NULL THEN RETURN NULL; END IF;
-  aberto := t.valor - coalesce((SELECT sum("VALOR") FROM korva_fin.recebimento_titulo
-                                 WHERE "SEQUENCIAL_TITULO_RECEBER" = s AND "DATA" <= d), 0);
-  IF t.vencimento IS NOT NULL AND d > t.vencimento AND t.juros IS NOT NULL THEN
-    aberto := aberto + aberto * t.juros / 100 * floor(extract(epoch FROM (d - t.vencimento)) / 86400) / 30;
-  END IF;
-  RETURN round(aberto, 2);
-END
+SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atualizado')
+            THEN korva_rt.korva_fail('korva_fin.pkg_titulo_receber.valor_atualizado')
+            ELSE (SELECT round(a.aberto + CASE WHEN a.venc IS NOT NULL AND d > a.venc AND a.juros IS NOT NULL
+                                               THEN a.aberto * a.juros / 100 * floor(extract(epoch FROM (d - a.venc)) / 86400) / 30
+                                               ELSE 0 END, 2)
+                    FROM (SELECT t."VALOR_TITULO" - coalesce((SELECT sum(r."VALOR") FROM korva_fin.recebimento_titulo r
+                                                               WHERE r."SEQUENCIAL_TITULO_RECEBER" = s AND r."DATA" <= d), 0) AS aberto,
+                                 t."DATA_VENCIMENTO" AS venc, t."PERCENTUAL_JUROS_MES" AS juros
+                            FROM korva_fin.titulo_receber t
+                           WHERE t."SEQUENCIAL_TITULO_RECEBER" = s AND d IS NOT NULL) a)
+       END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_valor_aberto(s numeric, d timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS
+LANGUAGE sql STABLE AS
 $$
-DECLARE
-  valor numeric;
-BEGIN
-  PERFORM korva_rt.korva_check_fault('korva_fin.pkg_titulo_pagar.valor_aberto');
-  IF s IS NULL OR d IS NULL THEN RETURN NULL; END IF;
-  SELECT "VALOR_TITULO" INTO valor FROM korva_fin.titulo_pagar WHERE "SEQUENCIAL_TITULO_PAGAR" = s;
-  IF NOT FOUND OR valor IS NULL THEN RETURN NULL; END IF;
-  RETURN round(valor - coalesce((SELECT sum("VALOR") FROM korva_fin.pagamento_titulo
-                                  WHERE "SEQUENCIAL_TITULO_PAGAR" = s AND "DATA" <= d), 0), 2);
-END
+SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_pagar.valor_aberto')
+            THEN korva_rt.korva_fail('korva_fin.pkg_titulo_pagar.valor_aberto')
+            ELSE (SELECT round(t."VALOR_TITULO" - coalesce((SELECT sum(p."VALOR") FROM korva_fin.pagamento_titulo p
+                                                             WHERE p."SEQUENCIAL_TITULO_PAGAR" = s AND p."DATA" <= d), 0), 2)
+                    FROM korva_fin.titulo_pagar t
+                   WHERE t."SEQUENCIAL_TITULO_PAGAR" = s AND d IS NOT NULL)
+       END
 $$;
 
 -- Movements of the days before d's day; a missing saldo_inicial counts as 0.
 CREATE FUNCTION korva_rt.korva_r_saldo_anterior(s numeric, d timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS
+LANGUAGE sql STABLE AS
 $$
-DECLARE
-  inicial numeric;
-BEGIN
-  PERFORM korva_rt.korva_check_fault('korva_fin.saldo_anterior');
-  IF s IS NULL OR d IS NULL THEN RETURN NULL; END IF;
-  SELECT "SALDO_INICIAL" INTO inicial FROM korva_fin.conta_corrente WHERE "SEQUENCIAL_CONTA_CORRENTE" = s;
-  IF NOT FOUND THEN RETURN NULL; END IF;
-  RETURN coalesce(inicial, 0) + coalesce((SELECT sum(coalesce("VALOR_CREDITO", 0) - coalesce("VALOR_DEBITO", 0))
-                                            FROM korva_fin.saldo_conta
-                                           WHERE "SEQUENCIAL_CONTA_CORRENTE" = s AND "DATA" < date_trunc('day', d)), 0);
-END
+SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
+            THEN korva_rt.korva_fail('korva_fin.saldo_anterior')
+            ELSE (SELECT coalesce(c."SALDO_INICIAL", 0)
+                         + coalesce((SELECT sum(coalesce(m."VALOR_CREDITO", 0) - coalesce(m."VALOR_DEBITO", 0))
+                                       FROM korva_fin.saldo_conta m
+                                      WHERE m."SEQUENCIAL_CONTA_CORRENTE" = s AND m."DATA" < date_trunc('day', d)), 0)
+                    FROM korva_fin.conta_corrente c
+                   WHERE c."SEQUENCIAL_CONTA_CORRENTE" = s AND d IS NOT NULL)
+       END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
-LANGUAGE plpgsql STABLE AS
+LANGUAGE sql STABLE AS
 $$
-BEGIN
-  PERFORM korva_rt.korva_check_fault('korva_mat.custo_medio');
-  IF m IS NULL OR d IS NULL OR c IS NULL THEN RETURN NULL; END IF;
-  RETURN (SELECT "CUSTO_MEDIO" FROM korva_mat.custo_material
-           WHERE "CODIGO_MATERIAL" = m AND "CODIGO_EMPRESA" = c AND "DATA" <= d
-           ORDER BY "DATA" DESC LIMIT 1);
-END
+SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
+            THEN korva_rt.korva_fail('korva_mat.custo_medio')
+            ELSE (SELECT x."CUSTO_MEDIO" FROM korva_mat.custo_material x
+                   WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_EMPRESA" = c AND x."DATA" <= d
+                   ORDER BY x."DATA" DESC LIMIT 1)
+       END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_estoque_atual_almoxarifado(m numeric, a numeric, d timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS
+LANGUAGE sql STABLE AS
 $$
-BEGIN
-  PERFORM korva_rt.korva_check_fault('korva_mat.estoque_atual_almoxarifado');
-  IF m IS NULL OR a IS NULL OR d IS NULL THEN RETURN NULL; END IF;
-  IF NOT EXISTS (SELECT 1 FROM korva_mat.material WHERE "CODIGO_MATERIAL" = m)
-     OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado WHERE "CODIGO_ALMOXARIFADO" = a) THEN
-    RETURN NULL;
-  END IF;
-  RETURN coalesce((SELECT sum("QUANTIDADE") FROM korva_mat.movimento_estoque
-                    WHERE "CODIGO_MATERIAL" = m AND "CODIGO_ALMOXARIFADO" = a AND "DATA" <= d), 0);
-END
+SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
+            THEN korva_rt.korva_fail('korva_mat.estoque_atual_almoxarifado')
+            WHEN d IS NULL
+                 OR NOT EXISTS (SELECT 1 FROM korva_mat.material x WHERE x."CODIGO_MATERIAL" = m)
+                 OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = a) THEN NULL
+            ELSE coalesce((SELECT sum(x."QUANTIDADE") FROM korva_mat.movimento_estoque x
+                            WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_ALMOXARIFADO" = a AND x."DATA" <= d), 0)
+       END
 $$;
 
 -- Pending posting inconsistencies wait in the session's own temporary table.

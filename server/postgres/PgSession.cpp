@@ -271,6 +271,8 @@ std::unique_ptr<db::DriverCursor> PgSession::Execute(const std::string& sql, con
     std::unique_ptr<db::DriverCursor> cursor;
     std::int64_t rows = 0;
     try {
+        // The server's settings as of the start of the statement (fault, clock).
+        Exec(s->conn, "SELECT korva_rt.korva_load_settings()");
         rows = run(*s, *t, params, &cursor);
     } catch (const EDatabaseError& e) {
         // The routine that fails takes the one-time fault off the session,
