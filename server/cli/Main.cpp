@@ -9,6 +9,7 @@
 #include "server/DemoData.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "server/StoredRoutines.h"
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgDatabase.h"
 #include "server/postgres/PgSession.h"
@@ -154,6 +155,17 @@ int SetPostgres(const std::string& location, const std::string& key, const std::
                 throw std::invalid_argument("fault: informe rotina|texto do erro, ou vazio para limpar");
             routine = korva::LowerCase(value.substr(0, bar));
             text = value.substr(bar + 1);
+            // On PostgreSQL a fault names a stored routine; a fault of every
+            // statement or of a table is the embedded server's alone.
+            bool known = false;
+            for (const RoutineDef& r : StoredRoutineDefs()) {
+                std::string dotted;
+                for (const std::string& part : r.path)
+                    dotted += (dotted.empty() ? "" : ".") + part;
+                known = known || dotted == routine;
+            }
+            if (!known)
+                throw std::invalid_argument("fault: no PostgreSQL, informe uma rotina armazenada (esquema.pacote.rotina ou esquema.rotina)");
         }
         pg::SetPostgresSetting(location, setting::kFaultRoutine, routine);
         pg::SetPostgresSetting(location, setting::kFaultText, text);

@@ -1,8 +1,6 @@
 #include "server/postgres/PgCatalog.h"
 
 #include "platform/core/SysUtils.h"
-#include "server/Schema.h"
-#include "server/StoredRoutines.h"
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgValues.h"
 
@@ -10,9 +8,6 @@ namespace korva::server::pg {
 
 PgCatalog::PgCatalog(PGconn* conn)
 {
-    searchOrder_.push_back("temp");
-    for (const auto& s : SchemaNames())
-        searchOrder_.push_back(s);
     // information_schema lists only what the session's user may use; the
     // administration's tables are left out by name as on the embedded server.
     const Result r = Exec(conn, R"SQL(
@@ -32,38 +27,7 @@ SELECT CASE WHEN c.table_schema LIKE 'pg_temp%' THEN 'temp' ELSE c.table_schema 
         def.readOnly = schema == "korva" && name == "dual";
         def.columns.push_back(ColumnDef{UpperCase(PQgetvalue(r.get(), i, 2)), TypeOfName(PQgetvalue(r.get(), i, 3))});
     }
-    // The session-private tables belong to the korva schema by name.
-    for (const char* priv : {"korva_session", "clausula_in"}) {
-        auto it = tables_.find(std::string("temp.") + priv);
-        if (it != tables_.end())
-            tables_[std::string("korva.") + priv] = it->second;
-    }
-}
-
-const TableDef* PgCatalog::FindTable(const std::string& schema, const std::string& name) const
-{
-    const std::string n = LowerCase(name);
-    if (!schema.empty()) {
-        auto it = tables_.find(LowerCase(schema) + "." + n);
-        return it == tables_.end() ? nullptr : &it->second;
-    }
-    for (const auto& s : searchOrder_) {
-        auto it = tables_.find(s + "." + n);
-        if (it != tables_.end())
-            return &it->second;
-    }
-    return nullptr;
-}
-
-const RoutineDef* PgCatalog::FindRoutine(const std::vector<std::string>& path) const
-{
-    std::vector<std::string> wanted;
-    for (const auto& p : path)
-        wanted.push_back(LowerCase(p));
-    for (const RoutineDef& r : StoredRoutineDefs())
-        if (r.path == wanted)
-            return &r;
-    return nullptr;
+    aliasSessionTables();
 }
 
 } // namespace korva::server::pg

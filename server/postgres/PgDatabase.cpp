@@ -315,6 +315,11 @@ std::string ReadKey(const std::string& file, const std::string& key)
 
 PgInitResult InitPostgresDatabase(const std::string& location, const DemoOptions& options)
 {
+    Conn conn = Open(location);
+    const Result existing = Exec(conn.get(), "SELECT 1 FROM pg_namespace WHERE nspname IN ('korva', 'korva_rt')");
+    if (PQntuples(existing.get()) > 0 && !options.force)
+        throw EDatabaseError("ORA-00955: name is already used by an existing object (korva)");
+
     Scratch scratch;
     const std::string folder = scratch.Path() + "/db";
     DemoOptions embedded = options;
@@ -322,11 +327,6 @@ PgInitResult InitPostgresDatabase(const std::string& location, const DemoOptions
     embedded.beforeMove = nullptr;
     const DemoResult made = InitDemoDatabase(folder, embedded);
     PgInitResult result{made.demoUser, made.demoPassword, ReadKey(made.moduleConfPath, "KORVA_ROLE_PASSWORD")};
-
-    Conn conn = Open(location);
-    const Result existing = Exec(conn.get(), "SELECT 1 FROM pg_namespace WHERE nspname IN ('korva', 'korva_rt')");
-    if (PQntuples(existing.get()) > 0 && !options.force)
-        throw EDatabaseError("ORA-00955: name is already used by an existing object (korva)");
     sqlite3* db = OpenSchemaConnection(folder);
     try {
         // One transaction: a failure leaves the database as it was.

@@ -242,3 +242,26 @@ TEST(SettingsOnPostgres, ClockOffsetAndFaults)
 } // namespace
 
 } // namespace korva::pgtest
+
+namespace korva::pgtest {
+
+namespace {
+
+TEST(ToolOnPostgres, RunsStatementsAndRefusesWhatOnlyTheEmbeddedServerHas)
+{
+    BothServers& s = Servers();
+    const ProgramOutput sql = RunProgram("korva-server", {"sql", s.postgres.Location(), "select count(*) n from korva.dual"});
+    EXPECT_EQ(sql.status, 0) << sql.out;
+    EXPECT_EQ(sql.out, "N\n1\n");
+    for (const char* fault : {"*|ORA-20001: tudo", "korva_fin.titulo_receber|ORA-20001: tabela", "korva.nao_existe|ORA-20001: x"}) {
+        const ProgramOutput set = RunProgram("korva-server", {"set", s.postgres.Location(), "fault", fault});
+        EXPECT_EQ(set.status, 1) << fault << ": " << set.out;
+    }
+    const ProgramOutput again = RunProgram("korva-server", {"init", s.postgres.Location()});
+    EXPECT_EQ(again.status, 1) << again.out;
+    EXPECT_NE(again.out.find("ORA-00955"), std::string::npos) << again.out;
+}
+
+} // namespace
+
+} // namespace korva::pgtest
