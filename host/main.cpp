@@ -15,6 +15,7 @@
 #include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "server/postgres/PgSession.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -90,7 +91,7 @@ std::string exeDir()
 // Without a screen the host still produces the report: the balance sheet of
 // the last twelve months for every warehouse of the session's current
 // company, as a PDF beside the host.
-std::string writeBalancoPdf(korva::server::Session& session)
+std::string writeBalancoPdf(korva::db::DriverSession& session)
 {
     using namespace korva;
     db::Database database("Data_Base");
@@ -143,7 +144,7 @@ public:
 // command of the module: the posting's inconsistencies wait on the session, and
 // the session's next bank-balance computation (every balance sheet run makes
 // one) fails with the posting's error, once.
-void preparePostingError(korva::server::Session& session)
+void preparePostingError(korva::db::DriverSession& session)
 {
     using korva::Variant;
     struct Inconsistency {
@@ -175,11 +176,15 @@ void preparePostingError(korva::server::Session& session)
                          {"ESPECIE", Variant(r.especie)},
                          {"DOCUMENTO", Variant(r.documento)},
                          {"DESCRICAO", Variant(r.descricao)}});
-    session.State().FailNextCall("korva_fin.saldo_anterior",
-                                 "ORA-20999: CTB_ONLINE: Contabilização on-line rejeitada: 3 inconsistências.");
+    const std::string routine = "korva_fin.saldo_anterior";
+    const std::string text = "ORA-20999: CTB_ONLINE: Contabilização on-line rejeitada: 3 inconsistências.";
+    if (auto* pg = dynamic_cast<korva::server::pg::PgSession*>(&session))
+        pg->FailNextCall(routine, text);
+    else
+        dynamic_cast<korva::server::Session&>(session).State().FailNextCall(routine, text);
 }
 
-void addSessionRow(korva::server::Session& session, const std::string& name, const std::string& value, int order)
+void addSessionRow(korva::db::DriverSession& session, const std::string& name, const std::string& value, int order)
 {
     session.Execute("insert into korva.korva_session (name, c_value, n_value) values (:name, :valor, :ordem)",
                     {{"NAME", korva::Variant(name)}, {"VALOR", korva::Variant(value)}, {"ORDEM", korva::Variant(order)}});
@@ -211,13 +216,21 @@ int main(int argc, char** argv)
                 korva::server::InitDemoDatabase(opt.db, demo);
             }
         }
-        if (opt.user.empty() && !korva::server::ReadDemoCredentials(opt.db, opt.user, opt.password)) {
+        // A PostgreSQL database (a postgresql:// URI or a connection string)
+        // takes the user from the URI or --user and the password from libpq's
+        // password file (PGPASSFILE) when none is given.
+        const bool postgres = korva::server::IsPostgresLocation(opt.db);
+        if (!postgres && opt.user.empty() && !korva::server::ReadDemoCredentials(opt.db, opt.user, opt.password)) {
             std::cerr << "korva-host: informe --user e --password (a pasta não guarda o usuário de demonstração)\n";
             return 2;
         }
 
-        auto session = korva::server::Session::Login(opt.db, opt.user, opt.password);
-        session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+        std::unique_ptr<korva::db::DriverSession> session;
+        if (postgres)
+            session = korva::server::pg::PgSession::Login(opt.db, opt.user, opt.password);
+        else
+            session = korva::server::Session::Login(opt.db, opt.user, opt.password);
+        session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
         if (opt.postingError) {
             if (!display) {
                 std::cerr << "korva-host: --posting-error precisa de uma tela: o erro aparece na janela do balanço\n";
@@ -228,7 +241,11 @@ int main(int argc, char** argv)
         }
         addSessionRow(*session, "*BDE*SERVER NAME", opt.db, 1);
         addSessionRow(*session, "*BDE*USER NAME", opt.user, 2);
-        addSessionRow(*session, "*BDE*PASSWORD", opt.password, 3);
+        // On PostgreSQL the session table is a table of the server's: the
+        // password stays out of it (a log-in of the module's own takes it
+        // from the password file).
+        if (!postgres)
+            addSessionRow(*session, "*BDE*PASSWORD", opt.password, 3);
         addSessionRow(*session, "*BDE*DEFAULT COMPANY", "1", 4);
         addSessionRow(*session, "*BDE*LANGUAGE", std::to_string(opt.language), 5);
 

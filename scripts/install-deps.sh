@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libsqlite3-dev libssl-dev libxlsxwriter-dev libgtest-dev
+  postgresql libpq-dev util-linux
   fonts-liberation2 fontconfig locales
   poppler-utils python3-openpyxl xvfb xauth openbox xdotool imagemagick
 )

@@ -4,6 +4,7 @@
 // report its result (column names and types as the real server gives them).
 // It never guesses: what it cannot translate faithfully it rejects with an
 // AdapterError whose text says what and where.
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,7 +28,7 @@ struct TableDef {
 
 struct RoutineDef {
     std::vector<std::string> path; // lower case parts: {"korva_fin","pkg_titulo_pagar","valor_aberto"}
-    std::string sqliteName;        // application-defined SQLite function that implements it
+    std::string sqliteName;        // the function that implements it (SQLite's, and korva_rt's on PostgreSQL)
     int minArgs = 0;
     int maxArgs = 0;
     bool procedure = false;        // true: may only be called as a statement inside BEGIN ... END;
@@ -60,7 +61,7 @@ struct Translation {
         Rollback
     };
     Kind kind = Kind::Query;
-    std::string sql;                  // SQLite text; bind parameters keep their names (:name, :1)
+    std::string sql;                  // the target's text; bind parameters keep their names (:name, :1)
     std::vector<ColumnDef> columns;   // Query: result columns in order, names as the server reports them
     std::vector<std::string> params;  // distinct parameter names as written (without the colon), first use order
     std::vector<Translation> steps;   // Block
@@ -68,7 +69,18 @@ struct Translation {
     std::string rolePassword;         // SetRole: as written (never logged)
 };
 
+// The SQL the translation is written in: the embedded server's SQLite, or
+// PostgreSQL (bind parameters then become $1, $2 ... in the order of params).
+enum class Target { Sqlite, Postgres };
+
+// The types of the values bound to a statement's parameters, by upper-cased
+// name, when the target wants them known before it runs (PostgreSQL types
+// every parameter when it prepares a statement; the embedded server reads
+// each value as it comes). A parameter not named is of unknown type.
+using BindTypes = std::map<std::string, ValueType>;
+
 // Throws AdapterError. Thread-compatible: no shared mutable state.
-Translation Translate(const std::string& statement, const Catalog& catalog);
+Translation Translate(const std::string& statement, const Catalog& catalog, Target target = Target::Sqlite,
+                      const BindTypes* bindTypes = nullptr);
 
 } // namespace korva::server

@@ -5,12 +5,22 @@
 
 #include "platform/db/Driver.h"
 #include "server/EmbeddedDriver.h"
+#include "server/postgres/PgConnection.h"
+#include "server/postgres/PgDriver.h"
 
 namespace korva::server {
 
 void RegisterEmbeddedDriver()
 {
     db::RegisterDriver(kEmbeddedDriverName, korva_embedded_server_driver());
+    // Connections whose server location is a PostgreSQL URI or connection
+    // string reach this one whatever their driver name (Driver::Serves).
+    db::RegisterDriver(kPostgresDriverName, korva_postgres_driver());
+}
+
+bool IsPostgresLocation(const std::string& location)
+{
+    return pg::IsPostgresLocation(location);
 }
 
 } // namespace korva::server

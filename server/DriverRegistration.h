@@ -4,16 +4,28 @@
 // program (or library). Everything else of the server stays behind
 // platform/db's driver interface.
 //
-// A second driver joins the same way: its own library offers its own
-// Register...Driver(), and the same start-up code calls it.
+// The PostgreSQL driver (server/postgres) is registered by the same call, so
+// every program and the module reach both servers.
+
+#include <string>
 
 namespace korva::server {
 
 // The name connections give the embedded server (Database::DriverName).
 inline constexpr const char* kEmbeddedDriverName = "ORACLE";
 
-// Registers the embedded server's driver under kEmbeddedDriverName. Calling
-// it again changes nothing.
+// The name of the PostgreSQL driver; a connection seldom needs it, as a
+// postgresql:// location selects the driver by itself.
+inline constexpr const char* kPostgresDriverName = "POSTGRESQL";
+
+// Registers the embedded server's driver under kEmbeddedDriverName and the
+// PostgreSQL driver under kPostgresDriverName. Calling it again changes nothing.
 void RegisterEmbeddedDriver();
+
+// True for a server location that names a PostgreSQL database (a
+// postgresql:// URI or a libpq connection string) rather than a folder of
+// the embedded server: the programs then skip what only a folder has (its
+// demo credentials file).
+bool IsPostgresLocation(const std::string& location);
 
 } // namespace korva::server

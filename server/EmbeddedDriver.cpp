@@ -6,33 +6,12 @@
 
 namespace korva::server {
 
-namespace {
-
-std::string Param(const db::ParamLines& params, const std::string& name)
-{
-    for (const std::string& line : params) {
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        std::string key = line.substr(0, eq);
-        while (!key.empty() && key.back() == ' ')
-            key.pop_back();
-        while (!key.empty() && key.front() == ' ')
-            key.erase(key.begin());
-        if (UpperAscii(key) == name)
-            return line.substr(eq + 1);
-    }
-    return {};
-}
-
-} // namespace
-
 std::unique_ptr<db::DriverSession> EmbeddedDriver::Login(const db::ParamLines& params)
 {
-    const std::string folder = Param(params, "SERVER NAME");
+    const std::string folder = db::ParamValue(params, "SERVER NAME");
     if (folder.empty())
         throw EDatabaseError("ORA-12162: TNS:net service name is incorrectly specified");
-    return Session::Login(folder, Param(params, "USER NAME"), Param(params, "PASSWORD"));
+    return Session::Login(folder, db::ParamValue(params, "USER NAME"), db::ParamValue(params, "PASSWORD"));
 }
 
 std::unique_ptr<db::DriverSession> EmbeddedDriver::Attach(std::uintptr_t handle)

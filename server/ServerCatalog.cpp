@@ -3,7 +3,6 @@
 #include "server/Schema.h"
 #include "server/Server.h"
 #include "server/SqlStatement.h"
-#include "server/StoredRoutines.h"
 
 #include <sqlite3.h>
 
@@ -31,11 +30,6 @@ std::vector<ColumnDef> Columns(sqlite3* db, const std::string& schema, const std
     return cols;
 }
 
-bool IsServerTable(const std::string& name)
-{
-    return name == "usuario" || name == "usuario_empresa" || name == "server_setting";
-}
-
 } // namespace
 
 ValueType ServerCatalog::TypeOfDeclared(const std::string& declared)
@@ -54,15 +48,12 @@ ValueType ServerCatalog::TypeOfDeclared(const std::string& declared)
 
 ServerCatalog::ServerCatalog(sqlite3* db)
 {
-    searchOrder_.push_back("temp");
-    for (const auto& s : SchemaNames())
-        searchOrder_.push_back(s);
     for (const auto& schema : searchOrder_) {
         for (const auto& name : TableNames(db, schema)) {
             // Users, rights and settings belong to the server's administration
             // (korva-server): no session statement can name them, so no user
             // reads a hash or gives itself a right.
-            if (schema == "korva" && IsServerTable(LowerAscii(name)))
+            if (IsServerTable(schema, LowerAscii(name)))
                 continue;
             TableDef def;
             def.schema = schema;
@@ -72,40 +63,7 @@ ServerCatalog::ServerCatalog(sqlite3* db)
             tables_[schema + "." + def.name] = std::move(def);
         }
     }
-    // The session-private tables belong to the korva schema by name but live
-    // in each connection's temp schema.
-    for (const char* priv : {"korva_session", "clausula_in"}) {
-        auto it = tables_.find(std::string("temp.") + priv);
-        if (it != tables_.end())
-            tables_[std::string("korva.") + priv] = it->second;
-    }
-}
-
-const TableDef* ServerCatalog::FindTable(const std::string& schema, const std::string& name) const
-{
-    const std::string n = LowerAscii(name);
-    if (!schema.empty()) {
-        auto it = tables_.find(LowerAscii(schema) + "." + n);
-        return it == tables_.end() ? nullptr : &it->second;
-    }
-    for (const auto& s : searchOrder_) {
-        auto it = tables_.find(s + "." + n);
-        if (it != tables_.end())
-            return &it->second;
-    }
-    return nullptr;
-}
-
-const RoutineDef* ServerCatalog::FindRoutine(const std::vector<std::string>& path) const
-{
-    std::vector<std::string> wanted;
-    for (const auto& p : path)
-        wanted.push_back(LowerAscii(p));
-    for (const RoutineDef& r : StoredRoutineDefs()) {
-        if (r.path == wanted)
-            return &r;
-    }
-    return nullptr;
+    aliasSessionTables();
 }
 
 } // namespace korva::server

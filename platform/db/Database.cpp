@@ -19,9 +19,8 @@ std::vector<Database*>& Registry()
     return databases;
 }
 
-Driver& DriverFor(const std::string& driverName)
+Driver& Available(Driver* driver, const std::string& driverName)
 {
-    Driver* driver = FindDriver(driverName);
     if (driver == nullptr)
         throw EDatabaseError("Database driver '" + driverName + "' is not available");
     return *driver;
@@ -60,7 +59,7 @@ void Database::Open()
 {
     if (session_)
         return;
-    Driver& driver = DriverFor(DriverName);
+    Driver& driver = Available(FindDriverFor(DriverName, params_.Lines()), DriverName);
     session_ = driver.Login(params_.Lines());
     attached_ = false;
     // The set-up handler runs its own queries on this very connection, so the
@@ -91,7 +90,7 @@ void Database::CloseDataSets()
 void Database::AttachHandle(std::uintptr_t handle)
 {
     Close();
-    Driver& driver = DriverFor(DriverName);
+    Driver& driver = Available(FindDriverOwning(DriverName, handle), DriverName);
     // Only a session the driver accepts replaces the closed state; a refused
     // handle leaves the connection closed and its parameters as they were.
     std::unique_ptr<DriverSession> view = driver.Attach(handle);

@@ -33,4 +33,20 @@ void RegisterDriver(const std::string& name, Driver* driver)
         Registry()[key] = driver;
 }
 
+Driver* FindDriverFor(const std::string& name, const ParamLines& params)
+{
+    for (const auto& [key, driver] : Registry())
+        if (driver->Serves(params))
+            return driver;
+    return FindDriver(name);
+}
+
+Driver* FindDriverOwning(const std::string& name, std::uintptr_t handle)
+{
+    for (const auto& [key, driver] : Registry())
+        if (driver->Owns(handle))
+            return driver;
+    return FindDriver(name);
+}
+
 } // namespace korva::db

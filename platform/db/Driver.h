@@ -4,6 +4,7 @@
 // layer links no driver: each driver library offers a registration function
 // that the start-up code of the programs (and the module's load) calls once,
 // naming the driver as connections name it (Database::DriverName).
+#include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
 
 #include <cstdint>
@@ -53,6 +54,27 @@ public:
 // Parameter list of a connection: lines NAME=value.
 using ParamLines = std::vector<std::string>;
 
+// The value of the first line whose name (spaces around it ignored) matches,
+// without regard to case; empty when none does. Inline: the drivers' shared
+// libraries read parameter lists without linking the database layer.
+inline std::string ParamValue(const ParamLines& params, const std::string& name)
+{
+    const std::string wanted = UpperCase(name);
+    for (const std::string& line : params) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq);
+        while (!key.empty() && key.back() == ' ')
+            key.pop_back();
+        while (!key.empty() && key.front() == ' ')
+            key.erase(key.begin());
+        if (UpperCase(key) == wanted)
+            return line.substr(eq + 1);
+    }
+    return {};
+}
+
 class Driver {
 public:
     virtual ~Driver() = default;
@@ -63,6 +85,12 @@ public:
     // view leaves that session open. Throws EDatabaseError for a handle that is
     // not a live session of this server.
     virtual std::unique_ptr<DriverSession> Attach(std::uintptr_t handle) = 0;
+    // True when the parameter list names a server of this driver's own kind,
+    // whatever driver name the connection carries (a PostgreSQL URI): the
+    // connection then logs in through this driver.
+    virtual bool Serves(const ParamLines&) const { return false; }
+    // True when the handle is a live session of this driver in this process.
+    virtual bool Owns(std::uintptr_t) const { return false; }
 };
 
 // The driver registered under a name, compared without regard to case;
@@ -71,5 +99,11 @@ Driver* FindDriver(const std::string& name);
 // A later registration under the same name replaces the earlier one; a null
 // driver takes the name away again. The driver must outlive its registration.
 void RegisterDriver(const std::string& name, Driver* driver);
+// The driver a log-in with this parameter list goes to: a registered driver
+// that serves the list, else the one registered under name; nullptr when none.
+Driver* FindDriverFor(const std::string& name, const ParamLines& params);
+// The driver an attach of this handle goes to: a registered driver that owns
+// the handle, else the one registered under name (which refuses it).
+Driver* FindDriverOwning(const std::string& name, std::uintptr_t handle);
 
 } // namespace korva::db

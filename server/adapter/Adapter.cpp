@@ -3,6 +3,7 @@
 #include "server/adapter/Ast.h"
 #include "server/adapter/Lexer.h"
 #include "server/adapter/Parser.h"
+#include "server/adapter/PostgresEmitter.h"
 #include "server/adapter/SqliteEmitter.h"
 #include "server/adapter/Translator.h"
 
@@ -29,15 +30,19 @@ bool SetsRole(const std::string& statement)
 
 } // namespace
 
-Translation Translate(const std::string& statement, const Catalog& catalog)
+Translation Translate(const std::string& statement, const Catalog& catalog, Target target, const BindTypes* bindTypes)
 {
     auto translate = [&] {
         const std::vector<adapter::Token> tokens = adapter::Tokenize(statement);
         adapter::Ast ast;
         adapter::Parser parser(statement, tokens, ast);
         adapter::Statement* parsed = parser.ParseStatement();
+        if (target == Target::Postgres) {
+            adapter::PostgresEmitter emitter;
+            return adapter::TranslateStatement(*parsed, statement, catalog, emitter, bindTypes);
+        }
         adapter::SqliteEmitter emitter;
-        return adapter::TranslateStatement(*parsed, statement, catalog, emitter);
+        return adapter::TranslateStatement(*parsed, statement, catalog, emitter, bindTypes);
     };
     if (!SetsRole(statement))
         return translate();

@@ -95,7 +95,10 @@ std::string DisplayName(const std::vector<Name>& names)
     return text;
 }
 
-Resolver::Resolver(std::string_view source, const Catalog& catalog) : source_(source), catalog_(catalog) {}
+Resolver::Resolver(std::string_view source, const Catalog& catalog, const BindTypes* bindTypes)
+    : source_(source), catalog_(catalog), bindTypes_(bindTypes)
+{
+}
 
 void Resolver::fail(const std::string& what, uint32_t pos) const
 {
@@ -309,8 +312,16 @@ ValueType Resolver::infer(Expr& e, Select* scope)
         break;
     }
     case ExprKind::String: e.type = ValueType::Text; break;
-    case ExprKind::Null:
-    case ExprKind::Bind: e.type = ValueType::Unknown; break;
+    case ExprKind::Null: e.type = ValueType::Unknown; break;
+    case ExprKind::Bind: {
+        e.type = ValueType::Unknown;
+        if (bindTypes_) {
+            const auto it = bindTypes_->find(e.bind);
+            if (it != bindTypes_->end())
+                e.type = it->second;
+        }
+        break;
+    }
     case ExprKind::Sysdate: e.type = ValueType::Date; break;
     case ExprKind::User: e.type = ValueType::Text; break;
     case ExprKind::Star: fail("ORA-00936: missing expression", e.begin);

@@ -16,7 +16,9 @@ namespace korva::server::adapter {
 
 class Resolver {
 public:
-    Resolver(std::string_view source, const Catalog& catalog);
+    // bindTypes: the types of the values bound, where the target knows them
+    // before it runs the statement; a parameter not in it is of unknown type.
+    Resolver(std::string_view source, const Catalog& catalog, const BindTypes* bindTypes = nullptr);
 
     // One statement (a block: each of its steps). Throws AdapterError.
     void Resolve(Statement& statement);
@@ -52,6 +54,7 @@ private:
 
     std::string_view source_;
     const Catalog& catalog_;
+    const BindTypes* bindTypes_ = nullptr;
     int generatedAliases_ = 0;
 };
 

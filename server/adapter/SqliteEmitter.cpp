@@ -126,6 +126,38 @@ std::string SqliteEmitter::Emit(const Statement& s, std::vector<std::string>& pa
     return std::move(out_);
 }
 
+// ---------------------------------------------------------------- target spellings
+
+void SqliteEmitter::emitBind(const std::string& name)
+{
+    out_ += ':';
+    AppendBindName(out_, name);
+    noteParam(name);
+}
+
+std::size_t SqliteEmitter::noteParam(const std::string& name)
+{
+    if (!params_)
+        return 0;
+    auto it = std::find(params_->begin(), params_->end(), name);
+    if (it != params_->end())
+        return static_cast<std::size_t>(it - params_->begin());
+    params_->push_back(name);
+    return params_->size() - 1;
+}
+
+void SqliteEmitter::emitTable(const TableDef& def)
+{
+    AppendQuoted(out_, def.schema);
+    out_ += '.';
+    AppendQuoted(out_, def.name);
+}
+
+const char* SqliteEmitter::aggregateName(Fn fn) const { return SqliteName(fn); }
+const char* SqliteEmitter::nvlFunction() const { return "ifnull("; }
+const char* SqliteEmitter::nullSafeEquals() const { return " IS "; }
+const char* SqliteEmitter::noEscape() const { return ""; }
+
 // ---------------------------------------------------------------- queries
 
 void SqliteEmitter::emitQuery(const Query& query)
@@ -239,9 +271,7 @@ void SqliteEmitter::emitFromItem(const FromItem& item)
         emitQuery(*item.query);
         out_ += ')';
     } else {
-        AppendQuoted(out_, item.def->schema);
-        out_ += '.';
-        AppendQuoted(out_, item.def->name);
+        emitTable(*item.def);
     }
     out_ += " AS ";
     AppendQuoted(out_, item.exposed);
@@ -409,10 +439,7 @@ void SqliteEmitter::emit(const Expr& e)
         out_ += "NULL";
         return;
     case ExprKind::Bind:
-        out_ += ':';
-        AppendBindName(out_, e.bind);
-        if (params_ && std::find(params_->begin(), params_->end(), e.bind) == params_->end())
-            params_->push_back(e.bind);
+        emitBind(e.bind);
         return;
     case ExprKind::Sysdate:
         out_ += rt::kSysdate;
@@ -480,6 +507,8 @@ void SqliteEmitter::emit(const Expr& e)
         if (e.args.size() > 2) {
             out_ += " ESCAPE ";
             emitConverted(*e.args[2], Cast(*e.args[2], ValueType::Text));
+        } else {
+            out_ += noEscape();
         }
         out_ += ')';
         return;
@@ -610,7 +639,7 @@ void SqliteEmitter::emitBuiltin(const Expr& e)
     const auto& a = e.args;
     const size_t argc = a.size();
     if (f.family != Family::Scalar)
-        return emitAggregate(e, SqliteName(f.fn));
+        return emitAggregate(e, aggregateName(f.fn));
     switch (f.fn) {
     case Fn::Mod:
         // mod(a, 0) is a in the dialect; SQLite's mod gives NULL there.
@@ -649,7 +678,7 @@ void SqliteEmitter::emitBuiltin(const Expr& e)
             emitCall(rt::kToNumber, *a[0]);
         return;
     case Fn::Nvl:
-        out_ += "ifnull(";
+        out_ += nvlFunction();
         emit(*a[0]);
         out_ += ", ";
         emitConverted(*a[1], Cast(*a[1], e.type));
@@ -673,7 +702,7 @@ void SqliteEmitter::emitBuiltin(const Expr& e)
         for (; i + 1 < argc; i += 2) {
             out_ += " WHEN ";
             emitConverted(*a[0], Implicit(*a[0], searchType));
-            out_ += " IS ";
+            out_ += nullSafeEquals();
             emitConverted(*a[i], Implicit(*a[i], subjectType));
             out_ += " THEN ";
             emitConverted(*a[i + 1], Cast(*a[i + 1], e.type));
@@ -729,9 +758,7 @@ void SqliteEmitter::emitInsert(const Statement& s)
     const FromItem& target = *s.target;
     const std::vector<int>& columns = s.targetColumns;
     out_ += "INSERT INTO ";
-    AppendQuoted(out_, target.def->schema);
-    out_ += '.';
-    AppendQuoted(out_, target.def->name);
+    emitTable(*target.def);
     out_ += " (";
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i)

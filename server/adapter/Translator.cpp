@@ -47,9 +47,10 @@ Translation Step(const Statement& s, Emitter& emitter)
 
 } // namespace
 
-Translation TranslateStatement(Statement& statement, std::string_view source, const Catalog& catalog, Emitter& emitter)
+Translation TranslateStatement(Statement& statement, std::string_view source, const Catalog& catalog, Emitter& emitter,
+                               const BindTypes* bindTypes)
 {
-    Resolver(source, catalog).Resolve(statement);
+    Resolver(source, catalog, bindTypes).Resolve(statement);
     if (statement.kind != StmtKind::Block)
         return Step(statement, emitter);
     Translation block;

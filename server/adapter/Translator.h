@@ -12,6 +12,7 @@
 namespace korva::server::adapter {
 
 // Throws AdapterError for what the dialect refuses.
-Translation TranslateStatement(Statement& statement, std::string_view source, const Catalog& catalog, Emitter& emitter);
+Translation TranslateStatement(Statement& statement, std::string_view source, const Catalog& catalog, Emitter& emitter,
+                               const BindTypes* bindTypes = nullptr);
 
 } // namespace korva::server::adapter

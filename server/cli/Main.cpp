@@ -1,13 +1,21 @@
-// korva-server: creates and inspects embedded server databases.
+// korva-server: creates and inspects the suite's databases: embedded server
+// folders, or PostgreSQL databases named by a postgresql:// URI or a libpq
+// connection string.
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/PasswordSource.h"
+#include "platform/core/SysUtils.h"
 #include "platform/db/TsvWriter.h"
 #include "server/DemoData.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "server/StoredRoutines.h"
+#include "server/postgres/PgConnection.h"
+#include "server/postgres/PgDatabase.h"
+#include "server/postgres/PgSession.h"
 
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -22,6 +30,8 @@ int Usage()
 {
     std::cerr << "uso:\n"
                  "  korva-server init PASTA [--scale N] [--seed S] [--force]\n"
+                 "  (em vez de PASTA, um banco PostgreSQL: postgresql://usuario@servidor/banco ou\n"
+                 "   'host=... dbname=...'; a senha vem do arquivo de senhas do PostgreSQL, PGPASSFILE)\n"
                  "  korva-server sql PASTA [--user U [--password P | --password-file ARQ]] COMANDO...\n"
                  "      (sem --password, a senha vem da variável KORVA_PASSWORD)\n"
                  "  korva-server set PASTA role-password|clock-offset|fault VALOR\n"
@@ -64,6 +74,17 @@ int Init(const std::vector<std::string>& args)
     if (!(options.scale >= 0 && options.scale <= 10000))
         throw std::invalid_argument("--scale: informe um número de 0 a 10000");
     const auto start = std::chrono::steady_clock::now();
+    if (pg::IsPostgresLocation(args[0])) {
+        const pg::PgInitResult r = pg::InitPostgresDatabase(args[0], options);
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The role's password is shown once, like the demo user's: no file on
+        // the server's side holds it.
+        std::cout << "banco PostgreSQL criado (escala " << options.scale << ", semente " << options.seed << ", " << secs << " s)\n"
+                  << "usuário de demonstração: " << r.demoUser << "\n"
+                  << "senha de demonstração: " << r.demoPassword << "\n"
+                  << "senha do papel para o módulo (KORVA_ROLE_PASSWORD): " << r.rolePassword << "\n";
+        return 0;
+    }
     const DemoResult r = InitDemoDatabase(args[0], options);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << "banco criado em " << args[0] << " (escala " << options.scale << ", semente " << options.seed << ", "
@@ -93,6 +114,16 @@ int Sql(const std::vector<std::string>& args)
     }
     if (!user.empty() && password.empty())
         password = korva::PasswordFromEnvironment().value_or("");
+    if (pg::IsPostgresLocation(args[0])) {
+        // Without --user, the location's own user and libpq's password file.
+        auto session = pg::PgSession::Login(args[0], user, password);
+        for (const std::string& sql : statements) {
+            auto cursor = session->Execute(sql, {});
+            korva::db::WriteTsv(*cursor, std::cout);
+        }
+        std::cout.flush();
+        return 0;
+    }
     if (user.empty() && !ReadDemoCredentials(args[0], user, password))
         throw korva::EDatabaseError("ORA-01017: invalid username/password; logon denied (a pasta " + args[0] +
                                     " não guarda as credenciais de demonstração; informe --user e --password)");
@@ -105,13 +136,54 @@ int Sql(const std::vector<std::string>& args)
     return 0;
 }
 
+int SetPostgres(const std::string& location, const std::string& key, const std::string& value)
+{
+    if (key == "role-password") {
+        if (value.empty())
+            throw std::invalid_argument("a senha do papel não pode ser vazia");
+        pg::SetPostgresRolePassword(location, value);
+    } else if (key == "clock-offset") {
+        const double seconds = NumberArg(value, "clock-offset");
+        if (std::fabs(seconds) > 100.0 * 366 * 86400)
+            throw std::invalid_argument("clock-offset: informe segundos dentro de um século");
+        pg::SetPostgresSetting(location, setting::kClockOffset, korva::NumberToText(seconds, '.'));
+    } else if (key == "fault") {
+        std::string routine, text;
+        if (!value.empty()) {
+            const std::size_t bar = value.find('|');
+            if (bar == std::string::npos || bar == 0 || bar + 1 == value.size())
+                throw std::invalid_argument("fault: informe rotina|texto do erro, ou vazio para limpar");
+            routine = korva::LowerCase(value.substr(0, bar));
+            text = value.substr(bar + 1);
+            // On PostgreSQL a fault names a stored routine; a fault of every
+            // statement or of a table is the embedded server's alone.
+            bool known = false;
+            for (const RoutineDef& r : StoredRoutineDefs()) {
+                std::string dotted;
+                for (const std::string& part : r.path)
+                    dotted += (dotted.empty() ? "" : ".") + part;
+                known = known || dotted == routine;
+            }
+            if (!known)
+                throw std::invalid_argument("fault: no PostgreSQL, informe uma rotina armazenada (esquema.pacote.rotina ou esquema.rotina)");
+        }
+        pg::SetPostgresSetting(location, setting::kFaultRoutine, routine);
+        pg::SetPostgresSetting(location, setting::kFaultText, text);
+    } else {
+        return Usage();
+    }
+    return 0;
+}
+
 int Set(const std::vector<std::string>& args)
 {
     if (args.size() != 3)
         return Usage();
-    auto server = Server::Open(args[0]);
     const std::string& key = args[1];
     const std::string& value = args[2];
+    if (pg::IsPostgresLocation(args[0]))
+        return SetPostgres(args[0], key, value);
+    auto server = Server::Open(args[0]);
     if (key == "role-password") {
         if (value.empty())
             throw std::invalid_argument("a senha do papel não pode ser vazia");
@@ -140,7 +212,10 @@ int User(const std::vector<std::string>& args)
     std::vector<double> companies;
     for (std::size_t i = 3; i < args.size(); ++i)
         companies.push_back(NumberArg(args[i], "COMPANY"));
-    Server::Open(args[0])->SetUser(args[1], args[2], companies);
+    if (pg::IsPostgresLocation(args[0]))
+        pg::SetPostgresUser(args[0], args[1], args[2], companies);
+    else
+        Server::Open(args[0])->SetUser(args[1], args[2], companies);
     return 0;
 }
 

@@ -35,10 +35,13 @@ int main(int argc, char** argv)
             std::cout << tools::BalancoUsage();
             return 0;
         }
+        // A PostgreSQL database takes its user from the URI (or --user) and the
+        // password from libpq's password file, when not given.
+        const bool postgres = server::IsPostgresLocation(opt.db);
         struct stat st {};
-        if (stat(opt.db.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!postgres && (stat(opt.db.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
             throw tools::OptionError("--db: \"" + opt.db + "\" não é uma pasta de banco de dados");
-        if (opt.user.empty() && !server::ReadDemoCredentials(opt.db, opt.user, opt.password))
+        if (!postgres && opt.user.empty() && !server::ReadDemoCredentials(opt.db, opt.user, opt.password))
             throw tools::OptionError("--user: obrigatório (a pasta não guarda o usuário de demonstração)");
     } catch (const tools::OptionError& e) {
         std::cerr << "balanco: " << e.what() << "\n" << tools::BalancoUsage();

@@ -1,0 +1,37 @@
+#pragma once
+// The PostgreSQL target: the same walk as the embedded server's, spelled for
+// PostgreSQL. The runtime functions keep the embedded server's names
+// (RuntimeNames.h): on PostgreSQL they live in the schema korva_rt, which
+// every session puts first on its search path (server/postgres/PgSchema.cpp).
+//
+// Where PostgreSQL and the dialect differ, the difference is bridged here or
+// in those functions, never left to change a statement's meaning:
+//   - bind parameters are positional ($1, $2 ... in the order of first use);
+//   - '' is NULL: the literal is written as NULL (as for SQLite), empty text
+//     bound to a parameter is sent as NULL by the session, and every runtime
+//     function that could make an empty text gives NULL instead;
+//   - arithmetic is PostgreSQL's exact numeric (its integers are widened first,
+//     so 1/2 is 0.5, not 0); date arithmetic goes through korva_date_op;
+//   - decode and NULL-safe comparisons use IS NOT DISTINCT FROM;
+//   - LIKE has no escape character unless the statement names one (PostgreSQL
+//     would take the backslash);
+//   - greatest/least give NULL when any argument is NULL (PostgreSQL's skip
+//     NULLs);
+//   - the session-private tables live in pg_temp.
+#include "server/adapter/SqliteEmitter.h"
+
+namespace korva::server::adapter {
+
+class PostgresEmitter : public SqliteEmitter {
+protected:
+    void emitBind(const std::string& name) override;
+    void emitTable(const TableDef& def) override;
+    const char* aggregateName(Fn fn) const override;
+    const char* nvlFunction() const override { return "coalesce("; }
+    const char* nullSafeEquals() const override { return " IS NOT DISTINCT FROM "; }
+    const char* noEscape() const override { return " ESCAPE ''"; }
+    void emitArithmetic(const Expr& e) override;
+    void emitBuiltin(const Expr& e) override;
+};
+
+} // namespace korva::server::adapter

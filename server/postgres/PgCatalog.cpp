@@ -1,0 +1,33 @@
+#include "server/postgres/PgCatalog.h"
+
+#include "platform/core/SysUtils.h"
+#include "server/postgres/PgConnection.h"
+#include "server/postgres/PgValues.h"
+
+namespace korva::server::pg {
+
+PgCatalog::PgCatalog(PGconn* conn)
+{
+    // information_schema lists only what the session's user may use; the
+    // administration's tables are left out by name as on the embedded server.
+    const Result r = Exec(conn, R"SQL(
+SELECT CASE WHEN c.table_schema LIKE 'pg_temp%' THEN 'temp' ELSE c.table_schema END,
+       c.table_name, c.column_name, c.data_type
+  FROM information_schema.columns c
+ WHERE (c.table_schema IN ('korva', 'korva_fin', 'korva_mat', 'korva_ven', 'korva_ger', 'korva_fis')
+        AND NOT (c.table_schema = 'korva' AND c.table_name IN ('usuario', 'usuario_empresa', 'server_setting')))
+    OR (c.table_schema = pg_my_temp_schema()::regnamespace::text AND c.table_name IN ('korva_session', 'clausula_in'))
+ ORDER BY 1, 2, c.ordinal_position)SQL");
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const std::string schema = PQgetvalue(r.get(), i, 0);
+        const std::string name = PQgetvalue(r.get(), i, 1);
+        TableDef& def = tables_[schema + "." + name];
+        def.schema = schema;
+        def.name = name;
+        def.readOnly = schema == "korva" && name == "dual";
+        def.columns.push_back(ColumnDef{UpperCase(PQgetvalue(r.get(), i, 2)), TypeOfName(PQgetvalue(r.get(), i, 3))});
+    }
+    aliasSessionTables();
+}
+
+} // namespace korva::server::pg

@@ -1,0 +1,453 @@
+-- The dialect's runtime and the suite's stored code on PostgreSQL, in the
+-- schema korva_rt that every session puts first on its search path. Names are
+-- those of the embedded server's runtime (server/adapter/RuntimeNames.h) and
+-- stored routines (korva_r_*), so one statement adapter serves both servers.
+-- Column names of the suite's tables are stored in upper case (quoted), as
+-- the dialect stores unquoted names: results report them as it does.
+--
+-- Session state lives in settings of the session (korva.*): private to each
+-- connection, gone with it. Server settings are rows of korva.server_setting,
+-- readable only through the definer's functions below (and never the role's
+-- hash itself).
+
+CREATE SCHEMA korva_rt;
+
+-- SET ROLE ... IDENTIFIED BY: the client derives the key from the password
+-- with the stored salt and work (korva_role_salt gives "scheme$iterations$salt$bytes"),
+-- and the server compares it with the stored hash, which no session reads.
+CREATE FUNCTION korva_rt.korva_role_salt() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS
+$$ SELECT split_part(v, '$', 1) || '$' || split_part(v, '$', 2) || '$' || split_part(v, '$', 3) || '$'
+          || (length(split_part(v, '$', 4)) / 2)::text
+     FROM (SELECT "VALUE" AS v FROM korva.server_setting WHERE "NAME" = 'role_password_hash') s $$;
+
+CREATE FUNCTION korva_rt.korva_enable_role(p_derived text) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS
+$$
+DECLARE
+  ok boolean;
+BEGIN
+  SELECT split_part("VALUE", '$', 4) = lower(p_derived) INTO ok
+    FROM korva.server_setting WHERE "NAME" = 'role_password_hash';
+  ok := coalesce(ok, false);
+  PERFORM set_config('korva.role_enabled', CASE WHEN ok THEN '1' ELSE '' END, false);
+  RETURN ok;
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_session_get(p_name text, p_default text) RETURNS text
+LANGUAGE sql STABLE AS
+$$ SELECT coalesce(nullif(current_setting('korva.' || p_name, true), ''), p_default) $$;
+
+CREATE FUNCTION korva_rt.korva_session_set(p_name text, p_value text) RETURNS void
+LANGUAGE sql AS
+$$ SELECT set_config('korva.' || p_name, coalesce(p_value, ''), false); $$;
+
+-- The server's settings every statement acts on, copied into the session's
+-- own settings when a statement starts (the driver calls it), so that the
+-- routines read them without a table lookup per call.
+CREATE FUNCTION korva_rt.korva_load_settings() RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog AS
+$$
+SELECT set_config('korva.fault_routine', coalesce((SELECT "VALUE" FROM korva.server_setting WHERE "NAME" = 'fault_routine'), ''), false),
+       set_config('korva.fault_text', coalesce((SELECT "VALUE" FROM korva.server_setting WHERE "NAME" = 'fault_text'), ''), false),
+       set_config('korva.clock_offset', coalesce((SELECT "VALUE" FROM korva.server_setting WHERE "NAME" = 'clock_offset_seconds'), '0'), false);
+$$;
+
+-- True when a fault waits on the routine: the server's fault setting, or the
+-- session's one-time fault (korva.call_fault_*, spent by the driver).
+CREATE FUNCTION korva_rt.korva_faulty(p_routine text) RETURNS boolean
+LANGUAGE sql STABLE AS
+$$ SELECT current_setting('korva.fault_routine', true) = p_routine
+       OR current_setting('korva.call_fault_routine', true) = p_routine $$;
+
+-- Fails with the fault's text (declared stable, so that the routines that
+-- call it stay inlinable into the statements).
+CREATE FUNCTION korva_rt.korva_fail(p_routine text) RETURNS numeric
+LANGUAGE plpgsql STABLE AS
+$$
+BEGIN
+  IF current_setting('korva.call_fault_routine', true) = p_routine THEN
+    RAISE EXCEPTION USING MESSAGE = current_setting('korva.call_fault_text', true);
+  END IF;
+  RAISE EXCEPTION USING MESSAGE = current_setting('korva.fault_text', true);
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_check_fault(p_routine text) RETURNS void
+LANGUAGE plpgsql STABLE AS
+$$
+BEGIN
+  IF korva_rt.korva_faulty(p_routine) THEN
+    PERFORM korva_rt.korva_fail(p_routine);
+  END IF;
+END
+$$;
+
+-- ------------------------------------------------------------ clock, user, NLS
+
+CREATE FUNCTION korva_rt.korva_sysdate() RETURNS timestamp
+LANGUAGE sql STABLE AS
+$$ SELECT date_trunc('second', localtimestamp)
+          + make_interval(secs => coalesce(nullif(current_setting('korva.clock_offset', true), ''), '0')::double precision) $$;
+
+CREATE FUNCTION korva_rt.korva_user() RETURNS text
+LANGUAGE sql STABLE AS $$ SELECT upper(session_user::text) $$;
+
+CREATE FUNCTION korva_rt.korva_date_format() RETURNS text
+LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_session_get('nls_date_format', 'DD-MM-YYYY') $$;
+
+CREATE FUNCTION korva_rt.korva_decimal() RETURNS text
+LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_session_get('nls_decimal', '.') $$;
+
+-- ------------------------------------------------------------ conversions
+
+-- The dialect's format elements are PostgreSQL's own (DD, MM, YYYY, HH24, MI,
+-- SS); PostgreSQL reads more leniently, so a text that does not match at all
+-- still fails, with the dialect's error.
+CREATE FUNCTION korva_rt.korva_to_date(p text, p_format text) RETURNS timestamp
+LANGUAGE plpgsql STABLE AS
+$$
+BEGIN
+  IF p IS NULL OR p = '' THEN RETURN NULL; END IF;
+  RETURN to_timestamp(p, coalesce(p_format, korva_rt.korva_date_format()))::timestamp;
+EXCEPTION WHEN datetime_field_overflow OR invalid_datetime_format OR data_exception THEN
+  RAISE EXCEPTION USING MESSAGE = 'ORA-01861: literal does not match format string';
+END
+$$;
+CREATE FUNCTION korva_rt.korva_to_date(p text) RETURNS timestamp
+LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_to_date(p, NULL) $$;
+CREATE FUNCTION korva_rt.korva_to_date(p timestamp) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$ SELECT p $$;
+CREATE FUNCTION korva_rt.korva_to_date(p timestamp, p_format text) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$ SELECT p $$;
+
+CREATE FUNCTION korva_rt.korva_date_text(p timestamp, p_format text) RETURNS text
+LANGUAGE sql STABLE AS $$ SELECT nullif(to_char(p, coalesce(p_format, korva_rt.korva_date_format())), '') $$;
+CREATE FUNCTION korva_rt.korva_date_text(p timestamp) RETURNS text
+LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_date_text(p, NULL) $$;
+
+-- Without a format, the shortest decimal form with the session's decimal
+-- character; with one, PostgreSQL's to_char (the sign position of '00' is a
+-- blank there too), its separators swapped for the session's.
+CREATE FUNCTION korva_rt.korva_num_text(p numeric, p_format text) RETURNS text
+LANGUAGE plpgsql STABLE AS
+$$
+DECLARE
+  v text;
+BEGIN
+  IF p IS NULL THEN RETURN NULL; END IF;
+  IF p_format IS NULL THEN
+    v := trim_scale(p)::text;
+    IF v = '-0' THEN v := '0'; END IF;
+    RETURN replace(v, '.', korva_rt.korva_decimal());
+  END IF;
+  v := to_char(p, p_format);
+  IF korva_rt.korva_decimal() = ',' THEN
+    v := translate(v, '.,', ',.');
+  END IF;
+  RETURN nullif(v, '');
+END
+$$;
+CREATE FUNCTION korva_rt.korva_num_text(p numeric) RETURNS text
+LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_num_text(p, NULL) $$;
+
+CREATE FUNCTION korva_rt.korva_to_char(p numeric) RETURNS text LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_num_text(p, NULL) $$;
+CREATE FUNCTION korva_rt.korva_to_char(p numeric, f text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_num_text(p, f) $$;
+CREATE FUNCTION korva_rt.korva_to_char(p timestamp) RETURNS text LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_date_text(p, NULL) $$;
+CREATE FUNCTION korva_rt.korva_to_char(p timestamp, f text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_date_text(p, f) $$;
+CREATE FUNCTION korva_rt.korva_to_char(p text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(p, '') $$;
+CREATE FUNCTION korva_rt.korva_to_char(p text, f text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(p, '') $$;
+
+CREATE FUNCTION korva_rt.korva_to_number(p text) RETURNS numeric
+LANGUAGE plpgsql STABLE AS
+$$
+DECLARE
+  v text := btrim(p);
+BEGIN
+  IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
+  IF korva_rt.korva_decimal() <> '.' THEN
+    IF position('.' IN v) > 0 THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01722: invalid number'; END IF;
+    v := replace(v, korva_rt.korva_decimal(), '.');
+  END IF;
+  IF v !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$' THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-01722: invalid number';
+  END IF;
+  RETURN v::numeric;
+END
+$$;
+CREATE FUNCTION korva_rt.korva_to_number(p numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT p $$;
+CREATE FUNCTION korva_rt.korva_to_number(p timestamp) RETURNS numeric LANGUAGE plpgsql AS
+$$ BEGIN RAISE EXCEPTION USING MESSAGE = 'ORA-00932: inconsistent datatypes: expected NUMBER got DATE'; END $$;
+
+CREATE FUNCTION korva_rt.korva_trunc_date(p timestamp) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$ SELECT date_trunc('day', p) $$;
+
+CREATE FUNCTION korva_rt.korva_round(p numeric, p_places numeric DEFAULT 0) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT round(p, trunc(p_places)::int) $$;
+CREATE FUNCTION korva_rt.korva_trunc_num(p numeric, p_places numeric DEFAULT 0) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(p, trunc(p_places)::int) $$;
+
+-- date ± days, days + date, date − date in days (with the time as a fraction).
+CREATE FUNCTION korva_rt.korva_date_op(a timestamp, op text, b numeric) RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+BEGIN
+  IF op = '+' THEN RETURN a + make_interval(secs => (b * 86400)::double precision); END IF;
+  IF op = '-' THEN RETURN a - make_interval(secs => (b * 86400)::double precision); END IF;
+  RAISE EXCEPTION USING MESSAGE = 'ORA-00932: inconsistent datatypes: expected NUMBER got DATE';
+END
+$$;
+CREATE FUNCTION korva_rt.korva_date_op(a numeric, op text, b timestamp) RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+BEGIN
+  IF op = '+' THEN RETURN korva_rt.korva_date_op(b, '+', a); END IF;
+  RAISE EXCEPTION USING MESSAGE = 'ORA-00932: inconsistent datatypes: expected DATE got DATE';
+END
+$$;
+CREATE FUNCTION korva_rt.korva_date_op(a timestamp, op text, b timestamp) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+BEGIN
+  IF op = '-' THEN RETURN extract(epoch FROM (a - b)) / 86400; END IF;
+  RAISE EXCEPTION USING MESSAGE = 'ORA-00975: date + date not allowed';
+END
+$$;
+CREATE FUNCTION korva_rt.korva_date_op(a numeric, op text, b numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE op WHEN '+' THEN a + b WHEN '-' THEN a - b WHEN '*' THEN a * b ELSE a / b END $$;
+
+-- ------------------------------------------------------------ texts ('' is NULL)
+
+CREATE FUNCTION korva_rt.korva_concat(VARIADIC p text[]) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(array_to_string(p, ''), '') $$;
+
+CREATE FUNCTION korva_rt.korva_upper(p text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT upper(p) $$;
+CREATE FUNCTION korva_rt.korva_lower(p text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT lower(p) $$;
+CREATE FUNCTION korva_rt.korva_length(p text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT char_length(p)::numeric $$;
+
+-- 1-based; 0 acts as 1; a negative start counts from the end.
+CREATE FUNCTION korva_rt.korva_substr(p text, p_start numeric, p_len numeric DEFAULT NULL) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+DECLARE
+  s int := trunc(p_start)::int;
+  n int := char_length(p);
+BEGIN
+  IF p IS NULL OR p_start IS NULL THEN RETURN NULL; END IF;
+  IF s = 0 THEN s := 1; END IF;
+  IF s < 0 THEN s := n + s + 1; IF s < 1 THEN RETURN NULL; END IF; END IF;
+  IF p_len IS NULL THEN RETURN nullif(substr(p, s), ''); END IF;
+  IF p_len < 1 THEN RETURN NULL; END IF;
+  RETURN nullif(substr(p, s, trunc(p_len)::int), '');
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_instr(p text, p_sub text, p_pos numeric DEFAULT 1, p_occurrence numeric DEFAULT 1) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+DECLARE
+  pos int := trunc(p_pos)::int;
+  found int := 0;
+  at int;
+BEGIN
+  IF p IS NULL OR p_sub IS NULL OR p_pos IS NULL OR p_occurrence IS NULL THEN RETURN NULL; END IF;
+  IF pos < 1 OR p_occurrence < 1 THEN RETURN 0; END IF;
+  LOOP
+    at := position(p_sub IN substr(p, pos));
+    IF at = 0 THEN RETURN 0; END IF;
+    found := found + 1;
+    IF found = trunc(p_occurrence) THEN RETURN pos + at - 1; END IF;
+    pos := pos + at;
+  END LOOP;
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_lpad(p text, p_len numeric, p_pad text DEFAULT ' ') RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(lpad(p, trunc(p_len)::int, p_pad), '') $$;
+CREATE FUNCTION korva_rt.korva_rpad(p text, p_len numeric, p_pad text DEFAULT ' ') RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(rpad(p, trunc(p_len)::int, p_pad), '') $$;
+CREATE FUNCTION korva_rt.korva_replace(p text, p_search text, p_repl text DEFAULT NULL) RETURNS text
+LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN p_search IS NULL THEN p ELSE nullif(replace(p, p_search, coalesce(p_repl, '')), '') END $$;
+
+-- ------------------------------------------------------------ stored code
+
+CREATE FUNCTION korva_rt.korva_r_permissao_empresa(c numeric) RETURNS numeric
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS
+$$
+SELECT CASE WHEN korva_rt.korva_faulty('korva.permissao_empresa') THEN korva_rt.korva_fail('korva.permissao_empresa')
+            WHEN c IS NULL THEN NULL
+            WHEN EXISTS (SELECT 1 FROM korva.usuario_empresa
+                          WHERE "USUARIO" = upper(session_user::text) AND "CODIGO_EMPRESA" = c) THEN 1
+            ELSE 0 END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_set_empresa(c numeric) RETURNS void
+LANGUAGE plpgsql AS
+$$
+BEGIN
+  PERFORM korva_rt.korva_check_fault('korva.pkg_korva.set_empresa');
+  PERFORM korva_rt.korva_session_set('empresa', CASE WHEN c IS NULL THEN 'null' ELSE c::text END);
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_get_empresa() RETURNS numeric
+LANGUAGE plpgsql STABLE AS
+$$
+DECLARE
+  v text := korva_rt.korva_session_get('empresa', '1');
+BEGIN
+  PERFORM korva_rt.korva_check_fault('korva.pkg_korva.get_empresa');
+  RETURN CASE WHEN v = 'null' THEN NULL ELSE v::numeric END;
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_set_nls_parameters() RETURNS void
+LANGUAGE plpgsql AS
+$$
+BEGIN
+  PERFORM korva_rt.korva_check_fault('korva.set_nls_parameters');
+  PERFORM korva_rt.korva_session_set('nls_date_format', 'DD/MM/YYYY HH24:MI:SS');
+  PERFORM korva_rt.korva_session_set('nls_decimal', ',');
+  PERFORM korva_rt.korva_session_set('nls_group', '.');
+END
+$$;
+
+-- open = valor_titulo − receipts up to d; after the due date, plus
+-- open × rate / 100 × whole days / 30; rounded to 2 decimals.
+CREATE FUNCTION korva_rt.korva_r_valor_atualizado(s numeric, d timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS
+$$
+SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atualizado')
+            THEN korva_rt.korva_fail('korva_fin.pkg_titulo_receber.valor_atualizado')
+            ELSE (SELECT round(a.aberto + CASE WHEN a.venc IS NOT NULL AND d > a.venc AND a.juros IS NOT NULL
+                                               THEN a.aberto * a.juros / 100 * floor(extract(epoch FROM (d - a.venc)) / 86400) / 30
+                                               ELSE 0 END, 2)
+                    FROM (SELECT t."VALOR_TITULO" - coalesce((SELECT sum(r."VALOR") FROM korva_fin.recebimento_titulo r
+                                                               WHERE r."SEQUENCIAL_TITULO_RECEBER" = s AND r."DATA" <= d), 0) AS aberto,
+                                 t."DATA_VENCIMENTO" AS venc, t."PERCENTUAL_JUROS_MES" AS juros
+                            FROM korva_fin.titulo_receber t
+                           WHERE t."SEQUENCIAL_TITULO_RECEBER" = s AND d IS NOT NULL) a)
+       END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_valor_aberto(s numeric, d timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS
+$$
+SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_pagar.valor_aberto')
+            THEN korva_rt.korva_fail('korva_fin.pkg_titulo_pagar.valor_aberto')
+            ELSE (SELECT round(t."VALOR_TITULO" - coalesce((SELECT sum(p."VALOR") FROM korva_fin.pagamento_titulo p
+                                                             WHERE p."SEQUENCIAL_TITULO_PAGAR" = s AND p."DATA" <= d), 0), 2)
+                    FROM korva_fin.titulo_pagar t
+                   WHERE t."SEQUENCIAL_TITULO_PAGAR" = s AND d IS NOT NULL)
+       END
+$$;
+
+-- Movements of the days before d's day; a missing saldo_inicial counts as 0.
+CREATE FUNCTION korva_rt.korva_r_saldo_anterior(s numeric, d timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS
+$$
+SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
+            THEN korva_rt.korva_fail('korva_fin.saldo_anterior')
+            ELSE (SELECT coalesce(c."SALDO_INICIAL", 0)
+                         + coalesce((SELECT sum(coalesce(m."VALOR_CREDITO", 0) - coalesce(m."VALOR_DEBITO", 0))
+                                       FROM korva_fin.saldo_conta m
+                                      WHERE m."SEQUENCIAL_CONTA_CORRENTE" = s AND m."DATA" < date_trunc('day', d)), 0)
+                    FROM korva_fin.conta_corrente c
+                   WHERE c."SEQUENCIAL_CONTA_CORRENTE" = s AND d IS NOT NULL)
+       END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
+LANGUAGE sql STABLE AS
+$$
+SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
+            THEN korva_rt.korva_fail('korva_mat.custo_medio')
+            ELSE (SELECT x."CUSTO_MEDIO" FROM korva_mat.custo_material x
+                   WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_EMPRESA" = c AND x."DATA" <= d
+                   ORDER BY x."DATA" DESC LIMIT 1)
+       END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_estoque_atual_almoxarifado(m numeric, a numeric, d timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS
+$$
+SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
+            THEN korva_rt.korva_fail('korva_mat.estoque_atual_almoxarifado')
+            WHEN d IS NULL
+                 OR NOT EXISTS (SELECT 1 FROM korva_mat.material x WHERE x."CODIGO_MATERIAL" = m)
+                 OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = a) THEN NULL
+            ELSE coalesce((SELECT sum(x."QUANTIDADE") FROM korva_mat.movimento_estoque x
+                            WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_ALMOXARIFADO" = a AND x."DATA" <= d), 0)
+       END
+$$;
+
+-- Pending posting inconsistencies wait in the session's own temporary table.
+CREATE FUNCTION korva_rt.korva_r_grava_inconsistencia() RETURNS void
+LANGUAGE plpgsql AS
+$$
+BEGIN
+  PERFORM korva_rt.korva_check_fault('korva_fis.pkg_inconsistencia_contabil.grava_inconsistencia');
+  INSERT INTO korva_fis.inconsistencia_contabilizacao
+         ("CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
+  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+    FROM pg_temp.korva_pending ORDER BY ordem;
+  DELETE FROM pg_temp.korva_pending;
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_zera_inconsistencia() RETURNS void
+LANGUAGE plpgsql AS
+$$
+BEGIN
+  PERFORM korva_rt.korva_check_fault('korva_fis.pkg_inconsistencia_contabil.zera_inconsistencia');
+  DELETE FROM pg_temp.korva_pending;
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_adiciona_inconsistencia(c numeric, d timestamp, k numeric, e text, doc text, descr text) RETURNS void
+LANGUAGE plpgsql AS
+$$
+BEGIN
+  INSERT INTO pg_temp.korva_pending (codigo_empresa, data, chave, especie, documento, descricao_erro)
+  VALUES (c, d, k, nullif(e, ''), nullif(doc, ''), nullif(descr, ''));
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_simula_erro_ctb(t text DEFAULT NULL) RETURNS void
+LANGUAGE plpgsql AS
+$$
+BEGIN
+  RAISE EXCEPTION USING MESSAGE = 'ORA-20999: CTB_ONLINE: ' || coalesce(nullif(t, ''), 'Erro na contabilização on-line.');
+END
+$$;
+
+-- The readable message of the first known ORA- code of a text (the embedded
+-- server's MensagemErro, the same table).
+CREATE FUNCTION korva_rt.korva_r_mensagem_erro(p text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+DECLARE
+  m text[];
+  code int;
+BEGIN
+  IF p IS NULL THEN RETURN NULL; END IF;
+  FOR m IN SELECT regexp_matches(p, 'ORA-([0-9]{5}):? ?([^\r\n]*)', 'g') LOOP
+    code := m[1]::int;
+    IF code BETWEEN 20000 AND 20999 THEN RETURN nullif(m[2], ''); END IF;
+    CASE
+      WHEN code = 1 THEN RETURN 'Já existe um registro com esta chave. Verifique os dados informados.';
+      WHEN code = 2291 THEN RETURN 'Registro relacionado não encontrado: a chave informada não existe no cadastro de origem.';
+      WHEN code IN (942, 4043) THEN RETURN 'Tabela ou objeto do banco de dados não encontrado.';
+      WHEN code = 1031 THEN RETURN 'Usuário sem permissão para executar esta operação.';
+      WHEN code = 1722 THEN RETURN 'Número inválido.';
+      WHEN code IN (1858, 1861, 1843) THEN RETURN 'Data inválida.';
+      WHEN code IN (3113, 3114, 1012) THEN RETURN 'A conexão com o banco de dados foi perdida. Entre novamente no sistema.';
+      ELSE NULL;
+    END CASE;
+  END LOOP;
+  RETURN p;
+END
+$$;

@@ -1,0 +1,75 @@
+#pragma once
+// A session of the suite's dialect on a PostgreSQL server: one libpq
+// connection with its own session state (the session tables in pg_temp, the
+// session settings korva.*), statements translated by the statement adapter
+// for PostgreSQL. Handles are the addresses of the libpq connections this
+// process opened through here or handed over (Adopt); an attach checks the
+// handle against that list and never reads through an unknown one.
+#include "platform/db/Driver.h"
+#include "server/Adapter.h"
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace korva::server::pg {
+
+class PgCatalog;
+
+// The state one connection keeps, shared by its owner and its attached views.
+struct PgSessionState {
+    PGconn* conn = nullptr;
+    bool ownsConnection = true; // false for a host's own connection (Adopt)
+    std::unique_ptr<PgCatalog> catalog;
+    std::unordered_map<std::string, std::shared_ptr<const Translation>> translations;
+    std::string callFaultText; // the one-time fault waiting on the session, if any
+    ~PgSessionState();
+};
+
+class PgSession : public db::DriverSession {
+public:
+    // location: a postgresql:// URI or a libpq connection string. user and
+    // password, when given, win over the location's own; without them libpq
+    // takes them from the location, the environment or the password file
+    // (PGPASSFILE). Throws EDatabaseError (ORA-01017 for a refused log-in).
+    static std::unique_ptr<PgSession> Login(const std::string& location, const std::string& user, const std::string& password);
+    // A host's own open libpq connection made a session of the dialect; the
+    // host keeps it (closing the session leaves it open) and may hand its
+    // address to an attach.
+    static std::unique_ptr<PgSession> Adopt(PGconn* conn);
+    // A view of a live session of this process; ORA-01012 for anything else.
+    static std::unique_ptr<PgSession> Attach(std::uintptr_t handle);
+    static bool IsLive(std::uintptr_t handle);
+
+    ~PgSession() override;
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
+
+    std::unique_ptr<db::DriverCursor> Execute(const std::string& sql, const db::ParamValues& params) override;
+    std::unique_ptr<db::DriverCursor> Execute(const std::string& sql) { return Execute(sql, {}); }
+    std::uintptr_t Handle() const override { return handle_; }
+    PGconn* Connection() const;
+    void Close();
+
+    // The session's next call of the routine (dotted lower-case path) fails
+    // with the text, once: no server setting, no other session.
+    void FailNextCall(const std::string& routine, const std::string& text);
+
+private:
+    PgSession(std::shared_ptr<PgSessionState> state, bool owner);
+    std::shared_ptr<PgSessionState> live() const;
+    std::shared_ptr<const Translation> translation(PgSessionState& s, const std::string& sql, const BindTypes& types,
+                                                   const std::string& signature);
+    std::int64_t run(PgSessionState& s, const Translation& t, const db::ParamValues& params,
+                     std::unique_ptr<db::DriverCursor>* cursor);
+    void setRole(PgSessionState& s, const Translation& t);
+
+    std::weak_ptr<PgSessionState> state_;
+    std::shared_ptr<PgSessionState> owned_;
+    std::uintptr_t handle_ = 0;
+};
+
+} // namespace korva::server::pg

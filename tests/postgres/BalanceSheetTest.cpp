@@ -1,0 +1,96 @@
+// The balance sheet of the same rows is the same on both servers: the three
+// queries as the headless tool prints them, and the printed report itself.
+#include "BothServers.h"
+
+#include "platform/core/DateTime.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/TempFolder.h"
+
+#include <QString>
+
+#include <cctype>
+
+namespace korva::pgtest {
+
+namespace {
+
+std::string Day(double day)
+{
+    const DateParts p = DecodeDateTime(TDateTime(day));
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
+    return buf;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> options;
+};
+
+// The run's time of issue is the only thing that may differ between two runs.
+std::string WithoutClock(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i + 4 < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && std::isdigit(static_cast<unsigned char>(text[i + 1]))
+            && text[i + 2] == ':' && std::isdigit(static_cast<unsigned char>(text[i + 3]))) {
+            while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ':'))
+                ++i;
+            out += "hh:mm";
+        }
+        if (i < text.size())
+            out += text[i];
+    }
+    return out;
+}
+
+class BalanceSheetOnBoth : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BalanceSheetOnBoth, SameFiguresOnBothServers)
+{
+    BothServers& s = Servers();
+    std::vector<std::string> args{"--de", Day(s.today - 365), "--ate", Day(s.today), "--base", Day(s.today),
+                                  "--almoxarifados", "1,2,3,4,5,6,7,8,9,10"};
+    for (const std::string& o : GetParam().options)
+        args.push_back(o);
+    std::vector<std::string> onEmbedded{"--db", s.embedded.Folder(), "--user", s.embedded.User()};
+    std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User()};
+    onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
+    onPostgres.insert(onPostgres.end(), args.begin(), args.end());
+    const ProgramOutput embedded = RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password());
+    const ProgramOutput postgres = RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password());
+    ASSERT_EQ(embedded.status, 0) << embedded.out;
+    ASSERT_EQ(postgres.status, 0) << postgres.out;
+    EXPECT_NE(embedded.out.find("CONTAS A RECEBER"), std::string::npos) << embedded.out;
+    EXPECT_NE(embedded.out.find("CONTAS A PAGAR"), std::string::npos) << embedded.out;
+    EXPECT_EQ(postgres.out, embedded.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BalanceSheetOnBoth,
+                         ::testing::Values(Case{"TodasAsEmpresas", {"--empresa", "0"}},
+                                           Case{"Empresa1", {"--empresa", "1"}},
+                                           Case{"Empresa2Local5", {"--empresa", "2", "--empresa-local", "5"}},
+                                           Case{"OcultaSaldoZero", {"--empresa", "1", "--ocultar-saldo-zero"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintedBalanceSheet, SamePagesOnBothServers)
+{
+    BothServers& s = Servers();
+    test::TempFolder out("pg-pdf");
+    const std::vector<std::string> args{"--de", Day(s.today - 365), "--ate", Day(s.today), "--base", Day(s.today),
+                                        "--almoxarifados", "1,2,3", "--empresa", "1", "--formato", "pdf"};
+    std::vector<std::string> onEmbedded{"--db", s.embedded.Folder(), "--user", s.embedded.User(), "-o", out.File("embedded.pdf")};
+    std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User(), "-o", out.File("postgres.pdf")};
+    onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
+    onPostgres.insert(onPostgres.end(), args.begin(), args.end());
+    ASSERT_EQ(RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password()).status, 0);
+    ASSERT_EQ(RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password()).status, 0);
+    const std::string embedded = test::PdfText(QString::fromStdString(out.File("embedded.pdf"))).toStdString();
+    const std::string postgres = test::PdfText(QString::fromStdString(out.File("postgres.pdf"))).toStdString();
+    EXPECT_NE(embedded.find("ATIVO"), std::string::npos) << embedded;
+    EXPECT_EQ(WithoutClock(postgres), WithoutClock(embedded));
+}
+
+} // namespace
+
+} // namespace korva::pgtest

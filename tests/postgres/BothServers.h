@@ -1,0 +1,40 @@
+#pragma once
+// One database on each server, filled by the same generator with the same
+// options (so both hold the same rows), created once for the whole program:
+// what a test runs on one it runs on the other, and the results must agree.
+#include "server/Session.h"
+#include "server/postgres/PgSession.h"
+#include "tests/support/PgTestDatabase.h"
+#include "tests/support/TempDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace korva::pgtest {
+
+struct BothServers {
+    BothServers();
+    test::TempDatabase embedded;
+    test::PgTestDatabase postgres;
+    double today = 0;   // the generation day both databases were made for
+};
+
+// Created on first use, gone after the last test.
+BothServers& Servers();
+
+// A statement's result as the command-line tools print it (TSV with a header);
+// an error as "ERROR: <text>".
+std::string Tsv(db::DriverSession& session, const std::string& sql, const db::ParamValues& params = {});
+
+// Runs a program of the build with arguments of our own and an extra
+// environment variable; stdout, and the exit status.
+struct ProgramOutput {
+    int status = -1;
+    std::string out;
+};
+ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& envName = {},
+                         const std::string& envValue = {});
+
+} // namespace korva::pgtest
