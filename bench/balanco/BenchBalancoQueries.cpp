@@ -71,19 +71,6 @@ Linhas LinhasDe(db::Query& q)
     return out;
 }
 
-long AbreEPercorre(db::Query& q)
-{
-    q.Close();
-    q.Open();
-    long n = 0;
-    for (; !q.Eof(); q.Next()) {
-        for (int i = 0; i < q.FieldCount(); ++i)
-            (void)q.CurrentValue(i);
-        ++n;
-    }
-    return n;
-}
-
 long RodaCru(sqlite3* db, const std::string& sql, const std::map<std::string, double>& valores)
 {
     sqlite3_stmt* st = nullptr;
@@ -378,7 +365,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
             // Alternate the two so that cache warmth favours neither.
             double t0 = bench::CpuSeconds();
             const double w0 = bench::Seconds();
-            m.linhas = AbreEPercorre(*q);
+            m.linhas = bench::OpenAndReadAll(*q);
             m.camada = std::min(m.camada, bench::CpuSeconds() - t0);
             m.parede = std::min(m.parede, bench::Seconds() - w0);
             q->Close();

@@ -106,19 +106,6 @@ std::vector<double> Scales(const std::string& text)
     return v;
 }
 
-long OpenAndRead(db::Query& q)
-{
-    q.Close();
-    q.Open();
-    long n = 0;
-    for (; !q.Eof(); q.Next()) {
-        for (int i = 0; i < q.FieldCount(); ++i)
-            (void)q.CurrentValue(i);
-        ++n;
-    }
-    return n;
-}
-
 struct Timing {
     std::string name;
     long rows = 0;
@@ -162,7 +149,7 @@ std::vector<Timing> TimeQueries(std::uintptr_t handle, int reps)
         t.name = name;
         for (int r = 0; r < reps; ++r) {
             const double t0 = bench::Seconds();
-            t.rows = OpenAndRead(*q);
+            t.rows = bench::OpenAndReadAll(*q);
             t.seconds = std::min(t.seconds, bench::Seconds() - t0);
             q->Close();
         }

@@ -2,6 +2,7 @@
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "platform/db/Query.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
 #include "server/SessionCore.h"
@@ -15,6 +16,19 @@
 #include <iostream>
 
 namespace korva::bench {
+
+long OpenAndReadAll(db::Query& q)
+{
+    q.Close();
+    q.Open();
+    long n = 0;
+    for (; !q.Eof(); q.Next()) {
+        for (int i = 0; i < q.FieldCount(); ++i)
+            (void)q.CurrentValue(i);
+        ++n;
+    }
+    return n;
+}
 
 std::string DemoFolder(double scale, const std::string& cache)
 {

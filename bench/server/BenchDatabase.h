@@ -7,6 +7,7 @@
 struct sqlite3;
 
 namespace korva::server { class Session; class SessionCore; }
+namespace korva::db { class Query; }
 
 namespace korva::bench {
 
@@ -37,6 +38,10 @@ public:
 private:
     std::shared_ptr<server::SessionCore> core_;
 };
+
+// Reopens the query and reads every value of every row, as a window showing
+// the whole result would: the work each benchmark times. Returns the rows.
+long OpenAndReadAll(db::Query& q);
 
 double Seconds(); // a steady clock in seconds
 // The calling thread's CPU time in seconds: on a machine shared with other
