@@ -136,8 +136,8 @@ protected:
     void TearDown() override
     {
         qApp->removeEventFilter(&shows);
-        fx.GetServer().ClearFault();
-        fx.GetServer().SetClockOffset(0);
+        fx.ClearFault();
+        fx.SetClockOffset(0);
         module::LibExit();
         delete ui::Application::Instance(); // frees the windows left open
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -306,7 +306,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
         services.messages->shown.clear();
         errors.clear();
         shows.count = 0;
-        fx.GetServer().SetClockOffset(c.serverAway);
+        fx.SetClockOffset(c.serverAway);
         if (c.runningLocal) {
             ui::Services::SetClock(std::make_unique<RunningClock>(0));
         } else {
@@ -315,7 +315,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
         }
         // A company query of the window would now fail, and report it.
         if (!c.shown)
-            fx.GetServer().SetFault("korva.permissao_empresa", "ORA-20999: consulta de empresas");
+            fx.SetFault("korva.permissao_empresa", "ORA-20999: consulta de empresas");
 
         bool driven = false;
         QPointer<Window> seenWindow;
@@ -336,7 +336,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
         timer.start();
         AbreBalancoPatrimonialFinanceiro(true);
         timer.stop();
-        fx.GetServer().ClearFault();
+        fx.ClearFault();
 
         EXPECT_EQ(driven, c.shown);
         EXPECT_EQ(shows.count, c.shown ? 1 : 0);
@@ -358,7 +358,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
 
 TEST_F(BalancoWindowTest, NonModalCallShowsTheWindowWhateverTheClocksAndStillReadsTheServerClock)
 {
-    fx.GetServer().SetClockOffset(5 * 24 * kHour);
+    fx.SetClockOffset(5 * 24 * kHour);
     services.clock->now = TDateTime{server::ServerNow(-3 * 24 * kHour)};
     Window* w = OpenWindow();
     ASSERT_NE(w, nullptr);
@@ -368,9 +368,11 @@ TEST_F(BalancoWindowTest, NonModalCallShowsTheWindowWhateverTheClocksAndStillRea
     EXPECT_TRUE(app->Owns(w));
 
     // The server's clock is asked even so: with the server failing the export fails.
-    fx.GetServer().SetFault("*", "ORA-03114: not connected to ORACLE");
+    if (test::OnPostgres())
+        GTEST_SKIP() << "a fault of every statement is a test aid of the embedded server only";
+    fx.SetFault("*", "ORA-03114: not connected to ORACLE");
     EXPECT_THROW(AbreBalancoPatrimonialFinanceiro(false), EDatabaseError);
-    fx.GetServer().ClearFault();
+    fx.ClearFault();
     Window* unshown = F_RBalancoPatrimonialFinanceiro;
     ASSERT_NE(unshown, nullptr);
     EXPECT_NE(unshown, w);

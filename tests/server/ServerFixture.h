@@ -25,7 +25,7 @@ inline const char* kPassword = "senha-do-auditor";
 inline const char* kRolePassword = "ROLE29CHARSABCDEFGHIJKLMN0123";
 
 // The statement's result as TSV lines (header first), through the adapter.
-inline std::string RunOn(Session& s, const std::string& sql, const db::ParamValues& params = {})
+inline std::string RunOn(db::DriverSession& s, const std::string& sql, const db::ParamValues& params = {})
 {
     auto cursor = s.Execute(sql, params);
     std::ostringstream out;
