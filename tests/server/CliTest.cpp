@@ -1,47 +1,17 @@
 // The command-line tool end to end.
 #include "ServerFixture.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
-
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace korva::server;
 using namespace korva::server::test;
 
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out;
-};
+using Output = korva::test::ProgramOutput;
 
-// Runs the tool with arguments of our own (no outside input), stdout captured.
-Output Tool(const std::vector<std::string>& args)
-{
-    const char* dir = std::getenv("KORVA_BUILD_DIR");
-    std::string cmd = std::string(dir ? dir : ".") + "/korva-server";
-    for (const std::string& a : args) {
-        std::string quoted = "'";
-        for (char c : a)
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        cmd += " " + quoted + "'";
-    }
-    cmd += " 2>/dev/null";
-    Output o;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return o;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        o.out.append(buf.data(), n);
-    const int st = pclose(p);
-    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return o;
-}
+// The tool with arguments of our own (no outside input), stdout captured.
+Output Tool(const std::vector<std::string>& args) { return korva::test::RunProgram("korva-server", args); }
 
 TEST(Cli, InitUserSqlSet)
 {
