@@ -3,7 +3,6 @@
 #include "ServerFixture.h"
 
 #include "platform/core/DateTime.h"
-#include "tests/support/TestDatabase.h"
 
 using namespace korva;
 using namespace korva::server;
@@ -11,36 +10,14 @@ using namespace korva::server::test;
 
 namespace {
 
-class Dialect : public ::testing::Test {
+class Dialect : public AnyServerFixture {
 protected:
     void SetUp() override
     {
-        database = std::make_unique<korva::test::TestDatabase>("dialect");
-        database->SetRolePassword(kRolePassword);
-        database->SetUser(kUser, kPassword, {1, 2});
-        session = database->Login(kUser, kPassword);
-        for (const char* empresa : {"1, 'Alfa Ltda'", "2, 'beta S.A.'", "3, 'Gama'"})
-            Exec(std::string("insert into korva_fis.empresa (codigo_empresa, razao_social) values (") + empresa + ")");
-        for (const char* conta : {"1, '1.1', 'Caixa'", "2, '1.2', 'caixa pequeno'"})
-            Exec(std::string("insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) values (") + conta + ")");
+        AnyServerFixture::SetUp();
+        Rows("korva_fis.empresa", "codigo_empresa, razao_social", {{1, "Alfa Ltda"}, {2, "beta S.A."}, {3, "Gama"}});
+        Rows("korva_fis.conta_contabil", "codigo_conta_contabil, conta, descricao", {{1, "1.1", "Caixa"}, {2, "1.2", "caixa pequeno"}});
     }
-    void TearDown() override
-    {
-        session.reset();
-        database.reset();
-    }
-
-    // Our own rows, through the dialect as well.
-    void Exec(const std::string& sql, const db::ParamValues& params = {})
-    {
-        auto cursor = session->Execute(sql, params);
-        while (cursor->Next()) {
-        }
-    }
-    std::string Run(const std::string& sql, const db::ParamValues& params = {}) { return RunOn(*session, sql, params); }
-
-    std::unique_ptr<korva::test::TestDatabase> database;
-    std::unique_ptr<db::DriverSession> session;
 };
 
 struct Case {
