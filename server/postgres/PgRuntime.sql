@@ -265,8 +265,39 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT p $$;
 CREATE FUNCTION korva_rt.korva_to_date(p timestamp, p_format text) RETURNS timestamp
 LANGUAGE sql IMMUTABLE AS $$ SELECT p $$;
 
+-- A date as text by the dialect's format elements (korva_date_tokens): to
+-- the nearest whole second, as the embedded server prints; month names in
+-- English, in the case the element is written in (MON, Mon, mON ...).
 CREATE FUNCTION korva_rt.korva_date_text(p timestamp, p_format text) RETURNS text
-LANGUAGE sql STABLE AS $$ SELECT nullif(to_char(p, coalesce(p_format, korva_rt.korva_date_format())), '') $$;
+LANGUAGE plpgsql STABLE AS
+$$
+DECLARE
+  t record;
+  d timestamp;
+  e text;
+  w text;
+  name text;
+  out text := '';
+BEGIN
+  IF p IS NULL THEN RETURN NULL; END IF;
+  SELECT * INTO t FROM korva_rt.korva_date_tokens(coalesce(p_format, korva_rt.korva_date_format()));
+  d := date_trunc('second', p + interval '500 milliseconds');
+  FOR i IN 1 .. coalesce(array_length(t.elems, 1), 0) LOOP
+    e := t.elems[i];
+    w := t.lits[i];
+    IF e = 'L' THEN
+      out := out || w;
+    ELSIF e = 'MON' THEN
+      name := upper(to_char(d, 'Mon'));
+      out := out || CASE WHEN substr(w, 1, 1) = upper(substr(w, 1, 1)) THEN substr(name, 1, 1) ELSE lower(substr(name, 1, 1)) END
+                 || CASE WHEN substr(w, 2, 1) = upper(substr(w, 2, 1)) THEN substr(name, 2) ELSE lower(substr(name, 2)) END;
+    ELSE
+      out := out || to_char(d, CASE e WHEN 'RRRR' THEN 'YYYY' WHEN 'RR' THEN 'YY' WHEN 'HH' THEN 'HH12' WHEN 'PM' THEN 'AM' ELSE e END);
+    END IF;
+  END LOOP;
+  RETURN nullif(out, '');
+END
+$$;
 CREATE FUNCTION korva_rt.korva_date_text(p timestamp) RETURNS text
 LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_date_text(p, NULL) $$;
 

@@ -87,6 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "ERROR: ORA-01861: literal does not match format string"},
         DialectCase{"UnknownDateElement", "select to_date('05/03/2024', 'DD/QQ/YYYY') d from dual",
                     "ERROR: ORA-01821: date format not recognized"},
+        DialectCase{"DateTextElements",
+                    "select to_char(to_date('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'dd \"de\" Mon RR, HH:mi AM') a, "
+                    "to_char(to_date('05/03/2024', 'DD/MM/YYYY'), 'MON mon YYYY') b, "
+                    "to_char(to_date('05/03/2024', 'DD/MM/YYYY') + 59.6 / 86400, 'HH24:MI:SS') c from dual",
+                    "A\tB\tC\n05 de Mar 24, 02:07 PM\tMAR mar 2024\t00:01:00\n"},
+        DialectCase{"UnknownDateTextElement", "select to_char(sysdate, 'DD/QQ') x from dual", "ERROR: ORA-01821: date format not recognized"},
         DialectCase{"NumberFormats",
                     "select to_char(1234.5, '9G999D99') a, to_char(1234.5, 'FM9G999D99') b, to_char(-0.5, '990D0') c, "
                     "to_char(0.5, '9D9') d, to_char(0, '999') e from dual",
