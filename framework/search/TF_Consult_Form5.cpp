@@ -19,16 +19,7 @@ ui::SpeedButton* toolButton(ui::ToolBar* bar, const char* name, const QString& c
                             print::Glyph glyph)
 {
     auto* b = new ui::SpeedButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetCaption(caption);
-    b->SetHint(hint);
-    b->SetGlyph(print::DrawGlyph(glyph, 10));
-    b->SetFlat(true);
-    b->SetBoldNavyCaption(true);
-    b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
-    QFont f = b->font();
-    f.setPixelSize(11);
-    b->setFont(f);
+    print::StyleToolbarButton(*b, name, caption, hint, glyph);
     bar->Add(b);
     b->setFixedSize(65, 26);
     return b;
