@@ -11,6 +11,8 @@
 #include "platform/ui/ToolButton.h"
 #include "platform/ui/WaitCursor.h"
 
+#include <QPrinter>
+
 namespace korva::search {
 
 namespace {
@@ -55,6 +57,15 @@ TF_Consult_Form5::TF_Consult_Form5(QObject* owner) : forms::TF_Single_Form5(owne
     b_grafico->SetVisible(false);
 
     B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };
+}
+
+TF_Consult_Form5::~TF_Consult_Form5() = default;
+
+QPrinter& TF_Consult_Form5::PrintDialog1()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
 }
 
 void TF_Consult_Form5::B_LocalizaClick(QObject*)
