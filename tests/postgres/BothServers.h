@@ -34,7 +34,11 @@ using test::ProgramOutput;
 inline ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& envName = {},
                                 const std::string& envValue = {})
 {
-    return test::RunProgram(program, args, {true, envName, envValue});
+    test::ProgramOptions options;
+    options.withErrors = true;
+    options.envName = envName;
+    options.envValue = envValue;
+    return test::RunProgram(program, args, options);
 }
 
 } // namespace korva::pgtest

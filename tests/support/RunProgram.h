@@ -15,6 +15,8 @@ struct ProgramOptions {
     bool withErrors = false; // standard error in `out` too (otherwise dropped)
     // One more environment variable for the program (a secret stays off its command line).
     std::string envName, envValue;
+    // Its standard input (none at all when empty).
+    std::string input;
 };
 
 ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const ProgramOptions& options = {});
