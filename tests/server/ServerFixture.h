@@ -34,6 +34,16 @@ inline std::string RunOn(db::DriverSession& s, const std::string& sql, const db:
     return out.str();
 }
 
+// The single value of a one-row, one-column result as TSV text.
+inline std::string ValueOn(db::DriverSession& s, const std::string& sql, const db::ParamValues& params = {})
+{
+    auto cursor = s.Execute(sql, params);
+    EXPECT_TRUE(cursor->Next()) << sql;
+    const std::string v = db::TsvValue(cursor->Value(0));
+    EXPECT_FALSE(cursor->Next()) << sql;
+    return v;
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,14 +77,7 @@ protected:
 
 
     // The single value of a one-row, one-column result as TSV text.
-    std::string Value(const std::string& sql, const db::ParamValues& params = {})
-    {
-        auto cursor = session->Execute(sql, params);
-        EXPECT_TRUE(cursor->Next()) << sql;
-        const std::string v = db::TsvValue(cursor->Value(0));
-        EXPECT_FALSE(cursor->Next()) << sql;
-        return v;
-    }
+    std::string Value(const std::string& sql, const db::ParamValues& params = {}) { return ValueOn(*session, sql, params); }
 
     std::unique_ptr<korva::test::TempDatabase> database;
     std::string folder;
@@ -122,14 +125,7 @@ protected:
         }
     }
     std::string Run(const std::string& sql, const db::ParamValues& params = {}) { return RunOn(*session, sql, params); }
-    std::string Value(const std::string& sql, const db::ParamValues& params = {})
-    {
-        auto cursor = session->Execute(sql, params);
-        EXPECT_TRUE(cursor->Next()) << sql;
-        const std::string v = db::TsvValue(cursor->Value(0));
-        EXPECT_FALSE(cursor->Next()) << sql;
-        return v;
-    }
+    std::string Value(const std::string& sql, const db::ParamValues& params = {}) { return ValueOn(*session, sql, params); }
 
     std::unique_ptr<korva::test::TestDatabase> database;
     std::unique_ptr<db::DriverSession> session;
