@@ -76,7 +76,8 @@ enum class Target { Sqlite, Postgres };
 // The types of the values bound to a statement's parameters, by upper-cased
 // name, when the target wants them known before it runs (PostgreSQL types
 // every parameter when it prepares a statement; the embedded server reads
-// each value as it comes). A parameter not named is of unknown type.
+// each value as it comes). A parameter not named is of unknown type; one
+// named with Unknown is bound to NULL.
 using BindTypes = std::map<std::string, ValueType>;
 
 // Throws AdapterError. Thread-compatible: no shared mutable state.

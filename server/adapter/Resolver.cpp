@@ -317,8 +317,17 @@ ValueType Resolver::infer(Expr& e, Select* scope)
         e.type = ValueType::Unknown;
         if (bindTypes_) {
             const auto it = bindTypes_->find(e.bind);
-            if (it != bindTypes_->end())
+            if (it != bindTypes_->end() && it->second == ValueType::Unknown) {
+                // Bound to NULL, on a target that types each parameter once
+                // for all its places: the NULL literal instead, so that each
+                // place takes the type it needs, as a NULL value does in the
+                // dialect (":z || 'x'" beside "nvl(:z, 0) + 1"). Same value,
+                // same meaning.
+                e.kind = ExprKind::Null;
+                e.bind.clear();
+            } else if (it != bindTypes_->end()) {
                 e.type = it->second;
+            }
         }
         break;
     }

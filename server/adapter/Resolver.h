@@ -17,7 +17,8 @@ namespace korva::server::adapter {
 class Resolver {
 public:
     // bindTypes: the types of the values bound, where the target knows them
-    // before it runs the statement; a parameter not in it is of unknown type.
+    // before it runs the statement; a parameter not in it is of unknown type,
+    // one in it as Unknown is bound to NULL.
     Resolver(std::string_view source, const Catalog& catalog, const BindTypes* bindTypes = nullptr);
 
     // One statement (a block: each of its steps). Throws AdapterError.

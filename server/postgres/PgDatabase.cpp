@@ -42,8 +42,11 @@ std::string PgType(const std::string& declared)
         return "timestamp";
     if (t.rfind("NUMBER", 0) == 0)
         return "numeric";
+    // A declared length is the column's documentation on the embedded
+    // server, which keeps longer texts whole; so does PostgreSQL here, so
+    // that both servers accept and hold the same rows.
     if (t.rfind("VARCHAR2", 0) == 0)
-        return "varchar" + t.substr(8);
+        return "varchar";
     if (t.rfind("BLOB", 0) == 0)
         return "bytea";
     return "text";

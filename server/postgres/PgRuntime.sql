@@ -86,9 +86,11 @@ $$;
 
 -- ------------------------------------------------------------ clock, user, NLS
 
+-- To the millisecond, as the embedded server's clock: the module compares it
+-- with the desktop's clock to the boundary.
 CREATE FUNCTION korva_rt.korva_sysdate() RETURNS timestamp
 LANGUAGE sql STABLE AS
-$$ SELECT date_trunc('second', localtimestamp)
+$$ SELECT date_trunc('milliseconds', localtimestamp)
           + make_interval(secs => coalesce(nullif(current_setting('korva.clock_offset', true), ''), '0')::double precision) $$;
 
 CREATE FUNCTION korva_rt.korva_user() RETURNS text
@@ -102,17 +104,158 @@ LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_session_get('nls_decimal', '.') 
 
 -- ------------------------------------------------------------ conversions
 
--- The dialect's format elements are PostgreSQL's own (DD, MM, YYYY, HH24, MI,
--- SS); PostgreSQL reads more leniently, so a text that does not match at all
--- still fails, with the dialect's error.
+-- A date format's elements (YYYY RRRR HH24 HH12 MON YY RR MM DD HH MI SS AM
+-- PM, in any case) and literals, in order; anything else is the dialect's
+-- ORA-01821. PostgreSQL's own to_timestamp reads far more leniently than the
+-- dialect, so the dialect's reading is written out here, rule for rule as the
+-- embedded server reads: blanks before a number are skipped, any punctuation
+-- stands for any other, a missing tail takes its defaults (day 1, midnight,
+-- this year and month), a 1- or 2-digit YYYY is 19xx/20xx.
+CREATE FUNCTION korva_rt.korva_date_tokens(f text, OUT elems text[], OUT lits text[])
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+DECLARE
+  i int := 1;
+  k int;
+  w text;
+  e text;
+  c text;
+BEGIN
+  elems := '{}';
+  lits := '{}';
+  WHILE i <= length(f) LOOP
+    IF substr(f, i, 1) = '"' THEN
+      k := strpos(substr(f, i + 1), '"');
+      IF k = 0 THEN
+        elems := elems || 'L'::text; lits := lits || substr(f, i + 1);
+        i := length(f) + 1;
+      ELSE
+        elems := elems || 'L'::text; lits := lits || substr(f, i + 1, k - 1);
+        i := i + k + 1;
+      END IF;
+      CONTINUE;
+    END IF;
+    e := NULL;
+    FOREACH w IN ARRAY ARRAY['YYYY', 'RRRR', 'HH24', 'HH12', 'MON', 'YY', 'RR', 'MM', 'DD', 'HH', 'MI', 'SS', 'AM', 'PM'] LOOP
+      IF upper(substr(f, i, length(w))) = w THEN e := w; EXIT; END IF;
+    END LOOP;
+    IF e IS NOT NULL THEN
+      elems := elems || e; lits := lits || substr(f, i, length(e));
+      i := i + length(e);
+      CONTINUE;
+    END IF;
+    c := substr(f, i, 1);
+    IF c ~ '^[A-Za-z0-9]$' THEN
+      RAISE EXCEPTION USING MESSAGE = 'ORA-01821: date format not recognized';
+    END IF;
+    elems := elems || 'L'::text; lits := lits || c;
+    i := i + 1;
+  END LOOP;
+END
+$$;
+
 CREATE FUNCTION korva_rt.korva_to_date(p text, p_format text) RETURNS timestamp
 LANGUAGE plpgsql STABLE AS
 $$
+DECLARE
+  t record;
+  n int;
+  pos int := 1;
+  j int;
+  e text;
+  fc text;
+  tc text;
+  start int;
+  digits int;
+  yr int := extract(year FROM localtimestamp)::int;
+  mo int := extract(month FROM localtimestamp)::int;
+  dy int := 1;
+  hh int := 0;
+  mi int := 0;
+  ss int := 0;
+  pm boolean := false;
+  meridian boolean := false;
+  found int;
+  months text[] := ARRAY['JAN', 'FEB', 'MAR', 'APR', 'MAY', 'JUN', 'JUL', 'AUG', 'SEP', 'OCT', 'NOV', 'DEC'];
+  blank CONSTANT text := '^[[:space:]]$';
+  punct CONSTANT text := '^[!-/:-@\[-`{-~]$';
 BEGIN
   IF p IS NULL OR p = '' THEN RETURN NULL; END IF;
-  RETURN to_timestamp(p, coalesce(p_format, korva_rt.korva_date_format()))::timestamp;
-EXCEPTION WHEN datetime_field_overflow OR invalid_datetime_format OR data_exception THEN
-  RAISE EXCEPTION USING MESSAGE = 'ORA-01861: literal does not match format string';
+  SELECT * INTO t FROM korva_rt.korva_date_tokens(coalesce(p_format, korva_rt.korva_date_format()));
+  n := length(p);
+  FOR i IN 1 .. coalesce(array_length(t.elems, 1), 0) LOOP
+    e := t.elems[i];
+    IF e <> 'L' THEN
+      WHILE pos <= n AND substr(p, pos, 1) ~ blank LOOP pos := pos + 1; END LOOP;
+    END IF;
+    EXIT WHEN pos > n; -- the rest of the format takes its defaults
+    IF e = 'L' THEN
+      FOR j IN 1 .. length(t.lits[i]) LOOP
+        EXIT WHEN pos > n;
+        fc := substr(t.lits[i], j, 1);
+        tc := substr(p, pos, 1);
+        IF fc ~ blank THEN
+          WHILE pos <= n AND substr(p, pos, 1) ~ blank LOOP pos := pos + 1; END LOOP;
+        ELSIF tc = fc OR (tc ~ punct AND fc ~ punct) OR tc !~ '^[A-Za-z0-9]$' THEN
+          pos := pos + 1;
+        ELSE
+          RAISE EXCEPTION USING MESSAGE = 'ORA-01861: literal does not match format string';
+        END IF;
+      END LOOP;
+    ELSIF e = 'MON' THEN
+      found := array_position(months, upper(substr(p, pos, 3)));
+      IF found IS NULL THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01843: not a valid month'; END IF;
+      pos := pos + 3;
+      mo := found;
+    ELSIF e IN ('AM', 'PM') THEN
+      meridian := true;
+      pm := upper(substr(p, pos, 2)) = 'PM';
+      IF NOT pm AND upper(substr(p, pos, 2)) <> 'AM' THEN
+        RAISE EXCEPTION USING MESSAGE = 'ORA-01855: AM/A.M. or PM/P.M. required';
+      END IF;
+      pos := pos + 2;
+    ELSE
+      -- A number of at most 4 (years) or 2 digits.
+      digits := CASE WHEN e IN ('YYYY', 'RRRR') THEN 4 ELSE 2 END;
+      start := pos;
+      WHILE pos <= n AND pos - start < digits AND substr(p, pos, 1) ~ '^[0-9]$' LOOP pos := pos + 1; END LOOP;
+      IF pos = start THEN
+        RAISE EXCEPTION USING MESSAGE = 'ORA-01858: a non-numeric character was found where a numeric was expected';
+      END IF;
+      j := substr(p, start, pos - start)::int;
+      CASE
+        WHEN e IN ('YYYY', 'RRRR') THEN yr := CASE WHEN pos - start <= 2 THEN j + CASE WHEN j < 50 THEN 2000 ELSE 1900 END ELSE j END;
+        WHEN e IN ('YY', 'RR') THEN yr := j + CASE WHEN j < 50 THEN 2000 ELSE 1900 END;
+        WHEN e = 'MM' THEN mo := j;
+        WHEN e = 'DD' THEN dy := j;
+        WHEN e = 'HH24' THEN
+          IF j > 23 THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01850: hour must be between 0 and 23'; END IF;
+          hh := j;
+        WHEN e IN ('HH12', 'HH') THEN
+          IF j < 1 OR j > 12 THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01849: hour must be between 1 and 12'; END IF;
+          hh := j;
+        WHEN e = 'MI' THEN
+          IF j > 59 THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01851: minutes must be between 0 and 59'; END IF;
+          mi := j;
+        ELSE
+          IF j > 59 THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01852: seconds must be between 0 and 59'; END IF;
+          ss := j;
+      END CASE;
+    END IF;
+  END LOOP;
+  WHILE pos <= n AND substr(p, pos, 1) ~ blank LOOP pos := pos + 1; END LOOP;
+  IF pos <= n THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-01830: date format picture ends before converting entire input string';
+  END IF;
+  IF meridian THEN hh := hh % 12 + CASE WHEN pm THEN 12 ELSE 0 END; END IF;
+  IF mo < 1 OR mo > 12 THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01843: not a valid month'; END IF;
+  IF yr < 1 OR yr > 9999 THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0';
+  END IF;
+  IF dy < 1 OR dy > extract(day FROM make_date(yr, mo, 1) + interval '1 month - 1 day') THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-01847: day of month must be between 1 and last day of month';
+  END IF;
+  RETURN make_timestamp(yr, mo, dy, hh, mi, ss);
 END
 $$;
 CREATE FUNCTION korva_rt.korva_to_date(p text) RETURNS timestamp
@@ -122,19 +265,76 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT p $$;
 CREATE FUNCTION korva_rt.korva_to_date(p timestamp, p_format text) RETURNS timestamp
 LANGUAGE sql IMMUTABLE AS $$ SELECT p $$;
 
+-- A date as text by the dialect's format elements (korva_date_tokens): to
+-- the nearest whole second, as the embedded server prints; month names in
+-- English, in the case the element is written in (MON, Mon, mON ...).
 CREATE FUNCTION korva_rt.korva_date_text(p timestamp, p_format text) RETURNS text
-LANGUAGE sql STABLE AS $$ SELECT nullif(to_char(p, coalesce(p_format, korva_rt.korva_date_format())), '') $$;
+LANGUAGE plpgsql STABLE AS
+$$
+DECLARE
+  t record;
+  d timestamp;
+  e text;
+  w text;
+  name text;
+  out text := '';
+BEGIN
+  IF p IS NULL THEN RETURN NULL; END IF;
+  SELECT * INTO t FROM korva_rt.korva_date_tokens(coalesce(p_format, korva_rt.korva_date_format()));
+  d := date_trunc('second', p + interval '500 milliseconds');
+  FOR i IN 1 .. coalesce(array_length(t.elems, 1), 0) LOOP
+    e := t.elems[i];
+    w := t.lits[i];
+    IF e = 'L' THEN
+      out := out || w;
+    ELSIF e = 'MON' THEN
+      name := upper(to_char(d, 'Mon'));
+      out := out || CASE WHEN substr(w, 1, 1) = upper(substr(w, 1, 1)) THEN substr(name, 1, 1) ELSE lower(substr(name, 1, 1)) END
+                 || CASE WHEN substr(w, 2, 1) = upper(substr(w, 2, 1)) THEN substr(name, 2) ELSE lower(substr(name, 2)) END;
+    ELSE
+      out := out || to_char(d, CASE e WHEN 'RRRR' THEN 'YYYY' WHEN 'RR' THEN 'YY' WHEN 'HH' THEN 'HH12' WHEN 'PM' THEN 'AM' ELSE e END);
+    END IF;
+  END LOOP;
+  RETURN nullif(out, '');
+END
+$$;
 CREATE FUNCTION korva_rt.korva_date_text(p timestamp) RETURNS text
 LANGUAGE sql STABLE AS $$ SELECT korva_rt.korva_date_text(p, NULL) $$;
 
 -- Without a format, the shortest decimal form with the session's decimal
--- character; with one, PostgreSQL's to_char (the sign position of '00' is a
--- blank there too), its separators swapped for the session's.
+-- character. With one, the dialect's number formats, written out as the
+-- embedded server prints them (PostgreSQL's to_char differs in its padding,
+-- its overflow and the formats it accepts): an optional FM, then 9 and 0
+-- digits, one decimal mark (. or D) and group marks (, or G), D and G being
+-- the session's; the sign takes the place before the first printed
+-- character, a blank when positive; a value too wide prints #; anything
+-- else in the format is ORA-01481.
 CREATE FUNCTION korva_rt.korva_num_text(p numeric, p_format text) RETURNS text
 LANGUAGE plpgsql STABLE AS
 $$
 DECLARE
   v text;
+  f text := p_format;
+  fm boolean := false;
+  kinds text[] := '{}';
+  marks text[] := '{}';
+  int_digits int := 0;
+  frac_digits int := 0;
+  first_zero int := -1;
+  in_fraction boolean := false;
+  u text;
+  r numeric;
+  negative boolean;
+  ip text;
+  fp text;
+  body text := '';
+  digit_index int := 0;
+  frac_index int := 0;
+  printed boolean := false;
+  pad int;
+  first int;
+  stop int;
+  ki int;
 BEGIN
   IF p IS NULL THEN RETURN NULL; END IF;
   IF p_format IS NULL THEN
@@ -142,9 +342,82 @@ BEGIN
     IF v = '-0' THEN v := '0'; END IF;
     RETURN replace(v, '.', korva_rt.korva_decimal());
   END IF;
-  v := to_char(p, p_format);
-  IF korva_rt.korva_decimal() = ',' THEN
-    v := translate(v, '.,', ',.');
+  IF upper(left(f, 2)) = 'FM' THEN
+    fm := true;
+    f := substr(f, 3);
+  END IF;
+  FOR i IN 1 .. length(f) LOOP
+    u := upper(substr(f, i, 1));
+    IF u IN ('9', '0') THEN
+      IF in_fraction THEN
+        frac_digits := frac_digits + 1;
+      ELSE
+        IF u = '0' AND first_zero < 0 THEN first_zero := int_digits; END IF;
+        int_digits := int_digits + 1;
+      END IF;
+      kinds := kinds || u; marks := marks || u;
+    ELSIF u IN ('.', 'D') THEN
+      IF in_fraction THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01481: invalid number format model'; END IF;
+      in_fraction := true;
+      kinds := kinds || 'D'::text;
+      marks := marks || CASE WHEN u = 'D' THEN korva_rt.korva_decimal() ELSE '.' END;
+    ELSIF u IN (',', 'G') THEN
+      IF in_fraction THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01481: invalid number format model'; END IF;
+      kinds := kinds || 'G'::text;
+      marks := marks || CASE WHEN u = 'G' THEN korva_rt.korva_session_get('nls_group', ',') ELSE ',' END;
+    ELSE
+      RAISE EXCEPTION USING MESSAGE = 'ORA-01481: invalid number format model';
+    END IF;
+  END LOOP;
+  r := round(p, frac_digits); -- half away from zero, as the dialect rounds
+  negative := r < 0;
+  v := abs(r)::text;
+  ip := split_part(v, '.', 1);
+  fp := split_part(v, '.', 2);
+  IF ip = '0' THEN ip := ''; END IF;
+  IF ip = '' AND frac_digits = 0 AND first_zero < 0 THEN ip := '0'; END IF;
+  IF length(ip) > int_digits THEN RETURN repeat('#', length(f) + 1); END IF;
+  in_fraction := false;
+  FOR i IN 1 .. coalesce(array_length(kinds, 1), 0) LOOP
+    IF kinds[i] = 'D' THEN
+      in_fraction := true;
+      body := body || marks[i];
+      printed := true;
+    ELSIF kinds[i] = 'G' THEN
+      body := body || CASE WHEN printed THEN marks[i] ELSE ' ' END;
+    ELSIF NOT in_fraction THEN
+      pad := int_digits - length(ip);
+      IF digit_index >= pad THEN
+        body := body || substr(ip, digit_index - pad + 1, 1);
+        printed := true;
+      ELSIF first_zero >= 0 AND digit_index >= first_zero THEN
+        body := body || '0';
+        printed := true;
+      ELSE
+        body := body || ' ';
+      END IF;
+      digit_index := digit_index + 1;
+    ELSE
+      frac_index := frac_index + 1;
+      body := body || substr(fp, frac_index, 1);
+    END IF;
+  END LOOP;
+  first := length(body) - length(ltrim(body, ' ')) + 1;
+  IF first > length(body) THEN
+    v := body || CASE WHEN negative THEN '-' ELSE ' ' END;
+  ELSE
+    v := left(body, first - 1) || CASE WHEN negative THEN '-' ELSE ' ' END || substr(body, first);
+  END IF;
+  IF fm THEN
+    v := ltrim(v, ' ');
+    -- Trailing zeros of 9 positions go too.
+    stop := length(v);
+    ki := coalesce(array_length(kinds, 1), 0);
+    WHILE stop > 0 AND ki > 0 AND kinds[ki] = '9' AND in_fraction AND substr(v, stop, 1) = '0' LOOP
+      stop := stop - 1;
+      ki := ki - 1;
+    END LOOP;
+    v := left(v, stop);
   END IF;
   RETURN nullif(v, '');
 END
@@ -411,6 +684,7 @@ CREATE FUNCTION korva_rt.korva_r_adiciona_inconsistencia(c numeric, d timestamp,
 LANGUAGE plpgsql AS
 $$
 BEGIN
+  PERFORM korva_rt.korva_check_fault('korva_fis.pkg_inconsistencia_contabil.adiciona_inconsistencia');
   INSERT INTO pg_temp.korva_pending (codigo_empresa, data, chave, especie, documento, descricao_erro)
   VALUES (c, d, k, nullif(e, ''), nullif(doc, ''), nullif(descr, ''));
 END
@@ -420,19 +694,22 @@ CREATE FUNCTION korva_rt.korva_r_simula_erro_ctb(t text DEFAULT NULL) RETURNS vo
 LANGUAGE plpgsql AS
 $$
 BEGIN
+  PERFORM korva_rt.korva_check_fault('korva_fis.pkg_inconsistencia_contabil.simula_erro_ctb');
   RAISE EXCEPTION USING MESSAGE = 'ORA-20999: CTB_ONLINE: ' || coalesce(nullif(t, ''), 'Erro na contabilização on-line.');
 END
 $$;
 
 -- The readable message of the first known ORA- code of a text (the embedded
--- server's MensagemErro, the same table).
+-- server's MensagemErro, the same table). Stable, not immutable: a fault on
+-- the routine must be seen at each call.
 CREATE FUNCTION korva_rt.korva_r_mensagem_erro(p text) RETURNS text
-LANGUAGE plpgsql IMMUTABLE AS
+LANGUAGE plpgsql STABLE AS
 $$
 DECLARE
   m text[];
   code int;
 BEGIN
+  PERFORM korva_rt.korva_check_fault('korva.pkg_erro.mensagem_erro');
   IF p IS NULL THEN RETURN NULL; END IF;
   FOR m IN SELECT regexp_matches(p, 'ORA-([0-9]{5}):? ?([^\r\n]*)', 'g') LOOP
     code := m[1]::int;

@@ -260,8 +260,7 @@ std::unique_ptr<db::DriverCursor> PgSession::Execute(const std::string& sql, con
     std::string signature;
     for (const auto& [name, value] : params) {
         const BoundValue b = Bind(value);
-        if (b.kind != ValueType::Unknown)
-            types[name] = b.kind;
+        types[name] = b.kind; // Unknown: bound to NULL
         signature += name;
         signature += '=';
         signature += static_cast<char>('0' + static_cast<int>(b.kind));

@@ -48,8 +48,16 @@ Variant DateFromText(const char* t, int len)
         hour = Digits(t + 11, 2);
         minute = Digits(t + 14, 2);
         second = Digits(t + 17, 2);
-        if (len > 20 && t[19] == '.')
-            fraction = std::strtod(std::string(t + 19, static_cast<std::size_t>(len - 19)).c_str(), nullptr);
+        // Read as the server writes it, whatever the process's locale (strtod
+        // would stop at the '.' under pt_BR and drop the milliseconds).
+        if (len > 20 && t[19] == '.') {
+            long digits = 0, scale = 1;
+            for (int i = 20; i < len && i < 26 && t[i] >= '0' && t[i] <= '9'; ++i) {
+                digits = digits * 10 + (t[i] - '0');
+                scale *= 10;
+            }
+            fraction = static_cast<double>(digits) / static_cast<double>(scale);
+        }
     }
     const TDateTime day = EncodeDate(Digits(t, 4), Digits(t + 5, 2), Digits(t + 8, 2));
     const double time = (hour * 3600.0 + minute * 60.0 + second + fraction) / 86400.0;

@@ -354,18 +354,20 @@ TEST_F(BalancoLayoutTest, HeaderAndUserRefreshedAtEveryPrint)
 
 TEST_F(BalancoLayoutTest, ServerErrorOnTheUserNameEndsThePrintWithoutAFile)
 {
+    if (test::OnPostgres())
+        GTEST_SKIP() << "a fault of every statement is a test aid of the embedded server only";
     Open(queries, false);
     layout.Cabecalho = [] { return Header(false); };
     // The rows are already read; only the before-print step still asks the server.
     queries.Qr_Relatorio.RecordCount();
     queries.Qr_Estoque.RecordCount();
     queries.Qr_Passivo.RecordCount();
-    fx.GetServer().SetFault("*", "ORA-03113: end-of-file on communication channel");
+    fx.SetFault("*", "ORA-03113: end-of-file on communication channel");
     const QString path = dir.filePath("nao.pdf");
     layout.ppReport.deviceType = "PDFFile";
     layout.ppReport.outputFileName = path.toStdString();
     EXPECT_THROW(layout.ppReport.Print(), EDatabaseError);
-    fx.GetServer().ClearFault();
+    fx.ClearFault();
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 

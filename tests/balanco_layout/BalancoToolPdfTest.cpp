@@ -20,7 +20,7 @@ protected:
     int RunTool(const QStringList& extra, QString& err)
     {
         QProcess p;
-        QStringList args = {"--db", QString::fromStdString(fx.Folder()), "--user", QString::fromStdString(fx.user),
+        QStringList args = {"--db", QString::fromStdString(fx.Location()), "--user", QString::fromStdString(fx.user),
                             "--password", QString::fromStdString(fx.password), "--de", "01/01/2024", "--ate",
                             "30/06/2024", "--base", "30/06/2024"};
         args += extra;

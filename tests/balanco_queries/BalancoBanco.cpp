@@ -25,13 +25,10 @@ const char* const kTabelas[] = {
     "korva_ven.produto", "korva_ger.grupo_empenho", "korva_ger.empenho", "korva_fis.conta_contabil",
 };
 
-void Executa(sqlite3* db, const std::string& sql)
+void Executa(db::DriverSession& sessao, const std::string& sql, const db::ParamValues& params = {})
 {
-    char* erro = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &erro) != SQLITE_OK) {
-        const std::string texto = erro ? erro : "?";
-        sqlite3_free(erro);
-        throw Exception(sql + ": " + texto);
+    auto cursor = sessao.Execute(sql, params);
+    while (cursor->Next()) {
     }
 }
 
@@ -80,13 +77,16 @@ Secao LeSecao(db::Query& q)
 
 BalancoBanco::BalancoBanco()
 {
-    sessao_ = tempDatabase_.Login();
+    sessao_ = database_.Login();
     // The fixture's writes need no durability.
-    for (const char* schema : {"korva", "korva_fin", "korva_mat", "korva_ven", "korva_ger", "korva_fis"})
-        Executa(sessao_->State().Db(), std::string("PRAGMA ") + schema + ".synchronous=OFF");
+    if (server::Session* embutida = SessaoEmbutida())
+        for (const char* schema : {"korva", "korva_fin", "korva_mat", "korva_ven", "korva_ger", "korva_fis"})
+            sqlite3_exec(embutida->State().Db(), (std::string("PRAGMA ") + schema + ".synchronous=OFF").c_str(), nullptr, nullptr, nullptr);
     banco_ = std::make_unique<db::Database>("Data_Base");
     banco_->AttachHandle(sessao_->Handle());
 }
+
+server::Session* BalancoBanco::SessaoEmbutida() { return dynamic_cast<server::Session*>(sessao_.get()); }
 
 BalancoBanco::~BalancoBanco()
 {
@@ -94,37 +94,29 @@ BalancoBanco::~BalancoBanco()
     sessao_.reset();
 }
 
+// Rows go in through the dialect, as on either server the module's rows would.
 void BalancoBanco::grava(const Linha& linha)
 {
     std::string colunas, valores;
+    db::ParamValues params;
     for (std::size_t i = 0; i < linha.colunas.size(); ++i) {
-        colunas += (i ? ", " : "") + linha.colunas[i].first;
-        valores += (i ? ", ?" : "?");
-    }
-    const std::string sql = "INSERT INTO " + linha.tabela + " (" + colunas + ") VALUES (" + valores + ")";
-    sqlite3* db = sessao_->State().Db();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-        throw Exception(sql + ": " + sqlite3_errmsg(db));
-    for (std::size_t i = 0; i < linha.colunas.size(); ++i) {
-        const int n = static_cast<int>(i + 1);
-        const Valor& v = linha.colunas[i].second;
+        const auto& [coluna, v] = linha.colunas[i];
+        const std::string nome = "P" + std::to_string(i);
+        colunas += (i ? ", " : "") + coluna;
+        valores += (i ? ", :" : ":") + nome;
+        // The cases' dates are day numbers; their columns are the ones named data*.
         if (const double* d = std::get_if<double>(&v))
-            sqlite3_bind_double(st, n, *d);
-        else if (const std::string* s = std::get_if<std::string>(&v))
-            sqlite3_bind_text(st, n, s->c_str(), -1, SQLITE_TRANSIENT);
+            params[nome] = coluna.rfind("data", 0) == 0 ? Variant::FromDate(TDateTime(*d)) : Variant::FromDouble(*d);
+        else if (const std::string* t = std::get_if<std::string>(&v))
+            params[nome] = Variant::FromString(*t);
         else
-            sqlite3_bind_null(st, n);
+            params[nome] = Variant();
     }
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        throw Exception(sql + ": " + sqlite3_errmsg(db));
+    Executa(*sessao_, "insert into " + linha.tabela + " (" + colunas + ") values (" + valores + ")", params);
 }
 
 void BalancoBanco::Prepara(const Cenario& cenario)
 {
-    sqlite3* db = sessao_->State().Db();
     Cenario comum;
     comum.especies = {1};
     comum.bancos = {{1, "BANCO UM"}};
@@ -132,19 +124,11 @@ void BalancoBanco::Prepara(const Cenario& cenario)
     comum.familias = {1};
     comum.grupos = {{1, 1}};
     comum.almoxarifados = {{1, 1}, {2, 2}, {3, 1}};
-    Executa(db, "BEGIN");
-    try {
-        for (const char* tabela : kTabelas)
-            Executa(db, std::string("DELETE FROM ") + tabela);
-        for (const Cenario* c : std::initializer_list<const Cenario*>{&comum, &cenario})
-            for (const Linha& l : LinhasDo(*c))
-                grava(l);
-        Executa(db, "COMMIT");
-    } catch (...) {
-        // A broken case must not leave the next one inside its transaction.
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    for (const char* tabela : kTabelas)
+        Executa(*sessao_, std::string("delete from ") + tabela);
+    for (const Cenario* c : std::initializer_list<const Cenario*>{&comum, &cenario})
+        for (const Linha& l : LinhasDo(*c))
+            grava(l);
 }
 
 Balanco BalancoBanco::Roda(const Execucao& e)

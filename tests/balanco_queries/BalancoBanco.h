@@ -1,6 +1,6 @@
 #pragma once
-// A small database for the balance sheet's queries: an empty server folder,
-// a session on it as the host would hand over, the module's connection
+// A small database for the balance sheet's queries: an empty database on the
+// server the program runs on, a session on it as the host would hand over, the module's connection
 // attached to that session, and a way to fill it with one case's rows and run
 // the three queries the way the window does.
 #include "Cenario.h"
@@ -8,7 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "server/Session.h"
-#include "tests/support/TempDatabase.h"
+#include "tests/support/TestDatabase.h"
 
 #include <memory>
 #include <string>
@@ -56,14 +56,16 @@ public:
     // Writes the chosen warehouses under key 1 and opens the three queries.
     Balanco Roda(const Execucao& execucao);
 
-    server::Session& Sessao() { return *sessao_; }
-    const std::string& Pasta() const { return tempDatabase_.Folder(); }
+    db::DriverSession& Sessao() { return *sessao_; }
+    // The session of the embedded server (nullptr on PostgreSQL).
+    server::Session* SessaoEmbutida();
+    const std::string& Local() const { return database_.Location(); }
 
 private:
     void grava(const Linha& linha);
 
-    test::TempDatabase tempDatabase_{"balanco"};
-    std::unique_ptr<server::Session> sessao_;
+    test::TestDatabase database_{"balanco"};
+    std::unique_ptr<db::DriverSession> sessao_;
     std::unique_ptr<db::Database> banco_;
 };
 

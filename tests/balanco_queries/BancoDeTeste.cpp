@@ -2,6 +2,7 @@
 
 #include "BancoDeTeste.h"
 
+#include "server/Session.h"
 #include "server/SessionCore.h"
 
 #include <cmath>
@@ -40,13 +41,17 @@ BalancoBanco& BancoDeTeste()
     return *Instancia();
 }
 
-// Every case runs twice: with the stored routines answering call by call, and
-// with them answering from one pass over their tables from the first call of
-// each statement; both must give the same rows, to the last digit.
+// On the embedded server every case runs twice: with the stored routines
+// answering call by call, and with them answering from one pass over their
+// tables from the first call of each statement; both must give the same rows,
+// to the last digit. PostgreSQL has the one way.
 Balanco RodaCaso(const Cenario& cenario, const Execucao& execucao)
 {
     BancoDeTeste().Prepara(cenario);
-    server::SessionCore& estado = BancoDeTeste().Sessao().State();
+    server::Session* embutida = BancoDeTeste().SessaoEmbutida();
+    if (!embutida)
+        return BancoDeTeste().Roda(execucao);
+    server::SessionCore& estado = embutida->State();
     estado.batchAfterCalls = std::numeric_limits<std::int64_t>::max();
     const Balanco umAUm = BancoDeTeste().Roda(execucao);
     estado.batchAfterCalls = 0;

@@ -24,6 +24,7 @@
 #include "reports/balanco/TF_RBalancoPatrimonialFinanceiro.h"
 #include "server/RuntimeFunctions.h"
 #include "server/Server.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/ServerFixture.h"
 
 #include <QApplication>
@@ -136,8 +137,8 @@ protected:
     void TearDown() override
     {
         qApp->removeEventFilter(&shows);
-        fx.GetServer().ClearFault();
-        fx.GetServer().SetClockOffset(0);
+        fx.ClearFault();
+        fx.SetClockOffset(0);
         module::LibExit();
         delete ui::Application::Instance(); // frees the windows left open
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -306,7 +307,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
         services.messages->shown.clear();
         errors.clear();
         shows.count = 0;
-        fx.GetServer().SetClockOffset(c.serverAway);
+        fx.SetClockOffset(c.serverAway);
         if (c.runningLocal) {
             ui::Services::SetClock(std::make_unique<RunningClock>(0));
         } else {
@@ -315,7 +316,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
         }
         // A company query of the window would now fail, and report it.
         if (!c.shown)
-            fx.GetServer().SetFault("korva.permissao_empresa", "ORA-20999: consulta de empresas");
+            fx.SetFault("korva.permissao_empresa", "ORA-20999: consulta de empresas");
 
         bool driven = false;
         QPointer<Window> seenWindow;
@@ -336,7 +337,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
         timer.start();
         AbreBalancoPatrimonialFinanceiro(true);
         timer.stop();
-        fx.GetServer().ClearFault();
+        fx.ClearFault();
 
         EXPECT_EQ(driven, c.shown);
         EXPECT_EQ(shows.count, c.shown ? 1 : 0);
@@ -358,7 +359,7 @@ TEST_F(BalancoWindowTest, ModalCallChecksTheServerClockThreeHoursEitherWay)
 
 TEST_F(BalancoWindowTest, NonModalCallShowsTheWindowWhateverTheClocksAndStillReadsTheServerClock)
 {
-    fx.GetServer().SetClockOffset(5 * 24 * kHour);
+    fx.SetClockOffset(5 * 24 * kHour);
     services.clock->now = TDateTime{server::ServerNow(-3 * 24 * kHour)};
     Window* w = OpenWindow();
     ASSERT_NE(w, nullptr);
@@ -368,9 +369,11 @@ TEST_F(BalancoWindowTest, NonModalCallShowsTheWindowWhateverTheClocksAndStillRea
     EXPECT_TRUE(app->Owns(w));
 
     // The server's clock is asked even so: with the server failing the export fails.
-    fx.GetServer().SetFault("*", "ORA-03114: not connected to ORACLE");
+    if (test::OnPostgres())
+        GTEST_SKIP() << "a fault of every statement is a test aid of the embedded server only";
+    fx.SetFault("*", "ORA-03114: not connected to ORACLE");
     EXPECT_THROW(AbreBalancoPatrimonialFinanceiro(false), EDatabaseError);
-    fx.GetServer().ClearFault();
+    fx.ClearFault();
     Window* unshown = F_RBalancoPatrimonialFinanceiro;
     ASSERT_NE(unshown, nullptr);
     EXPECT_NE(unshown, w);
@@ -767,6 +770,41 @@ TEST_F(BalancoWindowTest, PrintGoesThroughThePrintDialogToThePrinter)
     EXPECT_EQ(w->Layout.ppReport.deviceType, "Printer");
     EXPECT_EQ(print::F_Preview, nullptr);
     EXPECT_TRUE(errors.empty());
+}
+
+// The printed pages carry the figures of the rows, as the routines value them
+// on the server the session belongs to: the same pages on either server.
+TEST_F(BalancoWindowTest, PrintedPagesShowTheFiguresOfTheRows)
+{
+    fx.Exec("insert into korva_fin.especie_titulo (sequencial_especie_titulo, descricao) values (1, 'Duplicata')");
+    fx.Exec("insert into korva_fin.titulo_receber (sequencial_titulo_receber, sequencial_especie_titulo, codigo_empresa,"
+            " codigo_empresa_local, origem, data_emissao, data_vencimento, valor_titulo, percentual_juros_mes)"
+            " values (1, 1, 1, 1, 'F', to_date('16/03/2023', 'DD/MM/YYYY'), to_date('20/03/2023', 'DD/MM/YYYY'), 1234.56, 3)");
+    fx.Exec("insert into korva_fin.recebimento_titulo (sequencial_titulo_receber, data, valor)"
+            " values (1, to_date('18/03/2023', 'DD/MM/YYYY'), 34.56)");
+    fx.Exec("insert into korva_mat.familia (codigo_familia, descricao) values (1, 'Geral')");
+    fx.Exec("insert into korva_mat.grupo (codigo_familia, codigo_grupo, descricao) values (1, 1, 'Geral')");
+    fx.Exec("insert into korva_mat.material (codigo_material, codigo_familia, codigo_grupo, descricao, aplicacao_direta)"
+            " values (1, 1, 1, 'Parafuso', 0)");
+    fx.Exec("insert into korva_mat.estoque (codigo_almoxarifado, codigo_material) values (1, 1)");
+    fx.Exec("insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade)"
+            " values (1, 1, to_date('01/03/2023', 'DD/MM/YYYY'), 7)");
+    fx.Exec("insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio)"
+            " values (1, 1, to_date('01/01/2023', 'DD/MM/YYYY'), 86.244996)");
+
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    w->Edt_DataInicio->SetDate(TDateTime{45000}); // 15/03/2023
+    w->Edt_DataFim->SetDate(TDateTime{45010});
+    w->Edt_DataBase->SetDate(TDateTime{45010});   // 25/03/2023
+    TypeWarehouses(*w, "1");
+    EXPECT_FALSE(Press(*w, w->B_Imprime));
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const QString text = test::PdfText(dir.filePath("impresso.pdf"));
+    // 1,200.00 open, 5 days late at 3% a month: 1,206.00; 7 units at 86.244996: 603.71.
+    for (const char* expected : {"( 01) Matriz", "15/03/2023 a 25/03/2023", "CONTAS A RECEBER", "1.206,00", "ESTOQUE", "603,71",
+                                 "1.809,71"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
 TEST_F(BalancoWindowTest, PreviewShowsTheReportAndReleasesThePreviewWindow)

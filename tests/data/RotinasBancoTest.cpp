@@ -36,11 +36,13 @@ TEST_F(Rotinas, NomeEmpresaRaisesOnlyAsciiLettersAndNeedsNoQueryForAll)
     EXPECT_EQ(data::NomeEmpresa(3), "SãO JOãO COMéRCIO LTDA");
     EXPECT_EQ(data::NomeEmpresa(99), "");
     // With every statement failing, "all companies" still answers: it asks nothing.
-    fx.GetServer().SetFault("*", "ORA-03113: end-of-file on communication channel");
+    if (test::OnPostgres())
+        GTEST_SKIP() << "a fault of every statement is a test aid of the embedded server only";
+    fx.SetFault("*", "ORA-03113: end-of-file on communication channel");
     EXPECT_EQ(data::NomeEmpresa(0), "<Todas>");
     EXPECT_EQ(data::NomeEmpresa(-5), "<Todas>");
     EXPECT_THROW(data::NomeEmpresa(3), EDatabaseError);
-    fx.GetServer().ClearFault();
+    fx.ClearFault();
 }
 
 TEST_F(Rotinas, LogotipoEmpresaNeverRaises)
@@ -59,9 +61,11 @@ TEST_F(Rotinas, LogotipoEmpresaNeverRaises)
     fx.Exec("update korva_fis.empresa set logotipo = :l where codigo_empresa = 1", {{"L", Variant::FromBlob("not an image")}});
     EXPECT_EQ(data::LogotipoEmpresa(), nullptr);
 
-    fx.GetServer().SetFault("*", "ORA-03113: end-of-file on communication channel");
+    if (test::OnPostgres())
+        GTEST_SKIP() << "a fault of every statement is a test aid of the embedded server only";
+    fx.SetFault("*", "ORA-03113: end-of-file on communication channel");
     EXPECT_EQ(data::LogotipoEmpresa(), nullptr);
-    fx.GetServer().ClearFault();
+    fx.ClearFault();
 }
 
 TEST_F(Rotinas, SessionQuestions)
@@ -71,10 +75,10 @@ TEST_F(Rotinas, SessionQuestions)
     fx.Exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Variant(7.0)}});
     EXPECT_EQ(data::EmpresaAtual(), 7);
 
-    fx.GetServer().SetClockOffset(-6 * 3600.0);
+    fx.SetClockOffset(-6 * 3600.0);
     const double diff = Now().value - data::DataServidor().value;
     EXPECT_NEAR(diff, 0.25, 0.01);
-    fx.GetServer().SetClockOffset(0);
+    fx.SetClockOffset(0);
 }
 
 TEST_F(Rotinas, InsereClausulaInPicksTheColumnByKind)

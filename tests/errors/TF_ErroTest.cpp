@@ -97,12 +97,12 @@ TEST_F(ErrorDialog, UnknownTextsComeBackUnchanged)
 
 TEST_F(ErrorDialog, WhenTheTranslationFailsTheOwnTextIsShown)
 {
-    fx.GetServer().SetFault("korva.pkg_erro.mensagem_erro", "ORA-03113: end-of-file on communication channel");
+    fx.SetFault("korva.pkg_erro.mensagem_erro", "ORA-03113: end-of-file on communication channel");
     translate("ORA-20001: Saldo insuficiente", [&] {
         EXPECT_EQ(dialog.Memo1->Text(), QStringLiteral("ORA-20001: Saldo insuficiente"));
         dialog.SpeedButton1->Click();
     });
-    fx.GetServer().ClearFault();
+    fx.ClearFault();
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/SpeedButton.h"
+#include "server/Session.h"
+#include "server/SessionCore.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/TestServices.h"
@@ -165,7 +167,7 @@ protected:
     ~PostingError() override
     {
         qApp->removeEventFilter(&shows);
-        fx.GetServer().ClearFault();
+        fx.ClearFault();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -202,7 +204,7 @@ protected:
     }
 
     std::string Count() { return fx.Scalar(std::string("select count(*) n from ") + kTabela); }
-    std::size_t Pending() { return fx.Session().State().pending.size(); }
+    std::size_t Pending() { return fx.EmbeddedSession().State().pending.size(); }
     // The server's date as its own text, for the printed period.
     std::string ServerDay() { return fx.Scalar("select to_char(sysdate, 'DD/MM/YYYY') d from dual"); }
 
@@ -269,7 +271,7 @@ TEST_F(PostingError, ListsTheRecordedInconsistenciesInsteadOfTheDialogAndClearsT
 
 TEST_F(PostingError, WithNothingRecordedTheListRunsButNeverShows)
 {
-    StatementLog log(fx.Session());
+    StatementLog log(fx.EmbeddedSession());
     RunPostingCommand();
     EXPECT_EQ(shows.lists, 0);
     EXPECT_EQ(shows.dialogs, 0);
@@ -308,14 +310,14 @@ TEST_F(PostingError, AFailingListStillReleasesAndClearsThenTheErrorGoesOn)
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w))
                         made = w;
-                fx.GetServer().SetFault(c.faultOn, fault);
+                fx.SetFault(c.faultOn, fault);
             });
         } else {
-            fx.GetServer().SetFault(c.faultOn, fault);
+            fx.SetFault(c.faultOn, fault);
         }
-        StatementLog log(fx.Session());
+        StatementLog log(fx.EmbeddedSession());
         RunPostingCommand();
-        fx.GetServer().ClearFault();
+        fx.ClearFault();
 
         EXPECT_EQ(log.steps, c.steps);
         ASSERT_EQ(svc.messages->shown.size(), 1u);

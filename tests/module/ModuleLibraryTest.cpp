@@ -1,20 +1,16 @@
 // The library as the host sees it: loaded with dlopen, three ways in, nothing else.
+#include "tests/support/LoadedModule.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <dlfcn.h>
 #include <set>
 #include <string>
 
 namespace {
 
-std::string libraryPath()
-{
-    const char* dir = std::getenv("KORVA_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/libbalanco_financeiro.so";
-}
+using korva::test::LoadedModule;
 
 std::set<std::string> exportedFunctions(const std::string& path)
 {
@@ -37,38 +33,31 @@ std::set<std::string> exportedFunctions(const std::string& path)
 
 TEST(ModuleLibrary, ExportsOnlyItsEntryPoints)
 {
-    const auto names = exportedFunctions(libraryPath());
+    const auto names = exportedFunctions(LoadedModule::Path());
     EXPECT_EQ(names, (std::set<std::string>{"DBSync", "Ex_F_RBalancoPatrimonialFinanceiro", "LibExit"}));
 }
 
 TEST(ModuleLibrary, LoadsRunsLibExitTwiceAndUnloads)
 {
-    void* lib = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    auto libExit = reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"));
-    auto dbSync = reinterpret_cast<void (*)(void*, std::uintptr_t, void*)>(dlsym(lib, "DBSync"));
-    ASSERT_NE(libExit, nullptr);
-    ASSERT_NE(dbSync, nullptr);
-    libExit();
-    libExit(); // the second call frees nothing and does not fail
-    EXPECT_EQ(dlclose(lib), 0);
+    LoadedModule lib;
+    ASSERT_TRUE(lib.Ready()) << lib.Error();
+    lib.libExit();
+    lib.libExit(); // the second call frees nothing and does not fail
+    EXPECT_EQ(lib.Close(), 0);
 }
 
 TEST(ModuleLibrary, RefusesAForeignSessionHandle)
 {
-    void* lib = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    auto dbSync = reinterpret_cast<void (*)(void*, std::uintptr_t, void*)>(dlsym(lib, "DBSync"));
-    auto libExit = reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"));
+    LoadedModule lib;
+    ASSERT_TRUE(lib.Ready()) << lib.Error();
     // The error reaches the host as an exception carrying the server's text.
     try {
-        dbSync(nullptr, 0xdead, nullptr);
+        lib.dbSync(nullptr, 0xdead, nullptr);
         ADD_FAILURE() << "a handle of no session was accepted";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("ORA-01012"), std::string::npos) << e.what();
     }
-    libExit();
-    dlclose(lib);
+    lib.libExit();
 }
 
 } // namespace

@@ -130,11 +130,13 @@ TEST_F(Module, DBSyncRefusesAForeignHandleAndChangesNothing)
 
 TEST_F(Module, DBSyncSessionTableErrorLeavesTheConnectionAttachedWithItsOldParameters)
 {
+    if (test::OnPostgres())
+        GTEST_SKIP() << "a fault of every statement is a test aid of the embedded server only";
     const auto before = database().Params().Lines();
     bdeRow("*BDE*LANGUAGE", "2", 1);
-    fx.GetServer().SetFault("*", "ORA-00942: table or view does not exist");
+    fx.SetFault("*", "ORA-00942: table or view does not exist");
     EXPECT_THROW(module::SyncWithHost(fx.Session().Handle()), EDatabaseError);
-    fx.GetServer().ClearFault();
+    fx.ClearFault();
     EXPECT_TRUE(database().Attached());
     EXPECT_EQ(database().Params().Lines(), before);
     EXPECT_EQ(language(), 1);

@@ -5,6 +5,7 @@
 #include "server/Session.h"
 #include "server/postgres/PgSession.h"
 #include "tests/support/PgTestDatabase.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,16 @@ BothServers& Servers();
 // an error as "ERROR: <text>".
 std::string Tsv(db::DriverSession& session, const std::string& sql, const db::ParamValues& params = {});
 
-// Runs a program of the build with arguments of our own and an extra
-// environment variable; stdout, and the exit status.
-struct ProgramOutput {
-    int status = -1;
-    std::string out;
-};
-ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& envName = {},
-                         const std::string& envValue = {});
+using test::ProgramOutput;
+// A program of the build whose standard error is part of what it says.
+inline ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& envName = {},
+                                const std::string& envValue = {})
+{
+    test::ProgramOptions options;
+    options.withErrors = true;
+    options.envName = envName;
+    options.envValue = envValue;
+    return test::RunProgram(program, args, options);
+}
 
 } // namespace korva::pgtest

@@ -68,6 +68,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "A\tB\tC\n007\tab**\tba\n"},
         DialectCase{"NumberAsText", "select to_char(1234.5) a, to_number('12,5') + 1 b from dual", "A\tB\n1234,5\t13.5\n"},
         DialectCase{"PackageCall", "select korva.pkg_korva.get_empresa e from dual", "E\n1\n"},
+        DialectCase{"DateReadLeniently",
+                    "select to_date('5-3-24', 'DD/MM/YYYY') a, to_date('05.03.2024 7', 'DD/MM/YYYY HH24:MI') b, "
+                    "to_date('29/feb/2024', 'DD/MON/YYYY') c, to_date(' 05/03/2024 ', 'DD/MM/YYYY') d from dual",
+                    "A\tB\tC\tD\n2024-03-05 00:00:00\t2024-03-05 07:00:00\t2024-02-29 00:00:00\t2024-03-05 00:00:00\n"},
+        DialectCase{"DayOutsideTheMonth", "select to_date('29/02/2023', 'DD/MM/YYYY') d from dual",
+                    "ERROR: ORA-01847: day of month must be between 1 and last day of month"},
+        DialectCase{"DayOutsideAnyMonth", "select to_date('32/01/2024', 'DD/MM/YYYY') d from dual",
+                    "ERROR: ORA-01847: day of month must be between 1 and last day of month"},
+        DialectCase{"MonthOutOfRange", "select to_date('05/13/2024', 'DD/MM/YYYY') d from dual", "ERROR: ORA-01843: not a valid month"},
+        DialectCase{"HourOutOfRange", "select to_date('05/03/2024 24:00', 'DD/MM/YYYY HH24:MI') d from dual",
+                    "ERROR: ORA-01850: hour must be between 0 and 23"},
+        DialectCase{"TextLongerThanTheFormat", "select to_date('05/03/2024 10', 'DD/MM/YYYY') d from dual",
+                    "ERROR: ORA-01830: date format picture ends before converting entire input string"},
+        DialectCase{"LetterWhereADigitGoes", "select to_date('xx/03/2024', 'DD/MM/YYYY') d from dual",
+                    "ERROR: ORA-01858: a non-numeric character was found where a numeric was expected"},
+        DialectCase{"LetterWhereALiteralGoes", "select to_date('05a03/2024', 'DD/MM/YYYY') d from dual",
+                    "ERROR: ORA-01861: literal does not match format string"},
+        DialectCase{"UnknownDateElement", "select to_date('05/03/2024', 'DD/QQ/YYYY') d from dual",
+                    "ERROR: ORA-01821: date format not recognized"},
+        DialectCase{"DateTextElements",
+                    "select to_char(to_date('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'dd \"de\" Mon RR, HH:mi AM') a, "
+                    "to_char(to_date('05/03/2024', 'DD/MM/YYYY'), 'MON mon YYYY') b, "
+                    "to_char(to_date('05/03/2024', 'DD/MM/YYYY') + 59.6 / 86400, 'HH24:MI:SS') c from dual",
+                    "A\tB\tC\n05 de Mar 24, 02:07 PM\tMAR mar 2024\t00:01:00\n"},
+        DialectCase{"UnknownDateTextElement", "select to_char(sysdate, 'DD/QQ') x from dual", "ERROR: ORA-01821: date format not recognized"},
+        DialectCase{"NumberFormats",
+                    "select to_char(1234.5, '9G999D99') a, to_char(1234.5, 'FM9G999D99') b, to_char(-0.5, '990D0') c, "
+                    "to_char(0.5, '9D9') d, to_char(0, '999') e from dual",
+                    "A\tB\tC\tD\tE\n 1.234,50\t1.234,5\t  -0,5\t  ,5\t   0\n"},
+        DialectCase{"NumberFormatsLiteralMarks",
+                    "select to_char(7, 'FM000') a, to_char(2.675, '0.00') b, to_char(1234.5, '9,999.9') c, to_char(-1234.56, 'FM9G999G990D9') d, "
+                    "to_char(5, 'FM9.99') e from dual",
+                    "A\tB\tC\tD\tE\n007\t 2.68\t 1,234.5\t-1.234,6\t5.\n"},
+        DialectCase{"NumberTooWideForItsFormat", "select to_char(12345, '999') a, to_char(-12, '99') b from dual",
+                    "A\tB\n####\t-12\n"},
+        DialectCase{"UnknownNumberElement", "select to_char(1, 'L99') x from dual", "ERROR: ORA-01481: invalid number format model"},
         DialectCase{"DivisionByZero", "select 1/0 x from dual", "ERROR: ORA-01476: divisor is equal to zero"},
         DialectCase{"InvalidNumber", "select to_number('x1') x from dual", "ERROR: ORA-01722: invalid number"},
         DialectCase{"MissingTable", "select * from korva.nao_existe", "ERROR: ORA-00942: table or view does not exist (line 1, column 15)"},
@@ -97,6 +133,13 @@ TEST(StatementsOnBoth, DeleteWithoutFromAndBlocksAsOneUnit)
         EXPECT_EQ(Tsv(*session, "select count(*) n from korva.clausula_in where chave = 7"), "N\n0\n");
         // Empty text bound to a parameter is NULL.
         EXPECT_EQ(Tsv(*session, "select nvl(:t, 'nulo') t from dual", {{"T", Variant::FromString("")}}), "T\nnulo\n");
+        // A NULL bound where nothing tells its type.
+        const db::ParamValues nulls{{"Z", Variant()}, {"N", Variant::FromDouble(2)}};
+        EXPECT_EQ(Tsv(*session, "select :z a, nvl(:z, 0) + 1 b, decode(:z, null, 'nulo', 'outro') c, "
+                                "case when :z is null then 1 else 0 end d, :z || 'x' e, greatest(:n, :z) f from dual",
+                      nulls),
+                  "A\tB\tC\tD\tE\tF\n\t1\tnulo\t1\tx\t\n");
+        EXPECT_EQ(Tsv(*session, "select count(*) n from korva.clausula_in where numero = :z or data = :z or caracter = :z", nulls), "N\n0\n");
     }
 }
 

@@ -3,20 +3,13 @@
 // queries there; a handle of no session is refused as on the embedded server.
 #include "BothServers.h"
 
-#include <dlfcn.h>
+#include "tests/support/LoadedModule.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace korva::pgtest {
 
 namespace {
-
-std::string LibraryPath()
-{
-    const char* dir = std::getenv("KORVA_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/libbalanco_financeiro.so";
-}
 
 TEST(ModuleOnPostgres, DBSyncAdoptsTheHostsSessionAndRefusesAForeignHandle)
 {
@@ -30,23 +23,19 @@ TEST(ModuleOnPostgres, DBSyncAdoptsTheHostsSessionAndRefusesAForeignHandle)
     row("*BDE*LANGUAGE", "2", 2);
     row("HOST*ROW", "not the module's", 3);
 
-    void* lib = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    auto dbSync = reinterpret_cast<void (*)(void*, std::uintptr_t, void*)>(dlsym(lib, "DBSync"));
-    auto libExit = reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"));
-    ASSERT_NE(dbSync, nullptr);
-    ASSERT_NE(libExit, nullptr);
-    dbSync(nullptr, host->Handle(), nullptr);
+    test::LoadedModule lib;
+    ASSERT_TRUE(lib.Ready()) << lib.Error();
+    lib.dbSync(nullptr, host->Handle(), nullptr);
     // The module read and deleted its rows through the host's own session.
     EXPECT_EQ(Tsv(*host, "select name from korva.korva_session order by name"), "NAME\nHOST*ROW\n");
     try {
-        dbSync(nullptr, 0xdead, nullptr);
+        lib.dbSync(nullptr, 0xdead, nullptr);
         ADD_FAILURE() << "a handle of no session was accepted";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("ORA-01012"), std::string::npos) << e.what();
     }
-    libExit();
-    dlclose(lib);
+    lib.libExit();
+    lib.Close();
     // The host's session outlives the module.
     EXPECT_EQ(Tsv(*host, "select 1 x from dual"), "X\n1\n");
 }

@@ -1,13 +1,8 @@
 // The command-line tool end to end.
 #include "ServerFixture.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 using namespace korva::server;
@@ -15,51 +10,15 @@ using namespace korva::server::test;
 
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out;
-};
+using Output = korva::test::ProgramOutput;
 
-// Runs the tool with arguments of our own (no outside input), stdout captured.
+// The tool with arguments of our own (no outside input), stdout captured;
+// `input` is its standard input.
 Output Tool(const std::vector<std::string>& args, const std::string& input = {})
 {
-    const char* dir = std::getenv("KORVA_BUILD_DIR");
-    std::string cmd = std::string(dir ? dir : ".") + "/korva-server";
-    for (const std::string& a : args) {
-        std::string quoted = "'";
-        for (char c : a)
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        cmd += " " + quoted + "'";
-    }
-    // Standard input from a file of our own, or none at all.
-    std::string inputPath = "/dev/null";
-    if (!input.empty()) {
-        char name[] = "/tmp/korva-cli-input.XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0)
-            return {};
-        const bool written = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
-        close(fd);
-        if (!written) {
-            std::remove(name);
-            return {};
-        }
-        inputPath = name;
-    }
-    cmd += " <'" + inputPath + "' 2>/dev/null";
-    Output o;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return o;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        o.out.append(buf.data(), n);
-    const int st = pclose(p);
-    if (inputPath != "/dev/null")
-        std::remove(inputPath.c_str());
-    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return o;
+    korva::test::ProgramOptions options;
+    options.input = input;
+    return korva::test::RunProgram("korva-server", args, options);
 }
 
 TEST(Cli, InitUserSqlSet)

@@ -1,4 +1,5 @@
-// The dialect's meaning on the embedded server, statement by statement.
+// The dialect's meaning, statement by statement, on the server the program
+// runs on (the embedded server, and PostgreSQL in the run test_dialect_pg).
 #include "ServerFixture.h"
 
 #include "platform/core/DateTime.h"
@@ -9,13 +10,13 @@ using namespace korva::server::test;
 
 namespace {
 
-class Dialect : public ServerFixture {
+class Dialect : public AnyServerFixture {
 protected:
     void SetUp() override
     {
-        ServerFixture::SetUp();
-        Exec("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa Ltda'), (2, 'beta S.A.'), (3, 'Gama')");
-        Exec("INSERT INTO korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) VALUES (1, '1.1', 'Caixa'), (2, '1.2', 'caixa pequeno')");
+        AnyServerFixture::SetUp();
+        Rows("korva_fis.empresa", "codigo_empresa, razao_social", {{1, "Alfa Ltda"}, {2, "beta S.A."}, {3, "Gama"}});
+        Rows("korva_fis.conta_contabil", "codigo_conta_contabil, conta, descricao", {{1, "1.1", "Caixa"}, {2, "1.2", "caixa pequeno"}});
     }
 };
 
@@ -72,7 +73,8 @@ TEST_F(Dialect, StatementsGiveTheServersResults)
 
 TEST_F(Dialect, ColumnTypesAndValues)
 {
-    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, data_emissao, valor_titulo, origem) VALUES (1, 45000.5, 10, 'M')");
+    Exec("insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, data_emissao, valor_titulo, origem) values (1, :d, 10, 'M')",
+         {{"D", Variant(TDateTime(45000.5))}});
     auto cursor = session->Execute("select data_emissao, valor_titulo, origem, sequencial_titulo_pagar + 0.5 soma, sysdate agora from korva_fin.titulo_pagar", {});
     const auto& cols = cursor->Columns();
     ASSERT_EQ(cols.size(), 5u);
@@ -94,7 +96,8 @@ TEST_F(Dialect, ColumnTypesAndValues)
 
 TEST_F(Dialect, BindValuesByKind)
 {
-    Exec("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, logotipo) VALUES (9, 'Logo', x'00FF10')");
+    Exec("insert into korva_fis.empresa (codigo_empresa, razao_social, logotipo) values (9, 'Logo', :l)",
+         {{"L", Variant::FromBlob(std::string("\x00\xFF\x10", 3))}});
     const db::ParamValues params{
         {"D", Variant(TDateTime(45000.25))}, {"N", Variant(2.5)}, {"I", Variant::FromInteger(7)},
         {"T", Variant("texto")}, {"E", Variant("")}, {"Z", Variant()}, {"EMPRESA", Variant(9.0)}};
@@ -103,7 +106,9 @@ TEST_F(Dialect, BindValuesByKind)
     // An untyped bind: the format tells a date from a number.
     EXPECT_EQ(Run("select to_char(:d, 'DD/MM/YYYY HH24:MI') d, to_char(:n, '000') n from dual", params),
               "D\tN\n15/03/2023 06:00\t 003\n");
-    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, data_emissao) VALUES (1, 45000.25), (2, 45000)");
+    for (const auto& [seq, dia] : {std::pair{1, 45000.25}, {2, 45000.0}})
+        Exec("insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, data_emissao) values (:s, :d)",
+             {{"S", Variant(seq)}, {"D", Variant(TDateTime(dia))}});
     EXPECT_EQ(Run("select sequencial_titulo_pagar s, data_emissao d from korva_fin.titulo_pagar where data_emissao = :d", params),
               "S\tD\n1\t2023-03-15 06:00:00\n");
     auto cursor = session->Execute("select logotipo from korva_fis.empresa where codigo_empresa = :empresa", params);
@@ -130,7 +135,7 @@ TEST_F(Dialect, InsertThroughTextFollowsTheSessionFormats)
 
 TEST_F(Dialect, ErrorsComeInTheServersStyle)
 {
-    Exec("INSERT INTO korva_fin.banco (codigo_banco, nome) VALUES (1, 'Um')");
+    Exec("insert into korva_fin.banco (codigo_banco, nome) values (1, 'Um')");
     struct Err { const char* sql; const char* prefix; };
     const Err errs[] = {
         {"insert into korva_fin.banco (codigo_banco, nome) values (1, 'Outro')", "ORA-00001: unique constraint"},

@@ -1,5 +1,10 @@
-// The stored code's formulas on hand-made rows, edges included.
+// The stored code's formulas on hand-made rows, edges included, on the
+// server the program runs on (the embedded server, and PostgreSQL in the run
+// test_routines_pg).
 #include "ServerFixture.h"
+
+#include "server/postgres/PgConnection.h"
+#include "server/postgres/PgSession.h"
 
 #include <cmath>
 #include <limits>
@@ -12,7 +17,7 @@ namespace {
 
 constexpr double D = 45000; // a Monday in March 2023
 
-class Routines : public ServerFixture {
+class Routines : public AnyServerFixture {
 protected:
     // The routine's value for (a, b[, c]) as TSV text; "" is NULL.
     std::string Call(const std::string& routine, std::initializer_list<Variant> args)
@@ -28,34 +33,60 @@ protected:
         return Value(sql + ") v from dual", params);
     }
     static Variant Day(double d) { return Variant(TDateTime(d)); }
+    static Variant Null() { return Variant::Null(); }
 
-    // Runs the checks once answering call by call and once from the pass
-    // over all keys that a statement calling the routine row after row
-    // makes (here from its first call), so both give every edge alike.
+    // On the embedded server, runs the checks once answering call by call
+    // and once from the pass over all keys that a statement calling the
+    // routine row after row makes (here from its first call), so both give
+    // every edge alike. PostgreSQL has the one way.
     template <class Checks>
     void BothPaths(Checks checks)
     {
+        Session* embedded = Embedded();
+        if (!embedded) {
+            checks();
+            return;
+        }
         for (const bool batch : {false, true}) {
             SCOPED_TRACE(batch ? "from one pass over all keys" : "call by call");
-            session->State().batchAfterCalls = batch ? 0 : kNever;
-            const std::int64_t before = session->State().batchesBuilt;
+            embedded->State().batchAfterCalls = batch ? 0 : kNever;
+            const std::int64_t before = embedded->State().batchesBuilt;
             checks();
             if (batch)
-                EXPECT_GT(session->State().batchesBuilt, before);
+                EXPECT_GT(embedded->State().batchesBuilt, before);
             else
-                EXPECT_EQ(session->State().batchesBuilt, before);
+                EXPECT_EQ(embedded->State().batchesBuilt, before);
         }
-        session->State().batchAfterCalls.reset();
+        embedded->State().batchAfterCalls.reset();
+    }
+    // Rows of many keys straight into the embedded server's tables.
+    void ExecRaw(const std::string& sql)
+    {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(Embedded()->State().Db(), sql.c_str(), nullptr, nullptr, &err);
+        const std::string msg = err ? err : "";
+        sqlite3_free(err);
+        ASSERT_EQ(rc, SQLITE_OK) << msg << "\n" << sql;
+    }
+    // The posting inconsistencies waiting on the session.
+    std::size_t Pending()
+    {
+        if (Session* embedded = Embedded())
+            return embedded->State().pending.size();
+        auto& pg = dynamic_cast<pg::PgSession&>(*session);
+        const pg::Result r = pg::Exec(pg.Connection(), "SELECT count(*) FROM pg_temp.korva_pending");
+        return static_cast<std::size_t>(std::stoul(PQgetvalue(r.get(), 0, 0)));
     }
     static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 };
 
 TEST_F(Routines, ValorAtualizado)
 {
-    Exec("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, data_vencimento, valor_titulo, percentual_juros_mes) VALUES"
-         " (1, 45000, 1000, 3), (2, 45000, 10, 1), (3, 45000, 0.125, 0), (4, 45000, 10, 0), (5, 45000, 90, NULL), (6, NULL, 100, 2)");
-    Exec("INSERT INTO korva_fin.recebimento_titulo (sequencial_titulo_receber, data, valor) VALUES"
-         " (1, 44995, 200), (1, 45010, 100), (4, 44990, 10.125)");
+    Rows("korva_fin.titulo_receber", "sequencial_titulo_receber, data_vencimento, valor_titulo, percentual_juros_mes",
+         {{1, Day(45000), 1000, 3}, {2, Day(45000), 10, 1}, {3, Day(45000), 0.125, 0}, {4, Day(45000), 10, 0}, {5, Day(45000), 90, Null()},
+          {6, Null(), 100, 2}});
+    Rows("korva_fin.recebimento_titulo", "sequencial_titulo_receber, data, valor",
+         {{1, Day(44995), 200}, {1, Day(45010), 100}, {4, Day(44990), 10.125}});
     const char* fn = "korva_fin.pkg_titulo_receber.valor_atualizado";
     struct Case { double seq; double d; const char* expected; };
     const Case cases[] = {
@@ -84,8 +115,8 @@ TEST_F(Routines, ValorAtualizado)
 
 TEST_F(Routines, ValorAberto)
 {
-    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 500), (2, 0.005), (3, NULL)");
-    Exec("INSERT INTO korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) VALUES (1, 45000, 100), (1, 45001.5, 50)");
+    Rows("korva_fin.titulo_pagar", "sequencial_titulo_pagar, valor_titulo", {{1, 500}, {2, 0.005}, {3, Null()}});
+    Rows("korva_fin.pagamento_titulo", "sequencial_titulo_pagar, data, valor", {{1, Day(45000), 100}, {1, Day(45001.5), 50}});
     const char* fn = "korva_fin.pkg_titulo_pagar.valor_aberto";
     BothPaths([&] {
         EXPECT_EQ(Call(fn, {Variant(1.0), Day(D - 1)}), "500");
@@ -100,9 +131,9 @@ TEST_F(Routines, ValorAberto)
 
 TEST_F(Routines, SaldoAnterior)
 {
-    Exec("INSERT INTO korva_fin.conta_corrente (sequencial_conta_corrente, saldo_inicial) VALUES (1, 1000), (2, 300), (3, NULL)");
-    Exec("INSERT INTO korva_fin.saldo_conta (sequencial_conta_corrente, data, valor_debito, valor_credito) VALUES"
-         " (1, 44998, 10, 100), (1, 44999.5, 0, 50), (1, 45000, 20, 0), (3, 44990, 5, 0)");
+    Rows("korva_fin.conta_corrente", "sequencial_conta_corrente, saldo_inicial", {{1, 1000}, {2, 300}, {3, Null()}});
+    Rows("korva_fin.saldo_conta", "sequencial_conta_corrente, data, valor_debito, valor_credito",
+         {{1, Day(44998), 10, 100}, {1, Day(44999.5), 0, 50}, {1, Day(45000), 20, 0}, {3, Day(44990), 5, 0}});
     const char* fn = "korva_fin.saldo_anterior";
     EXPECT_EQ(Call(fn, {Variant(1.0), Day(D - 2)}), "1000");  // the day's own movements are not before it
     EXPECT_EQ(Call(fn, {Variant(1.0), Day(D)}), "1140");
@@ -115,19 +146,19 @@ TEST_F(Routines, SaldoAnterior)
 
 TEST_F(Routines, SumsComeOutAsDecimalAmounts)
 {
-    Exec("INSERT INTO korva_fin.conta_corrente (sequencial_conta_corrente, saldo_inicial) VALUES (1, 0)");
-    Exec("INSERT INTO korva_fin.saldo_conta (sequencial_conta_corrente, data, valor_debito, valor_credito) "
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) SELECT 1, 44000 + i, 0.01, 1234.57 FROM n");
+    Rows("korva_fin.conta_corrente", "sequencial_conta_corrente, saldo_inicial", {{1, 0}});
+    for (int i = 1; i <= 300; ++i)
+        Rows("korva_fin.saldo_conta", "sequencial_conta_corrente, data, valor_debito, valor_credito", {{1, Day(44000 + i), 0.01, 1234.57}});
     // Plain binary sums would give 370367.999999999.
     EXPECT_EQ(Call("korva_fin.saldo_anterior", {Variant(1.0), Day(D)}), "370368");
 }
 
 TEST_F(Routines, CustoMedio)
 {
-    Exec("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) VALUES"
-         " (1, 1, 44990, 5), (1, 1, 45000, 6), (1, 2, 44995, 9),"
-         " (1, 3, 45000, 8), (1, 3, 45000, 7),"   // two rows on one day: the greater cost, on both paths
-         " (1, 4, 44990, 3), (1, 4, 45000, NULL)"); // the latest row has no cost
+    Rows("korva_mat.custo_material", "codigo_material, codigo_empresa, data, custo_medio",
+         {{1, 1, Day(44990), 5}, {1, 1, Day(45000), 6}, {1, 2, Day(44995), 9},
+          {1, 3, Day(45000), 8}, {1, 3, Day(45000), 7},     // two rows on one day: the greater cost, on both paths
+          {1, 4, Day(44990), 3}, {1, 4, Day(45000), Null()}}); // the latest row has no cost
     const char* fn = "korva_mat.custo_medio";
     struct Case { double m; double d; double c; const char* expected; };
     const Case cases[] = {
@@ -143,10 +174,10 @@ TEST_F(Routines, CustoMedio)
 
 TEST_F(Routines, EstoqueAtualAlmoxarifado)
 {
-    Exec("INSERT INTO korva_mat.material (codigo_material) VALUES (1), (2)");
-    Exec("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 1)");
-    Exec("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES"
-         " (1, 1, 44990, 10), (1, 1, 45000, -3), (1, 1, 45000.5, 1), (2, 1, 45000, 7)");
+    Rows("korva_mat.material", "codigo_material", {{1}, {2}});
+    Rows("korva_mat.almoxarifado", "codigo_almoxarifado, codigo_empresa", {{1, 1}, {2, 1}});
+    Rows("korva_mat.movimento_estoque", "codigo_almoxarifado, codigo_material, data, quantidade",
+         {{1, 1, Day(44990), 10}, {1, 1, Day(45000), -3}, {1, 1, Day(45000.5), 1}, {2, 1, Day(45000), 7}});
     const char* fn = "korva_mat.estoque_atual_almoxarifado";
     struct Case { double m; double a; double d; const char* expected; };
     const Case cases[] = {
@@ -165,22 +196,25 @@ TEST_F(Routines, EstoqueAtualAlmoxarifado)
 // by one, the rest from one pass, and every value is what the calls give.
 TEST_F(Routines, ManyCallsInOneStatementSwitchToOnePassWithTheSameValues)
 {
-    Exec("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, data_vencimento, valor_titulo, percentual_juros_mes) "
+    if (!Embedded())
+        GTEST_SKIP() << "the routines' passes are the embedded server's";
+    Session* session = Embedded();
+    ExecRaw("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, data_vencimento, valor_titulo, percentual_juros_mes) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
          "SELECT i, 45000 - i % 40, i * 10.07, CASE WHEN i % 7 = 0 THEN NULL ELSE i % 5 END FROM n");
-    Exec("INSERT INTO korva_fin.recebimento_titulo (sequencial_titulo_receber, data, valor) "
+    ExecRaw("INSERT INTO korva_fin.recebimento_titulo (sequencial_titulo_receber, data, valor) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) SELECT i % 310, 44950 + i % 90, 0.01 * i FROM n");
-    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) "
+    ExecRaw("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) SELECT i, i * 3.33 FROM n");
-    Exec("INSERT INTO korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) "
+    ExecRaw("INSERT INTO korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) SELECT i % 310, 44950 + i % 90, 0.07 * i FROM n");
-    Exec("INSERT INTO korva_mat.material (codigo_material) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) SELECT i FROM n");
-    Exec("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 2), (3, 1)");
-    Exec("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) "
+    ExecRaw("INSERT INTO korva_mat.material (codigo_material) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) SELECT i FROM n");
+    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 2), (3, 1)");
+    ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) SELECT 1 + i % 4, i FROM n");
-    Exec("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) "
+    ExecRaw("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) SELECT 1 + i % 3, i % 65, 44950 + i % 90, i % 11 - 4.5 FROM n");
-    Exec("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) "
+    ExecRaw("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) SELECT i % 62, 1 + i % 2, 44950 + i % 90, 1.25 * (i % 17) FROM n");
 
     const std::string statements[] = {
@@ -212,10 +246,13 @@ TEST_F(Routines, ManyCallsInOneStatementSwitchToOnePassWithTheSameValues)
 // What a pass read belongs to its statement: the next one reads the tables anew.
 TEST_F(Routines, AChangeBetweenTwoStatementsIsSeenByTheSecond)
 {
-    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 100), (2, 50)");
-    Exec("INSERT INTO korva_mat.material (codigo_material) VALUES (1)");
-    Exec("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1)");
-    Exec("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) VALUES (1, 1)");
+    if (!Embedded())
+        GTEST_SKIP() << "the routines' passes are the embedded server's";
+    Session* session = Embedded();
+    ExecRaw("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 100), (2, 50)");
+    ExecRaw("INSERT INTO korva_mat.material (codigo_material) VALUES (1)");
+    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1)");
+    ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) VALUES (1, 1)");
     session->State().batchAfterCalls = 0;
     const std::string aberto = "select sum(korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d)) v from korva_fin.titulo_pagar t";
     const std::string estoque = "select sum(korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d)) q from korva_mat.estoque es";
@@ -224,7 +261,7 @@ TEST_F(Routines, AChangeBetweenTwoStatementsIsSeenByTheSecond)
     EXPECT_EQ(Value(estoque, at), "0");
     // Through the session, as a user changes them, and straight into the tables.
     session->Execute("insert into korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) values (1, :d, 30)", at);
-    Exec("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES (1, 1, 45000, 4)");
+    ExecRaw("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES (1, 1, 45000, 4)");
     EXPECT_EQ(Value(aberto, at), "120");
     EXPECT_EQ(Value(estoque, at), "4");
     // A statement that changes rows answers call by call.
@@ -241,17 +278,17 @@ TEST_F(Routines, CompanyRightsAndCurrentCompany)
     EXPECT_EQ(Value("select korva.permissao_empresa(2) p from dual"), "1");
     EXPECT_EQ(Value("select korva.permissao_empresa(3) p from dual"), "0");
     // Asked row after row in one statement, and again after the rights changed.
-    Exec("INSERT INTO korva_fis.empresa (codigo_empresa) VALUES (1), (2), (3)");
+    Rows("korva_fis.empresa", "codigo_empresa", {{1}, {2}, {3}});
     const std::string porLinha = "select e.codigo_empresa c, korva.permissao_empresa(e.codigo_empresa) p, korva.permissao_empresa(2) q"
                                  "  from korva_fis.empresa e, korva_fis.empresa f order by 1";
     EXPECT_EQ(Run(porLinha), "C\tP\tQ\n1\t1\t1\n1\t1\t1\n1\t1\t1\n2\t1\t1\n2\t1\t1\n2\t1\t1\n3\t0\t1\n3\t0\t1\n3\t0\t1\n");
-    server->SetUser(kUser, kPassword, {3});
+    database->SetUser(kUser, kPassword, {3});
     EXPECT_EQ(Run(porLinha), "C\tP\tQ\n1\t0\t0\n1\t0\t0\n1\t0\t0\n2\t0\t0\n2\t0\t0\n2\t0\t0\n3\t1\t0\n3\t1\t0\n3\t1\t0\n");
     EXPECT_EQ(Value("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "1");
     session->Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Variant(7.0)}});
     EXPECT_EQ(Value("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "7");
     // Another session keeps its own company.
-    auto other = Session::Login(folder, kUser, kPassword);
+    auto other = database->Login(kUser, kPassword);
     EXPECT_EQ(RunOn(*other, "select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"), "EMPRESA\n1\n");
 }
 
@@ -266,7 +303,9 @@ TEST_F(Routines, NlsParametersChangeHowTextIsReadAndWritten)
     EXPECT_THROW(Value("select to_number('2.5') x from dual"), EDatabaseError);
     EXPECT_EQ(Value("select to_char(to_date('05/03/2024 10:11:12')) x from dual"), "05/03/2024 10:11:12");
     EXPECT_EQ(Value("select to_char(1234.5, '9G999D99') x from dual"), " 1.234,50");
-    EXPECT_EQ(session->State().nls.dateFormat, "DD/MM/YYYY HH24:MI:SS");
+    if (Session* embedded = Embedded()) {
+        EXPECT_EQ(embedded->State().nls.dateFormat, "DD/MM/YYYY HH24:MI:SS");
+    }
 }
 
 TEST_F(Routines, MensagemErro)
@@ -299,7 +338,7 @@ TEST_F(Routines, PostingInconsistencies)
     const char* add = "BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia(:e, :d, :c, :esp, :doc, :descr); END;";
     session->Execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D))}, {"C", Variant(10.0)}, {"ESP", Variant("NF")}, {"DOC", Variant("123")}, {"DESCR", Variant("Conta não encontrada")}});
     session->Execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D + 1))}, {"C", Variant(11.0)}, {"ESP", Variant("DP")}, {"DOC", Variant("124")}, {"DESCR", Variant("Histórico ausente")}});
-    EXPECT_EQ(session->State().pending.size(), 2u);
+    EXPECT_EQ(Pending(), 2u);
     // The online posting fails with its marker; the pending rows stay.
     try {
         session->Execute("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.simula_erro_ctb('falhou'); END;", {});
@@ -307,16 +346,16 @@ TEST_F(Routines, PostingInconsistencies)
     } catch (const EDatabaseError& e) {
         EXPECT_NE(e.Message().find("CTB_ONLINE"), std::string::npos) << e.Message();
     }
-    EXPECT_EQ(session->State().pending.size(), 2u);
+    EXPECT_EQ(Pending(), 2u);
     session->Execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;", {});
-    EXPECT_TRUE(session->State().pending.empty());
+    EXPECT_TRUE(Pending() == 0);
     EXPECT_EQ(Run("select codigo_empresa, data, chave, especie, documento, substr(descricao_erro, 1, 250) descricao from korva_fis.inconsistencia_contabilizacao i order by i.data, i.especie"),
               "CODIGO_EMPRESA\tDATA\tCHAVE\tESPECIE\tDOCUMENTO\tDESCRICAO\n"
               "1\t2023-03-15 00:00:00\t10\tNF\t123\tConta não encontrada\n"
               "1\t2023-03-16 00:00:00\t11\tDP\t124\tHistórico ausente\n");
     session->Execute(add, {{"E", Variant(1.0)}, {"D", Variant(TDateTime(D))}, {"C", Variant(12.0)}, {"ESP", Variant("NF")}, {"DOC", Variant("125")}, {"DESCR", Variant("x")}});
     session->Execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;", {});
-    EXPECT_TRUE(session->State().pending.empty());
+    EXPECT_TRUE(Pending() == 0);
     EXPECT_EQ(Value("select count(*) n from korva_fis.inconsistencia_contabilizacao"), "0");
 }
 

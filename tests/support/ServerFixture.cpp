@@ -1,5 +1,8 @@
 #include "tests/support/ServerFixture.h"
 
+#include "platform/core/Exception.h"
+#include "server/Session.h"
+
 #include <charconv>
 #include <cstdlib>
 
@@ -23,7 +26,7 @@ ServerFixture::~ServerFixture()
 void ServerFixture::PointModuleSettingsHere() const
 {
     setenv("KORVA_SETTINGS", "/nonexistent", 1);
-    setenv("KORVA_SERVER_NAME", Folder().c_str(), 1);
+    setenv("KORVA_SERVER_NAME", Location().c_str(), 1);
     setenv("KORVA_USER_NAME", user.c_str(), 1);
     setenv("KORVA_PASSWORD", password.c_str(), 1);
     setenv("KORVA_ROLE_PASSWORD", database_.RolePassword().c_str(), 1);
@@ -35,7 +38,13 @@ void ServerFixture::ClearModuleSettings()
         unsetenv(v);
 }
 
-server::Server& ServerFixture::GetServer() { return session_->State().GetServer(); }
+server::Session& ServerFixture::EmbeddedSession()
+{
+    auto* s = dynamic_cast<server::Session*>(session_.get());
+    if (!s)
+        throw Exception("the test needs the embedded server");
+    return *s;
+}
 
 void ServerFixture::Exec(const std::string& sql, const db::ParamValues& params)
 {

@@ -1,14 +1,17 @@
 #pragma once
-// A small database for a test: a TempDatabase without demo rows, a session
-// logged in as the demo user with the suite's national-language settings, and
-// the connection "Data_Base" on it.
+// A small database for a test: a TestDatabase without demo rows (on the
+// server the test program runs on), a session logged in as the demo user
+// with the suite's national-language settings, and the connection
+// "Data_Base" on it.
 #include "platform/db/Database.h"
-#include "server/Server.h"
-#include "server/Session.h"
-#include "tests/support/TempDatabase.h"
+#include "tests/support/TestDatabase.h"
 
 #include <memory>
 #include <string>
+
+namespace korva::server {
+class Session;
+}
 
 namespace korva::test {
 
@@ -17,13 +20,21 @@ public:
     ServerFixture();
     ~ServerFixture();
 
-    const std::string& Folder() const { return database_.Folder(); }
-    server::Session& Session() { return *session_; }
-    server::Server& GetServer();
+    // The database's folder or URI.
+    const std::string& Location() const { return database_.Location(); }
+    db::DriverSession& Session() { return *session_; }
+    // The session of the embedded server, for its own test aids (throws on PostgreSQL).
+    server::Session& EmbeddedSession();
+    TestDatabase& Database() { return database_; }
     // Runs a statement of the dialect on the test's session.
     void Exec(const std::string& sql, const db::ParamValues& params = {});
     // First column of the first row as text ("" for none or NULL).
     std::string Scalar(const std::string& sql, const db::ParamValues& params = {});
+
+    // The server's clock and faults (see TestDatabase).
+    void SetClockOffset(double seconds) { database_.SetClockOffset(seconds); }
+    void SetFault(const std::string& routine, const std::string& text) { database_.SetFault(routine, text); }
+    void ClearFault() { database_.ClearFault(); }
 
     // Points the module's installation settings (the environment it reads)
     // at this database, the demo user and the database's role password;
@@ -38,8 +49,8 @@ public:
     std::string user, password;
 
 private:
-    TempDatabase database_;
-    std::unique_ptr<server::Session> session_;
+    TestDatabase database_;
+    std::unique_ptr<db::DriverSession> session_;
 };
 
 } // namespace korva::test

@@ -1,0 +1,62 @@
+#include "tests/support/RunProgram.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace korva::test {
+
+ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const ProgramOptions& options)
+{
+    const char* dir = std::getenv("KORVA_BUILD_DIR");
+    std::string cmd = std::string(dir ? dir : ".") + "/" + program;
+    for (const std::string& a : args) {
+        std::string quoted = "'";
+        for (char c : a)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        cmd += " " + quoted + "'";
+    }
+    // Standard input from a file of our own, or none at all.
+    std::string inputPath = "/dev/null";
+    if (!options.input.empty()) {
+        char name[] = "/tmp/korva-program-input.XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0)
+            return {};
+        const bool written = write(fd, options.input.data(), options.input.size()) == static_cast<ssize_t>(options.input.size());
+        close(fd);
+        if (!written) {
+            std::remove(name);
+            return {};
+        }
+        inputPath = name;
+    }
+    cmd += " <'" + inputPath + "'";
+    cmd += options.withErrors ? " 2>&1" : " 2>/dev/null";
+    const bool env = !options.envName.empty();
+    if (env)
+        setenv(options.envName.c_str(), options.envValue.c_str(), 1);
+    ProgramOutput o;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (env)
+        unsetenv(options.envName.c_str());
+    if (!p) {
+        if (inputPath != "/dev/null")
+            std::remove(inputPath.c_str());
+        return o;
+    }
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        o.out.append(buf.data(), n);
+    const int rc = pclose(p);
+    if (inputPath != "/dev/null")
+        std::remove(inputPath.c_str());
+    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return o;
+}
+
+} // namespace korva::test

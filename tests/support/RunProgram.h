@@ -1,0 +1,24 @@
+#pragma once
+// Runs a program of the build (in KORVA_BUILD_DIR) with arguments of the
+// test's own, each quoted for the shell, and collects what it prints.
+#include <string>
+#include <vector>
+
+namespace korva::test {
+
+struct ProgramOutput {
+    int status = -1; // the exit status; -1 when it did not exit normally
+    std::string out;
+};
+
+struct ProgramOptions {
+    bool withErrors = false; // standard error in `out` too (otherwise dropped)
+    // One more environment variable for the program (a secret stays off its command line).
+    std::string envName, envValue;
+    // Its standard input (none at all when empty).
+    std::string input;
+};
+
+ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const ProgramOptions& options = {});
+
+} // namespace korva::test
