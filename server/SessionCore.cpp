@@ -214,7 +214,7 @@ void SessionCore::FailNextCall(std::string routine, std::string text)
     callFaultText_ = std::move(text);
 }
 
-std::optional<std::string> SessionCore::TakeCallFault(const std::string& routine)
+std::optional<std::string> SessionCore::TakeCallFault(std::string_view routine)
 {
     if (callFaultRoutine_.empty() || callFaultRoutine_ != routine)
         return std::nullopt;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -101,14 +102,15 @@ public:
     // Server settings as of the start of the current statement.
     double ClockOffsetSeconds() const { return clockOffset_; }
     // True when the fault setting names this routine (dotted lower-case path).
-    bool FaultOn(const std::string& routine) const { return !faultRoutine_.empty() && faultRoutine_ == routine; }
+    // Every routine call asks both: a view, so that asking builds no string.
+    bool FaultOn(std::string_view routine) const { return !faultRoutine_.empty() && faultRoutine_ == routine; }
     const std::string& FaultText() const { return faultText_; }
     // A fault of this session alone, not a server setting: the session's next
     // call of the routine (dotted lower-case path) fails with the text, once.
     // The demo host's stand-in for the online posting failing in a command.
     void FailNextCall(std::string routine, std::string text);
     // The text of that fault when it is for this routine; the fault is spent.
-    std::optional<std::string> TakeCallFault(const std::string& routine);
+    std::optional<std::string> TakeCallFault(std::string_view routine);
 
     // A statement of the server's own, prepared once per connection; the
     // object returned resets it on every path.

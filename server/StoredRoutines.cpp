@@ -397,7 +397,9 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
 // Every material's average cost per company at one date: the last row of
 // each (material, company) in the order the call's own lookup reads backwards.
 struct CustosMedios {
-    static constexpr std::int64_t kRowsPerCall = 3; // one descent and a row
+    // One descent and a row, but with the statement run around it a call
+    // costs what about six rows of the pass cost (the benchmark's --paths).
+    static constexpr std::int64_t kRowsPerCall = 6;
     SortedTable<std::array<double, 2>, std::optional<double>> custos;
 
     static std::int64_t Rows(SessionCore& s) { return RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material"); }
