@@ -30,18 +30,7 @@ constexpr int kToolBarPanelHeight = 37;
 ui::ToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint, Glyph glyph)
 {
     auto* b = new ui::ToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetCaption(caption);
-    b->SetHint(hint);
-    b->SetGlyph(DrawGlyph(glyph, 10));
-    b->SetFlat(true);
-    b->SetBoldNavyCaption(true);
-    // A 26-pixel button holds the picture and the caption only without the
-    // style's own padding.
-    b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
-    QFont f = b->font();
-    f.setPixelSize(11);
-    b->setFont(f);
+    StyleToolbarButton(*b, name, caption, hint, glyph);
     return b;
 }
 

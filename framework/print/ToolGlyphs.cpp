@@ -1,5 +1,7 @@
 #include "framework/print/ToolGlyphs.h"
 
+#include "platform/ui/SpeedButton.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <QPainterPath>
@@ -148,6 +150,23 @@ QPixmap DrawGlyph(Glyph glyph, int size)
     }
     }
     return pm;
+}
+
+void StyleToolbarButton(ui::SpeedButton& button, const char* name, const QString& caption, const QString& hint,
+                        Glyph glyph)
+{
+    button.setObjectName(QString::fromLatin1(name));
+    button.SetCaption(caption);
+    button.SetHint(hint);
+    button.SetGlyph(DrawGlyph(glyph, 10));
+    button.SetFlat(true);
+    button.SetBoldNavyCaption(true);
+    // A 26-pixel button holds the picture and the caption only without the
+    // style's own padding.
+    button.setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    QFont f = button.font();
+    f.setPixelSize(11);
+    button.setFont(f);
 }
 
 } // namespace korva::print

@@ -7,9 +7,13 @@
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/KeyRouter.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace korva::search {
 
@@ -33,6 +37,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
         TitleClickEvent h = OnTitleClick;
         ui::Dispatch(this, [&] { h(this, column); });
     });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!fitting_)
+            userWidths_.insert(column, width);
+    });
 }
 
 void DBGrid::SetDataSource(DataSource* source)
@@ -54,12 +62,54 @@ void DBGrid::SetDataSource(DataSource* source)
         // does, instead of one row until the view next lays itself out.
         if (model_->canFetchMore(QModelIndex()))
             model_->fetchMore(QModelIndex());
+        fitColumns();
         followQuery();
     });
     connect(source_, &DataSource::RowMoved, this, &DBGrid::followQuery);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentMoved(current); });
+    fitColumns();
     followQuery();
+}
+
+void DBGrid::fitColumns()
+{
+    // A closed query shows no columns; the widths wait for it to reopen.
+    if (!model_ || model_->columnCount() == 0)
+        return;
+    const int columns = model_->columnCount();
+    QStringList titles;
+    for (int c = 0; c < columns; ++c)
+        titles << model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (titles != fittedTitles_) {
+        userWidths_.clear();
+        fittedTitles_ = titles;
+    }
+    // The first rows stand for the rest: reading every row of a large
+    // result only to size its columns would cost the whole fetch.
+    constexpr int kSampleRows = 200;
+    const int rows = std::min(model_->rowCount(), kSampleRows);
+    const QFontMetrics metrics(font());
+    // The cell's own margins, as the item delegate draws them.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    // A column of long texts never pushes the others past the grid's edge
+    // on its own.
+    const int widest = std::max(160, viewport()->width() > 0 ? viewport()->width() : width());
+    fitting_ = true;
+    for (int c = 0; c < columns; ++c) {
+        if (const auto user = userWidths_.constFind(c); user != userWidths_.constEnd()) {
+            setColumnWidth(c, *user);
+            continue;
+        }
+        if (isColumnHidden(c))
+            continue;
+        const int title = horizontalHeader()->sectionSizeHint(c);
+        int w = title;
+        for (int r = 0; r < rows; ++r)
+            w = std::max(w, metrics.horizontalAdvance(model_->data(model_->index(r, c), Qt::DisplayRole).toString()) + margin);
+        setColumnWidth(c, std::min(w, std::max(widest, title)));
+    }
+    fitting_ = false;
 }
 
 QueryTableModel* DBGrid::NewModel(DataSource* source)

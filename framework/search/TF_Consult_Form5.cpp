@@ -11,6 +11,8 @@
 #include "platform/ui/ToolButton.h"
 #include "platform/ui/WaitCursor.h"
 
+#include <QPrinter>
+
 namespace korva::search {
 
 namespace {
@@ -19,16 +21,7 @@ ui::SpeedButton* toolButton(ui::ToolBar* bar, const char* name, const QString& c
                             print::Glyph glyph)
 {
     auto* b = new ui::SpeedButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetCaption(caption);
-    b->SetHint(hint);
-    b->SetGlyph(print::DrawGlyph(glyph, 10));
-    b->SetFlat(true);
-    b->SetBoldNavyCaption(true);
-    b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
-    QFont f = b->font();
-    f.setPixelSize(11);
-    b->setFont(f);
+    print::StyleToolbarButton(*b, name, caption, hint, glyph);
     bar->Add(b);
     b->setFixedSize(65, 26);
     return b;
@@ -64,6 +57,15 @@ TF_Consult_Form5::TF_Consult_Form5(QObject* owner) : forms::TF_Single_Form5(owne
     b_grafico->SetVisible(false);
 
     B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };
+}
+
+TF_Consult_Form5::~TF_Consult_Form5() = default;
+
+QPrinter& TF_Consult_Form5::PrintDialog1()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
 }
 
 void TF_Consult_Form5::B_LocalizaClick(QObject*)

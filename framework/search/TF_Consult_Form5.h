@@ -10,6 +10,10 @@
 // it; a statement without markers gets both markers on its first click.
 #include "framework/forms/TF_Single_Form5.h"
 
+#include <memory>
+
+class QPrinter;
+
 namespace korva::ui {
 class SpeedButton;
 class ToolButton;
@@ -23,6 +27,7 @@ class TF_Consult_Form5 : public forms::TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_Consult_Form5(QObject* owner = nullptr);
+    ~TF_Consult_Form5() override;
 
     ui::ToolButton* ToolButton1;
     ui::SpeedButton* B_Localiza;
@@ -36,6 +41,14 @@ public:
     void CliqueTitulo(DBGrid& grid, int column);
     // Leaves no control of the window active, so a pending edit is committed.
     virtual void B_LocalizaClick(QObject* Sender);
+
+    // The printer set-up a descendant's print command shows through the print
+    // dialog service; nothing at this level uses it. Made on first use, so a
+    // window that never prints never looks for printers.
+    QPrinter& PrintDialog1();
+
+private:
+    std::unique_ptr<QPrinter> printer_;
 };
 
 // The sort line for a column: ORDER BY and the name as a quoted identifier,

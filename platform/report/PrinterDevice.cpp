@@ -1,5 +1,6 @@
 #include "platform/report/PrinterDevice.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exception.h"
 #include "platform/report/PageList.h"
 #include "platform/report/PageRenderer.h"
@@ -77,9 +78,19 @@ void PrinterDevice::Begin(const PageSetup& setup, std::shared_ptr<const PageReso
     printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     if (printer_->docName().isEmpty())
         printer_->setDocName(QString::fromStdString(setup.documentName));
+    // Printing to a file chosen in the dialog replaces that file only when
+    // every page is written, as the PDF export does: a report that fails
+    // half-way leaves the user's earlier file as it was.
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        file_ = std::make_unique<AtomicFile>(printer_->outputFileName().toStdString());
+        printer_->setOutputFileName(QString::fromStdString(file_->WorkPath()));
+    }
     painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(printer_.get()))
+    if (!painter_->begin(printer_.get())) {
+        if (file_)
+            throw EFileError("Could not write the PDF file " + file_->TargetPath());
         throw Exception("Could not start printing on " + printer_->printerName().toStdString());
+    }
 }
 
 void PrinterDevice::AddPage(Page&& page)
@@ -97,8 +108,13 @@ void PrinterDevice::AddPage(Page&& page)
 
 void PrinterDevice::End()
 {
-    if (painter_ && painter_->isActive())
-        painter_->end();
+    if (painter_ && painter_->isActive() && !painter_->end() && file_)
+        throw EFileError("Could not write the PDF file " + file_->TargetPath());
+    if (file_) {
+        printer_->setOutputFileName(QString::fromStdString(file_->TargetPath()));
+        file_->Commit();
+        file_.reset();
+    }
 }
 
 bool PrinterDevice::PrintPages(const PageList& pages, bool showDialog)

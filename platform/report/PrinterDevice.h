@@ -4,7 +4,8 @@
 // print dialog first when asked; the dialog goes through a hook so tests and
 // the UI layer can answer it (the default runs Qt's print dialog, with
 // printing to a file and page ranges allowed). Pages outside the chosen
-// range are skipped as they come.
+// range are skipped as they come. A file chosen in the dialog appears whole
+// at End, or not at all.
 #include "platform/report/PageSink.h"
 
 #include <functional>
@@ -12,6 +13,10 @@
 
 class QPainter;
 class QPrinter;
+
+namespace korva {
+class AtomicFile;
+}
 
 namespace korva::report {
 
@@ -41,6 +46,7 @@ public:
 private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<AtomicFile> file_; // printing to a file: replaced at End
     std::shared_ptr<const PageResources> resources_;
     int from_ = 0, to_ = 0; // 0: no limit
     int printed_ = 0;

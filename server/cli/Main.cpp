@@ -34,8 +34,11 @@ int Usage()
                  "   'host=... dbname=...'; a senha vem do arquivo de senhas do PostgreSQL, PGPASSFILE)\n"
                  "  korva-server sql PASTA [--user U [--password P | --password-file ARQ]] COMANDO...\n"
                  "      (sem --password, a senha vem da variável KORVA_PASSWORD)\n"
-                 "  korva-server set PASTA role-password|clock-offset|fault VALOR\n"
-                 "  korva-server user PASTA NOME SENHA [EMPRESA...]\n";
+                 "  korva-server set PASTA clock-offset|fault VALOR\n"
+                 "  korva-server set PASTA role-password SENHA\n"
+                 "  korva-server user PASTA NOME SENHA [EMPRESA...]\n"
+                 "      (SENHA: --password-file ARQ, ou - para ler a primeira linha da entrada;\n"
+                 "       a senha escrita na própria linha de comando fica visível na lista de processos)\n";
     return 2;
 }
 
@@ -54,6 +57,31 @@ std::uint64_t SeedArg(const std::string& s)
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
         throw std::invalid_argument("--seed: \"" + s + "\" não é uma semente (um número inteiro de 0 a 18446744073709551615)");
     return seed;
+}
+
+// A new password as given to set and user: "--password-file FILE" (two
+// arguments) or "-" for the first line of standard input keep it out of the
+// process list, where every account on the machine could read it; any other
+// text is the password itself. Moves `i` past what it took.
+std::string NewPasswordArg(const std::vector<std::string>& args, std::size_t& i)
+{
+    if (args[i] == "--password-file") {
+        if (i + 1 >= args.size())
+            throw std::invalid_argument("--password-file: informe o arquivo da senha");
+        i += 2;
+        return korva::ReadPasswordFile(args[i - 1]);
+    }
+    if (args[i] == "-") {
+        ++i;
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            throw std::invalid_argument("a entrada não trouxe a senha na primeira linha");
+        return line;
+    }
+    return args[i++];
 }
 
 int Init(const std::vector<std::string>& args)
@@ -177,10 +205,13 @@ int SetPostgres(const std::string& location, const std::string& key, const std::
 
 int Set(const std::vector<std::string>& args)
 {
-    if (args.size() != 3)
+    if (args.size() < 3)
         return Usage();
     const std::string& key = args[1];
-    const std::string& value = args[2];
+    std::size_t next = 2;
+    const std::string value = key == "role-password" ? NewPasswordArg(args, next) : args[next++];
+    if (next != args.size())
+        return Usage();
     if (pg::IsPostgresLocation(args[0]))
         return SetPostgres(args[0], key, value);
     auto server = Server::Open(args[0]);
@@ -209,13 +240,15 @@ int User(const std::vector<std::string>& args)
 {
     if (args.size() < 3)
         return Usage();
+    std::size_t next = 2;
+    const std::string password = NewPasswordArg(args, next);
     std::vector<double> companies;
-    for (std::size_t i = 3; i < args.size(); ++i)
+    for (std::size_t i = next; i < args.size(); ++i)
         companies.push_back(NumberArg(args[i], "COMPANY"));
     if (pg::IsPostgresLocation(args[0]))
-        pg::SetPostgresUser(args[0], args[1], args[2], companies);
+        pg::SetPostgresUser(args[0], args[1], password, companies);
     else
-        Server::Open(args[0])->SetUser(args[1], args[2], companies);
+        Server::Open(args[0])->SetUser(args[1], password, companies);
     return 0;
 }
 

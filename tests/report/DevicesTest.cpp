@@ -1,4 +1,5 @@
 // The PDF file and printer devices, read back with pdftotext.
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exception.h"
 #include "platform/report/DataField.h"
 #include "platform/report/Label.h"
@@ -10,6 +11,7 @@
 #include "platform/report/SystemValue.h"
 #include "tests/support/PdfText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -183,6 +185,75 @@ TEST(ReportDevices, PrinterHonoursThePageRangeChosenInTheDialog)
     const QString text = PdfText(path);
     EXPECT_EQ(PdfPages(text), 1);
     EXPECT_TRUE(text.contains(QRegularExpression("Página: +2")));
+}
+
+// Printing to a file chosen in the dialog replaces the user's earlier file
+// only once every page is written.
+TEST(ReportDevices, PrintingToAFileReplacesItWholeOrNotAtAll)
+{
+    HookGuard guard;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("balanco.pdf");
+    const QByteArray earlier = "the earlier balance sheet";
+    auto writeEarlier = [&] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(earlier);
+    };
+    auto readBack = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    PrinterDevice::SetDialogHook([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    SmallReport r;
+    auto pages = r.report.GeneratePages();
+    ASSERT_GE(pages->Count(), 2);
+
+    // A fault after the first page: the earlier file stays, no stray file beside it.
+    struct FailAfterFirstPage : PageSink {
+        PrinterDevice& device;
+        int added = 0;
+        explicit FailAfterFirstPage(PrinterDevice& d) : device(d) {}
+        void Begin(const PageSetup& s, std::shared_ptr<const PageResources> res) override { device.Begin(s, res); }
+        void AddPage(Page&& p) override
+        {
+            if (added++ == 1)
+                throw korva::Exception("printer went away");
+            device.AddPage(std::move(p));
+        }
+        void End() override { device.End(); }
+    };
+    writeEarlier();
+    {
+        PrinterDevice device(pages->Setup());
+        ASSERT_TRUE(device.Prepare(true));
+        FailAfterFirstPage failing(device);
+        EXPECT_THROW(pages->Replay(failing), korva::Exception);
+    }
+    EXPECT_EQ(readBack().toStdString(), earlier.toStdString());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"balanco.pdf"});
+
+    // A whole run replaces it.
+    ASSERT_TRUE(PrinterDevice::PrintPages(*pages, true));
+    EXPECT_EQ(PdfPages(PdfText(path)), pages->Count());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"balanco.pdf"});
+
+    // A folder that is gone is an error that names the file, not a silent nothing.
+    PrinterDevice::SetDialogHook([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("gone/balanco.pdf"));
+        return true;
+    });
+    try {
+        PrinterDevice::PrintPages(*pages, true);
+        ADD_FAILURE() << "printing into a missing folder succeeded";
+    } catch (const korva::EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("balanco.pdf"), std::string::npos) << e.what();
+    }
 }
 
 TEST(ReportDevices, UnknownDeviceAndScreenWithoutViewerAreErrors)

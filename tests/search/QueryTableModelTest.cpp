@@ -67,6 +67,35 @@ TEST_F(QueryTableModelTest, ReadsRowsOnlyAsTheGridAsksForThem)
     EXPECT_EQ(cell, QString::fromStdString(query.Fields(4).DisplayText()));
 }
 
+TEST_F(QueryTableModelTest, ColumnsFitTheirTextsAndKeepWhatTheUserSet)
+{
+    const QString name = QStringLiteral("Almoxarifado central de materiais de consumo da matriz");
+    const std::string sql = "select codigo_almoxarifado \"COD\", '" + name.toStdString() +
+                            "' \"DESCRICAO\" from korva_mat.almoxarifado order by 1";
+    OpenOn(sql);
+    const QFontMetrics metrics(grid.font());
+    EXPECT_GT(grid.columnWidth(1), metrics.horizontalAdvance(name)) << "long names show whole";
+    EXPECT_LT(grid.columnWidth(0), 100) << "a short code takes little room";
+    EXPECT_GE(grid.columnWidth(0), grid.horizontalHeader()->sectionSizeHint(0)) << "the title shows whole";
+
+    // A column the user sized keeps its width through a new search over the same columns.
+    grid.horizontalHeader()->resizeSection(0, 150);
+    grid.setColumnWidth(1, 60);
+    query.Close();
+    source.DataSetChanged();
+    OpenOn(sql);
+    EXPECT_EQ(grid.columnWidth(0), 150);
+    EXPECT_EQ(grid.columnWidth(1), 60);
+
+    // Other columns: fitted afresh.
+    OpenOn("select codigo_almoxarifado \"CODIGO\" from korva_mat.almoxarifado");
+    EXPECT_LT(grid.columnWidth(0), 100);
+
+    // A text far wider than the grid is cut at the grid's width.
+    OpenOn("select codigo_almoxarifado \"COD\", rpad('x', 2000, 'x') \"LONGO\" from korva_mat.almoxarifado");
+    EXPECT_LE(grid.columnWidth(1), std::max(160, grid.width()));
+}
+
 TEST_F(QueryTableModelTest, ShownGridFetchesOnlyAScreenful)
 {
     grid.show();

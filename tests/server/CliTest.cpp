@@ -3,10 +3,12 @@
 #include "tests/support/TempFolder.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 using namespace korva::server;
 using namespace korva::server::test;
@@ -19,7 +21,7 @@ struct Output {
 };
 
 // Runs the tool with arguments of our own (no outside input), stdout captured.
-Output Tool(const std::vector<std::string>& args)
+Output Tool(const std::vector<std::string>& args, const std::string& input = {})
 {
     const char* dir = std::getenv("KORVA_BUILD_DIR");
     std::string cmd = std::string(dir ? dir : ".") + "/korva-server";
@@ -29,7 +31,22 @@ Output Tool(const std::vector<std::string>& args)
             quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         cmd += " " + quoted + "'";
     }
-    cmd += " 2>/dev/null";
+    // Standard input from a file of our own, or none at all.
+    std::string inputPath = "/dev/null";
+    if (!input.empty()) {
+        char name[] = "/tmp/korva-cli-input.XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0)
+            return {};
+        const bool written = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+        close(fd);
+        if (!written) {
+            std::remove(name);
+            return {};
+        }
+        inputPath = name;
+    }
+    cmd += " <'" + inputPath + "' 2>/dev/null";
     Output o;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
@@ -39,6 +56,8 @@ Output Tool(const std::vector<std::string>& args)
     while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
         o.out.append(buf.data(), n);
     const int st = pclose(p);
+    if (inputPath != "/dev/null")
+        std::remove(inputPath.c_str());
     o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return o;
 }
@@ -86,6 +105,47 @@ TEST(Cli, InitUserSqlSet)
 
     EXPECT_EQ(Tool({"init", dir, "--scale", "0", "--force"}).status, 0);
     EXPECT_THROW(Session::Login(dir, "fiscal", "senha-fiscal"), korva::EDatabaseError);
+}
+
+// New passwords can stay out of the process list: from a file or from the
+// first line of standard input.
+TEST(Cli, NewPasswordsFromAFileOrStandardInput)
+{
+    const korva::test::TempFolder scratch("cli");
+    const std::string dir = scratch.File("db");
+    ASSERT_EQ(Tool({"init", dir, "--scale", "0"}).status, 0);
+    const std::string userFile = scratch.File("fiscal.pw");
+    const std::string roleFile = scratch.File("role.pw");
+    const std::string emptyFile = scratch.File("empty.pw");
+    std::ofstream(userFile) << "senha do arquivo\n";
+    std::ofstream(roleFile) << "PAPELDOARQUIVO123\r\n";
+    std::ofstream(emptyFile) << "\n";
+
+    EXPECT_EQ(Tool({"user", dir, "fiscal", "--password-file", userFile, "1"}).status, 0);
+    EXPECT_EQ(Tool({"set", dir, "role-password", "--password-file", roleFile}).status, 0);
+    auto s = Session::Login(dir, "fiscal", "senha do arquivo");
+    EXPECT_NO_THROW(s->Execute("SET ROLE KORVA_USER IDENTIFIED BY PAPELDOARQUIVO123", {}));
+
+    EXPECT_EQ(Tool({"user", dir, "contador", "-", "2"}, "senha da entrada\nresto ignorado\n").status, 0);
+    EXPECT_NO_THROW(Session::Login(dir, "contador", "senha da entrada"));
+    EXPECT_EQ(Tool({"set", dir, "role-password", "-"}, "PAPELDAENTRADA456\n").status, 0);
+    s = Session::Login(dir, "contador", "senha da entrada");
+    EXPECT_NO_THROW(s->Execute("SET ROLE KORVA_USER IDENTIFIED BY PAPELDAENTRADA456", {}));
+
+    // No password, or nothing usable where it should come from: refused, nothing changed.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"user", dir, "fiscal", "--password-file", emptyFile}, ""},
+        {{"user", dir, "fiscal", "--password-file", scratch.File("missing.pw")}, ""},
+        {{"user", dir, "fiscal", "--password-file"}, ""},
+        {{"user", dir, "fiscal", "-"}, ""},
+        {{"set", dir, "role-password", "-"}, "\n"},
+        {{"set", dir, "role-password", "--password-file", roleFile, "extra"}, ""},
+    };
+    for (const auto& [args, input] : refused)
+        EXPECT_NE(Tool(args, input).status, 0) << args[1] << " " << args[3];
+    EXPECT_NO_THROW(Session::Login(dir, "fiscal", "senha do arquivo"));
+    s = Session::Login(dir, "contador", "senha da entrada");
+    EXPECT_NO_THROW(s->Execute("SET ROLE KORVA_USER IDENTIFIED BY PAPELDAENTRADA456", {}));
 }
 
 TEST(Cli, ValuesOutOfRangeAreRefused)
