@@ -64,6 +64,18 @@ void ResultNumber(sqlite3_context* ctx, std::optional<double> v)
         sqlite3_result_double(ctx, *v);
 }
 
+// Answers a routine's call from its last answer in this statement when the
+// arguments are the same (SessionCore::LastAnswer), else computes it.
+template <class Compute>
+void AnswerRemembered(sqlite3_context* ctx, SessionCore& s, SessionCore::Routine r, const SessionCore::RoutineArgs& args, Compute compute)
+{
+    if (const auto* last = s.LastAnswer(r, args))
+        return ResultNumber(ctx, *last);
+    const std::optional<double> value = compute();
+    s.KeepAnswer(r, args, value);
+    ResultNumber(ctx, value);
+}
+
 // Amounts summed as the server sums them and held to 15 significant digits
 // like the decimal arithmetic of the suite's server. A routine's call and its
 // pass over all keys both sum through here, row by row in the same order.
@@ -282,12 +294,7 @@ void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[1]);
     if (!seq || !d)
         return sqlite3_result_null(ctx);
-    const SessionCore::RoutineArgs args{*seq, *d, 0};
-    if (const auto* last = s.LastAnswer(SessionCore::Routine::ValorAtualizado, args))
-        return ResultNumber(ctx, *last);
-    const std::optional<double> valor = ValorAtualizadoCall(ctx, s, *seq, *d);
-    s.KeepAnswer(SessionCore::Routine::ValorAtualizado, args, valor);
-    ResultNumber(ctx, valor);
+    AnswerRemembered(ctx, s, SessionCore::Routine::ValorAtualizado, {*seq, *d, 0}, [&] { return ValorAtualizadoCall(ctx, s, *seq, *d); });
 }
 
 // The open amount of a payable from its row and what was paid up to d.
@@ -363,12 +370,7 @@ void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[1]);
     if (!seq || !d)
         return sqlite3_result_null(ctx);
-    const SessionCore::RoutineArgs args{*seq, *d, 0};
-    if (const auto* last = s.LastAnswer(SessionCore::Routine::ValorAberto, args))
-        return ResultNumber(ctx, *last);
-    const std::optional<double> valor = ValorAbertoCall(ctx, s, *seq, *d);
-    s.KeepAnswer(SessionCore::Routine::ValorAberto, args, valor);
-    ResultNumber(ctx, valor);
+    AnswerRemembered(ctx, s, SessionCore::Routine::ValorAberto, {*seq, *d, 0}, [&] { return ValorAbertoCall(ctx, s, *seq, *d); });
 }
 
 void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -439,20 +441,15 @@ void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto c = OptNumber(s, argv[2]);
     if (!m || !d || !c)
         return sqlite3_result_null(ctx);
-    const SessionCore::RoutineArgs args{*m, *d, *c};
-    if (const auto* last = s.LastAnswer(SessionCore::Routine::CustoMedio, args))
-        return ResultNumber(ctx, *last);
-    std::optional<double> custo;
-    if (const CustosMedios* batch = BatchTable<CustosMedios>(ctx, s, 1, *d)) {
-        const auto* v = batch->custos.Find({*m, *c});
-        custo = v ? *v : std::nullopt;
-    } else {
+    AnswerRemembered(ctx, s, SessionCore::Routine::CustoMedio, {*m, *d, *c}, [&]() -> std::optional<double> {
+        if (const CustosMedios* batch = BatchTable<CustosMedios>(ctx, s, 1, *d)) {
+            const auto* v = batch->custos.Find({*m, *c});
+            return v ? *v : std::nullopt;
+        }
         SqlStatement st = s.Cached("SELECT custo_medio FROM korva_mat.custo_material WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data <= ?3 ORDER BY data DESC, custo_medio DESC LIMIT 1");
         st.Bind(1, *m).Bind(2, *c).Bind(3, *d);
-        custo = st.Step() ? st.Number(0) : std::nullopt;
-    }
-    s.KeepAnswer(SessionCore::Routine::CustoMedio, args, custo);
-    ResultNumber(ctx, custo);
+        return st.Step() ? st.Number(0) : std::nullopt;
+    });
 }
 
 // Every (material, warehouse) quantity at one date; NULL for a material or a
@@ -518,12 +515,7 @@ void EstoqueAtual(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[2]);
     if (!m || !a || !d)
         return sqlite3_result_null(ctx);
-    const SessionCore::RoutineArgs args{*m, *a, *d};
-    if (const auto* last = s.LastAnswer(SessionCore::Routine::EstoqueAtual, args))
-        return ResultNumber(ctx, *last);
-    const std::optional<double> quantidade = EstoqueAtualCall(ctx, s, *m, *a, *d);
-    s.KeepAnswer(SessionCore::Routine::EstoqueAtual, args, quantidade);
-    ResultNumber(ctx, quantidade);
+    AnswerRemembered(ctx, s, SessionCore::Routine::EstoqueAtual, {*m, *a, *d}, [&] { return EstoqueAtualCall(ctx, s, *m, *a, *d); });
 }
 
 // --- korva_fis --------------------------------------------------------------
