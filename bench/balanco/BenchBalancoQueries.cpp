@@ -6,7 +6,7 @@
 // routine calls; its rows must equal the module's to the cent before any
 // ratio prints), and how their cost grows with the data.
 //
-//   bench_balanco_queries [--cache DIR] [--scales 1,10,100] [--reps N] [--plans]
+//   bench_balanco_queries [--cache DIR] [--scales 1,10,100] [--reps N] [--plans] [--paths]
 #include "bench/server/BenchDatabase.h"
 
 #include "data/RotinasBanco.h"
@@ -19,6 +19,7 @@
 #include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "server/SessionCore.h"
 
 #include <sqlite3.h>
 
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,52 +134,64 @@ Linhas RodaPiso(sqlite3* db, const std::string& sql, const std::map<std::string,
 
 // --- the set-based floor ------------------------------------------------------
 // The same rows as the three queries for the parameters the benchmark binds,
-// each routine's figure as one grouped pass joined by key.
+// computed the way SQLite computes sets fastest: each large table read once
+// in key order, and what is summed per key read from a covering index in the
+// same key order (the correlated sums below walk their index forwards as the
+// outer read does, so SQLite runs them as a merge, not as random descents),
+// small tables looked up. No temp B-tree is built for the large tables (see
+// --plans).
 
 // Company filter of the queries: the parameter, or under 0 the companies the
-// user has rights to (a row whose column is empty never matches).
+// user has rights to (a row whose column is empty never matches), as one list
+// read once per statement.
 std::string FiltroEmpresa(const std::string& coluna)
 {
-    return coluna + " = CASE WHEN coalesce(:CODIGO_EMPRESA, 0) = 0 THEN (SELECT r.codigo_empresa FROM korva.usuario_empresa r"
-                    " WHERE r.usuario = :USUARIO AND r.codigo_empresa = " + coluna + ") ELSE :CODIGO_EMPRESA END";
+    return "(coalesce(:CODIGO_EMPRESA, 0) <> 0 AND " + coluna + " = :CODIGO_EMPRESA OR coalesce(:CODIGO_EMPRESA, 0) = 0 AND " + coluna +
+           " IN (SELECT r.codigo_empresa FROM korva.usuario_empresa r WHERE r.usuario = :USUARIO))";
 }
 
 // Receivables open at the base date with their updated value (valor), as
-// korva_fin.pkg_titulo_receber.valor_atualizado computes it.
+// korva_fin.pkg_titulo_receber.valor_atualizado computes it: the titles in
+// key order (the table's order), each with its receipts from the covering
+// index in that same order.
 std::string TitulosReceber(const std::string& origens, const std::string& colunas, const std::string& juncoes, const std::string& filtro)
 {
-    return "SELECT round(CASE WHEN a.venc IS NOT NULL AND a.juros IS NOT NULL AND :DATA_BASE > a.venc"
-           "                  THEN a.aberto + a.aberto * a.juros / 100.0 * CAST(:DATA_BASE - a.venc AS INTEGER) / 30.0"
-           "                  ELSE a.aberto END, 2) valor" + colunas +
-           "  FROM (SELECT t.valor_titulo - coalesce(rec.v, 0) aberto, t.data_vencimento venc, t.percentual_juros_mes juros, t.codigo_empenho"
-           "          FROM korva_fin.titulo_receber t"
+    // Materialized once (an append, no index): inlined, SQLite would run the
+    // receipts' sum again for every use of the open amount in the formula.
+    return "WITH a AS MATERIALIZED ("
+           "        SELECT t.valor_titulo - coalesce((SELECT sum(r.valor) FROM korva_fin.recebimento_titulo r"
+           "                                           WHERE r.sequencial_titulo_receber = t.sequencial_titulo_receber"
+           "                                             AND r.data <= :DATA_BASE), 0) aberto,"
+           "               t.data_vencimento venc, t.percentual_juros_mes juros, t.codigo_empenho"
+           "          FROM korva_fin.titulo_receber t NOT INDEXED"
            "          JOIN korva_fin.especie_titulo e ON e.sequencial_especie_titulo = t.sequencial_especie_titulo"
-           "          LEFT JOIN (SELECT sequencial_titulo_receber seq, sum(valor) v FROM korva_fin.recebimento_titulo"
-           "                      WHERE data <= :DATA_BASE GROUP BY sequencial_titulo_receber) rec"
-           "            ON rec.seq = t.sequencial_titulo_receber"
            "         WHERE t.origem IN (" + origens + ")"
            "           AND (t.data_baixa IS NULL OR t.data_baixa > :DATA_BASE)"
            "           AND t.codigo_empresa_local = CASE WHEN :CODIGO_EMPRESA_LOCAL = 0 THEN t.codigo_empresa_local ELSE :CODIGO_EMPRESA_LOCAL END"
            "           AND t.data_emissao BETWEEN :DATA_INICIAL AND :DATA_FINAL"
-           "           AND " + FiltroEmpresa("t.codigo_empresa") +
-           "       ) a " + juncoes + " WHERE a.aberto IS NOT NULL" + filtro;
+           "           AND " + FiltroEmpresa("t.codigo_empresa") + ")"
+           " SELECT round(CASE WHEN a.venc IS NOT NULL AND a.juros IS NOT NULL AND :DATA_BASE > a.venc"
+           "                  THEN a.aberto + a.aberto * a.juros / 100.0 * CAST(:DATA_BASE - a.venc AS INTEGER) / 30.0"
+           "                  ELSE a.aberto END, 2) valor" + colunas +
+           "  FROM a " + juncoes + " WHERE a.aberto IS NOT NULL" + filtro;
 }
 
 std::string PisoRelatorio()
 {
     return "WITH receber AS (SELECT coalesce(sum(valor), 0) valor FROM (" + TitulosReceber("'F', 'O'", "", "", "") + ") WHERE valor <> 0),"
-           " antes AS (SELECT sequencial_conta_corrente seq, sum(coalesce(valor_credito, 0) - coalesce(valor_debito, 0)) v"
-           "             FROM korva_fin.saldo_conta WHERE data < CAST(:DATA_FINAL AS INTEGER) GROUP BY sequencial_conta_corrente),"
-           " dia AS (SELECT sequencial_conta_corrente seq, sum(valor_debito) deb, sum(valor_credito) cred FROM korva_fin.saldo_conta"
-           "          WHERE sequencial_conta_corrente > 0 AND data = :DATA_FINAL GROUP BY sequencial_conta_corrente),"
            " conta AS (SELECT c.numero_conta || CASE WHEN c.digito IS NULL THEN '' ELSE '-' || c.digito END numero_conta,"
            "                  c.nome descricao_conta, b.codigo_banco, b.nome nome_banco,"
-           "                  coalesce(c.saldo_inicial, 0) + coalesce(antes.v, 0) - coalesce(dia.deb, 0) + coalesce(dia.cred, 0) saldo_conta"
+           "                  coalesce(c.saldo_inicial, 0)"
+           "                  + coalesce((SELECT sum(coalesce(sc.valor_credito, 0) - coalesce(sc.valor_debito, 0)) FROM korva_fin.saldo_conta sc"
+           "                               WHERE sc.sequencial_conta_corrente = c.sequencial_conta_corrente"
+           "                                 AND sc.data < CAST(:DATA_FINAL AS INTEGER)), 0)"
+           "                  - coalesce(dia.deb, 0) + coalesce(dia.cred, 0) saldo_conta"
            "             FROM korva_fin.conta_corrente c"
            "             JOIN korva_fin.agencia a ON a.sequencial_agencia = c.sequencial_agencia"
            "             JOIN korva_fin.banco b ON b.codigo_banco = a.codigo_banco"
-           "             LEFT JOIN antes ON antes.seq = c.sequencial_conta_corrente"
-           "             LEFT JOIN dia ON dia.seq = c.sequencial_conta_corrente"
+           "             LEFT JOIN (SELECT sequencial_conta_corrente seq, sum(valor_debito) deb, sum(valor_credito) cred FROM korva_fin.saldo_conta"
+           "                         WHERE sequencial_conta_corrente > 0 AND data = :DATA_FINAL GROUP BY sequencial_conta_corrente) dia"
+           "               ON dia.seq = c.sequencial_conta_corrente"
            "            WHERE c.ativa = 'S' AND c.incide_fluxo = 1 AND " + FiltroEmpresa("c.codigo_empresa") + "),"
            " movimento AS (SELECT NULL numero_conta, 'CONTAS A RECEBER' descricao, NULL descricao_conta, ' ' descricao_conta_numero_conta,"
            "                      NULL codigo_banco, NULL nome_banco, valor valor_total, 0 saldo_total_conta, 0 ordem FROM receber"
@@ -188,29 +202,34 @@ std::string PisoRelatorio()
            "  WHERE :OCULTAR_SALDO_ZERO = 0 OR (:OCULTAR_SALDO_ZERO = 1 AND valor_total > 0)";
 }
 
+// The stock is driven by the movements summed per (material, warehouse) in
+// their index's order; a pair without movements or without a cost values 0,
+// so only pairs with movements need their stock row, material and cost. The
+// warehouses chosen and allowed are a list of a few rows made once; the
+// CROSS JOINs keep the movements' read outermost.
 std::string PisoEstoque()
 {
-    return "WITH custo AS (SELECT codigo_material m, codigo_empresa c, custo_medio, max(data) FROM korva_mat.custo_material"
-           "                WHERE data <= :DATA_FINAL GROUP BY codigo_material, codigo_empresa),"
-           " qtd AS (SELECT codigo_material m, codigo_almoxarifado a, sum(quantidade) q FROM korva_mat.movimento_estoque"
-           "          WHERE data <= :DATA_FINAL GROUP BY codigo_material, codigo_almoxarifado),"
-           " estoque AS (SELECT round(coalesce(custo.custo_medio * coalesce(qtd.q, 0), 0), 6) valor"
-           "               FROM korva_mat.almoxarifado al"
-           "               JOIN korva_mat.estoque es ON es.codigo_almoxarifado = al.codigo_almoxarifado"
-           "               JOIN korva_mat.material m ON m.codigo_material = es.codigo_material"
-           "               JOIN korva_mat.familia f ON f.codigo_familia = m.codigo_familia"
-           "               JOIN korva_mat.grupo g ON g.codigo_familia = f.codigo_familia AND g.codigo_grupo = m.codigo_grupo"
+    return "WITH al AS MATERIALIZED (SELECT codigo_almoxarifado a, codigo_empresa FROM korva_mat.almoxarifado"
+           "                          WHERE codigo_almoxarifado IN (SELECT numero FROM temp.clausula_in WHERE chave = 1)"
+           "                            AND " + FiltroEmpresa("codigo_empresa") + "),"
+           " estoque AS (SELECT round(coalesce((SELECT c.custo_medio FROM korva_mat.custo_material c"
+           "                                     WHERE c.codigo_material = qtd.m AND c.codigo_empresa = al.codigo_empresa"
+           "                                       AND c.data <= :DATA_FINAL ORDER BY c.data DESC, c.custo_medio DESC LIMIT 1)"
+           "                                    * qtd.q, 0), 6) valor"
+           "               FROM (SELECT codigo_material m, codigo_almoxarifado a, sum(quantidade) q FROM korva_mat.movimento_estoque"
+           "                      WHERE data <= :DATA_FINAL GROUP BY codigo_material, codigo_almoxarifado) qtd"
+           "               CROSS JOIN al ON al.a = qtd.a"
+           "               CROSS JOIN korva_mat.estoque es ON es.codigo_almoxarifado = qtd.a AND es.codigo_material = qtd.m"
+           "               CROSS JOIN korva_mat.material m INDEXED BY material_grupo ON m.codigo_material = qtd.m"
+           "               CROSS JOIN korva_mat.familia f ON f.codigo_familia = m.codigo_familia"
+           "               CROSS JOIN korva_mat.grupo g ON g.codigo_familia = f.codigo_familia AND g.codigo_grupo = m.codigo_grupo"
            "               LEFT JOIN korva_ven.produto p ON p.codigo_material = m.codigo_material"
-           "               LEFT JOIN custo ON custo.m = m.codigo_material AND custo.c = al.codigo_empresa"
-           "               LEFT JOIN qtd ON qtd.m = m.codigo_material AND qtd.a = al.codigo_almoxarifado"
-           "              WHERE al.codigo_almoxarifado IN (SELECT numero FROM temp.clausula_in WHERE chave = 1)"
-           "                AND " + FiltroEmpresa("al.codigo_empresa") +
-           "                AND m.aplicacao_direta <> 1),"
-           " receber AS (" + TitulosReceber("'D', 'T'", ", cc.descricao, cc.conta",
+           "              WHERE m.aplicacao_direta <> 1),"
+           " receber AS (SELECT * FROM (" + TitulosReceber("'D', 'T'", ", cc.descricao, cc.conta",
                                            " JOIN korva_ger.empenho emp ON emp.codigo_empenho = a.codigo_empenho"
                                            " JOIN korva_ger.grupo_empenho ge ON ge.codigo_grupo_empenho = emp.codigo_grupo_empenho"
                                            " LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = emp.codigo_conta_contabil",
-                                           " AND coalesce(ge.tipo, 'R') = 'A'") + "),"
+                                           " AND coalesce(ge.tipo, 'R') = 'A'") + ")),"
            " ativo AS (SELECT 'ESTOQUE' descricao, NULL descricao_conta, coalesce(sum(valor), 0) valor, 0 ordem,"
            "                  :TOTAL_ATIVO_RECEBER total_ativo, NULL conta FROM estoque"
            "           UNION ALL"
@@ -219,13 +238,15 @@ std::string PisoEstoque()
            "   FROM ativo";
 }
 
+// Payables in key order (the table's), each with its payments from the
+// covering index in that same order.
 std::string PisoPassivo()
 {
-    return "WITH tit AS (SELECT t.sequencial_titulo_pagar seq, t.origem, round(t.valor_titulo - coalesce(pag.v, 0), 2) valor"
-           "               FROM korva_fin.titulo_pagar t"
-           "               LEFT JOIN (SELECT sequencial_titulo_pagar seq, sum(valor) v FROM korva_fin.pagamento_titulo"
-           "                           WHERE data <= :DATA_BASE GROUP BY sequencial_titulo_pagar) pag"
-           "                 ON pag.seq = t.sequencial_titulo_pagar"
+    return "WITH tit AS (SELECT t.sequencial_titulo_pagar seq, t.origem,"
+           "                    round(t.valor_titulo - coalesce((SELECT sum(pg.valor) FROM korva_fin.pagamento_titulo pg"
+           "                                                      WHERE pg.sequencial_titulo_pagar = t.sequencial_titulo_pagar"
+           "                                                        AND pg.data <= :DATA_BASE), 0), 2) valor"
+           "               FROM korva_fin.titulo_pagar t NOT INDEXED"
            "              WHERE (t.data_baixa > :DATA_BASE OR t.data_baixa IS NULL)"
            "                AND t.codigo_empresa_local = CASE WHEN :CODIGO_EMPRESA_LOCAL = 0 THEN t.codigo_empresa_local ELSE :CODIGO_EMPRESA_LOCAL END"
            "                AND t.sequencial_titulo_pagar > 0"
@@ -238,7 +259,7 @@ std::string PisoPassivo()
            "             UNION ALL"
            "             SELECT NULL, cc.descricao, tit.valor, 1, cc.conta"
            "               FROM tit"
-           "               JOIN korva_fin.custo_titulo_pagar ctp ON ctp.sequencial_titulo_pagar = tit.seq"
+           "               CROSS JOIN korva_fin.custo_titulo_pagar ctp ON ctp.sequencial_titulo_pagar = tit.seq"
            "               JOIN korva_ger.empenho emp ON emp.codigo_empenho = ctp.codigo_empenho"
            "               JOIN korva_ger.grupo_empenho ge ON ge.codigo_grupo_empenho = emp.codigo_grupo_empenho"
            "               LEFT JOIN korva_fis.conta_contabil cc ON cc.codigo_conta_contabil = emp.codigo_conta_contabil"
@@ -276,6 +297,7 @@ void MostraPlano(sqlite3* db, const std::string& nome, const std::string& sql)
 }
 
 bool gPlanos = false;
+bool gCaminhos = false;
 
 std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps)
 {
@@ -383,6 +405,26 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
 
     if (gPlanos)
         return medidas;
+    if (gCaminhos) {
+        // What each way of answering the routines costs on its own: every
+        // call by itself, and every routine from its pass from the first call.
+        std::printf("\nscale %g: the routines' two ways (CPU ms, best of %d)\n  %-18s %12s %12s %12s\n", escala, reps, "query",
+                    "as chosen", "call by call", "from passes");
+        for (std::size_t i = 0; i < 3; ++i) {
+            double porCaminho[2] = {1e300, 1e300};
+            for (int c = 0; c < 2; ++c) {
+                sessao->State().batchAfterCalls = c == 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+                for (int r = 0; r < reps; ++r) {
+                    const double t0 = bench::CpuSeconds();
+                    (void)bench::OpenAndReadAll(*lista[i].q);
+                    porCaminho[c] = std::min(porCaminho[c], bench::CpuSeconds() - t0);
+                    lista[i].q->Close();
+                }
+            }
+            sessao->State().batchAfterCalls.reset();
+            std::printf("  %-18s %12.2f %12.2f %12.2f\n", lista[i].nome, medidas[i].camada * 1e3, porCaminho[0] * 1e3, porCaminho[1] * 1e3);
+        }
+    }
     // The three in their chain, as the window runs them.
     balanco::TBalancoQueries encadeadas;
     encadeadas.Parametros = [&p] { return p; };
@@ -419,8 +461,9 @@ int main(int argc, char** argv)
         else if (a == "--scales" && i + 1 < argc) escalas = argv[++i];
         else if (a == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
         else if (a == "--plans") gPlanos = true; // prints the translated statements and their plans instead
+        else if (a == "--paths") gCaminhos = true; // also times each query with the routines all call by call and all from passes
         else {
-            std::cerr << "usage: bench_balanco_queries [--cache DIR] [--scales 1,10,100] [--reps N] [--plans]\n";
+            std::cerr << "usage: bench_balanco_queries [--cache DIR] [--scales 1,10,100] [--reps N] [--plans] [--paths]\n";
             return 2;
         }
     }

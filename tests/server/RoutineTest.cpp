@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace korva;
 using namespace korva::server;
@@ -241,6 +242,58 @@ TEST_F(Routines, ManyCallsInOneStatementSwitchToOnePassWithTheSameValues)
             EXPECT_EQ(Run(sql, {{"D", Day(d)}}), oneByOne) << d - D;
         }
     }
+}
+
+// Within one statement a routine remembers its last answer (SQLite asks
+// again for a column an outer filter names): calls in a row that differ in
+// a single argument each get their own value, on both paths.
+TEST_F(Routines, CallsOfOneStatementDifferingInOneArgumentGetTheirOwnValues)
+{
+    Exec("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, data_vencimento, valor_titulo, percentual_juros_mes) VALUES"
+         " (1, 45000, 1000, 3), (2, 45000, 400, 0)");
+    Exec("INSERT INTO korva_fin.recebimento_titulo (sequencial_titulo_receber, data, valor) VALUES (1, 44995, 200)");
+    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 500), (2, 70)");
+    Exec("INSERT INTO korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) VALUES (1, 45000, 100)");
+    Exec("INSERT INTO korva_mat.material (codigo_material) VALUES (1), (2)");
+    Exec("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 2)");
+    Exec("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES"
+         " (1, 1, 44990, 10), (1, 1, 45000, -3), (2, 1, 45000, 7), (1, 2, 44990, 5)");
+    Exec("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) VALUES"
+         " (1, 1, 44990, 5), (1, 1, 45000, 6), (1, 2, 44995, 9), (2, 1, 44990, 4)");
+    // Each routine with the arguments of row after row, one argument changed
+    // at a time, inside a filter on its own value and in the column again.
+    struct Case { const char* fn; std::vector<std::vector<double>> calls; };
+    const Case cases[] = {
+        {"korva_fin.pkg_titulo_receber.valor_atualizado", {{1, D - 10}, {1, D + 10}, {2, D + 10}, {2, D + 10}, {1, D + 10}}},
+        {"korva_fin.pkg_titulo_pagar.valor_aberto", {{1, D - 1}, {1, D}, {2, D}, {1, D}}},
+        {"korva_mat.custo_medio", {{1, D, 1}, {1, D, 2}, {1, D - 1, 2}, {1, D - 1, 1}, {2, D - 1, 1}}},
+        {"korva_mat.estoque_atual_almoxarifado", {{1, 1, D}, {1, 2, D}, {1, 1, D - 1}, {2, 1, D - 1}, {2, 2, D - 1}}},
+    };
+    auto isDate = [](const std::string& fn, std::size_t i) {
+        return fn.find("custo_medio") != std::string::npos ? i == 1 : fn.find("estoque") != std::string::npos ? i == 2 : i == 1;
+    };
+    BothPaths([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.fn);
+            std::string rows, expected = "V\n";
+            db::ParamValues params;
+            for (std::size_t r = 0; r < c.calls.size(); ++r) {
+                std::string args;
+                std::vector<Variant> one;
+                for (std::size_t i = 0; i < c.calls[r].size(); ++i) {
+                    const std::string name = "A" + std::to_string(r) + "_" + std::to_string(i);
+                    args += (i ? ", :" : ":") + name;
+                    params[name] = isDate(c.fn, i) ? Day(c.calls[r][i]) : Variant(c.calls[r][i]);
+                    one.push_back(params[name]);
+                }
+                rows += (r ? " union all " : "") + std::string("select ") + std::to_string(r) + " n, " + c.fn + "(" + args + ") v from dual";
+                const std::string v = one.size() == 2 ? Call(c.fn, {one[0], one[1]}) : Call(c.fn, {one[0], one[1], one[2]});
+                if (v != "0" && !v.empty())
+                    expected += v + "\n";
+            }
+            EXPECT_EQ(Run("select v from (" + rows + ") where v <> 0 order by n", params), expected);
+        }
+    });
 }
 
 // What a pass read belongs to its statement: the next one reads the tables anew.
