@@ -249,17 +249,17 @@ TEST_F(Routines, ManyCallsInOneStatementSwitchToOnePassWithTheSameValues)
 // a single argument each get their own value, on both paths.
 TEST_F(Routines, CallsOfOneStatementDifferingInOneArgumentGetTheirOwnValues)
 {
-    Exec("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, data_vencimento, valor_titulo, percentual_juros_mes) VALUES"
-         " (1, 45000, 1000, 3), (2, 45000, 400, 0)");
-    Exec("INSERT INTO korva_fin.recebimento_titulo (sequencial_titulo_receber, data, valor) VALUES (1, 44995, 200)");
-    Exec("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 500), (2, 70)");
-    Exec("INSERT INTO korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) VALUES (1, 45000, 100)");
-    Exec("INSERT INTO korva_mat.material (codigo_material) VALUES (1), (2)");
-    Exec("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 2)");
-    Exec("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES"
-         " (1, 1, 44990, 10), (1, 1, 45000, -3), (2, 1, 45000, 7), (1, 2, 44990, 5)");
-    Exec("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) VALUES"
-         " (1, 1, 44990, 5), (1, 1, 45000, 6), (1, 2, 44995, 9), (2, 1, 44990, 4)");
+    Rows("korva_fin.titulo_receber", "sequencial_titulo_receber, data_vencimento, valor_titulo, percentual_juros_mes",
+         {{1, Day(45000), 1000, 3}, {2, Day(45000), 400, 0}});
+    Rows("korva_fin.recebimento_titulo", "sequencial_titulo_receber, data, valor", {{1, Day(44995), 200}});
+    Rows("korva_fin.titulo_pagar", "sequencial_titulo_pagar, valor_titulo", {{1, 500}, {2, 70}});
+    Rows("korva_fin.pagamento_titulo", "sequencial_titulo_pagar, data, valor", {{1, Day(45000), 100}});
+    Rows("korva_mat.material", "codigo_material", {{1}, {2}});
+    Rows("korva_mat.almoxarifado", "codigo_almoxarifado, codigo_empresa", {{1, 1}, {2, 2}});
+    Rows("korva_mat.movimento_estoque", "codigo_almoxarifado, codigo_material, data, quantidade",
+         {{1, 1, Day(44990), 10}, {1, 1, Day(45000), -3}, {2, 1, Day(45000), 7}, {1, 2, Day(44990), 5}});
+    Rows("korva_mat.custo_material", "codigo_material, codigo_empresa, data, custo_medio",
+         {{1, 1, Day(44990), 5}, {1, 1, Day(45000), 6}, {1, 2, Day(44995), 9}, {2, 1, Day(44990), 4}});
     // Each routine with the arguments of row after row, one argument changed
     // at a time, inside a filter on its own value and in the column again.
     struct Case { const char* fn; std::vector<std::vector<double>> calls; };
