@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <istream>
 #include <stdexcept>
 
 namespace korva {
@@ -14,17 +15,24 @@ std::optional<std::string> PasswordFromEnvironment()
     return std::string(v);
 }
 
-std::string ReadPasswordFile(const std::string& path)
+std::string ReadPasswordLine(std::istream& in, const std::string& from)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Nothing to read at all is a missing first line, like an empty one.
     std::string line;
-    if (!in || !std::getline(in, line))
-        throw std::runtime_error("não foi possível ler a senha do arquivo " + path);
+    std::getline(in, line);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (line.empty())
-        throw std::runtime_error("o arquivo " + path + " não traz uma senha na primeira linha");
+        throw std::runtime_error(from + " não traz uma senha na primeira linha");
     return line;
+}
+
+std::string ReadPasswordFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("não foi possível ler a senha do arquivo " + path);
+    return ReadPasswordLine(in, "o arquivo " + path);
 }
 
 } // namespace korva

@@ -73,13 +73,7 @@ std::string NewPasswordArg(const std::vector<std::string>& args, std::size_t& i)
     }
     if (args[i] == "-") {
         ++i;
-        std::string line;
-        std::getline(std::cin, line);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            throw std::invalid_argument("a entrada não trouxe a senha na primeira linha");
-        return line;
+        return korva::ReadPasswordLine(std::cin, "a entrada");
     }
     return args[i++];
 }
