@@ -3,6 +3,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberText.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -104,12 +105,27 @@ void CurrentYearMonth(int& year, int& month)
     month = tmv.tm_mon + 1;
 }
 
+// 10^n for n up to 27, every one exact in a long double (5^27 fits its 64
+// bits), so these are the values std::pow gives, without its cost on every
+// rounded value of a statement.
+long double PowerOfTen(int n)
+{
+    static const auto powers = [] {
+        std::array<long double, 28> p{};
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i)
+            p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    return n < static_cast<int>(powers.size()) ? powers[static_cast<std::size_t>(n)] : std::pow(10.0L, n);
+}
+
 double ScaleDecimal(long double integral, int places)
 {
     // Dividing by an exact power of ten gives the double nearest the decimal.
     if (places >= 0)
-        return static_cast<double>(integral / std::pow(10.0L, places));
-    return static_cast<double>(integral * std::pow(10.0L, -places));
+        return static_cast<double>(integral / PowerOfTen(places));
+    return static_cast<double>(integral * PowerOfTen(-places));
 }
 
 double CutDecimal(double v, int places, bool round)

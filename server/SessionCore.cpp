@@ -186,13 +186,35 @@ void SessionCore::KeepRight(double empresa, bool right)
         rights_.emplace_back(empresa, right);
 }
 
+const std::optional<double>* SessionCore::LastAnswer(Routine r, const RoutineArgs& args) const
+{
+    const Answer& a = answers_[static_cast<std::size_t>(r)];
+    return a.statement == statement_ && a.args == args && !Writing() && a.changes == sqlite3_total_changes64(db_) ? &a.value : nullptr;
+}
+
+void SessionCore::KeepAnswer(Routine r, const RoutineArgs& args, std::optional<double> value)
+{
+    if (!Writing())
+        answers_[static_cast<std::size_t>(r)] = Answer{statement_, sqlite3_total_changes64(db_), args, value};
+}
+
+bool SessionCore::HasIndex(const char* schema, const char* index)
+{
+    if (auto it = indexes_.find(index); it != indexes_.end())
+        return it->second;
+    // The schema name is ours; the index name goes as a bound value.
+    SqlStatement st(db_, std::string("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'index' AND name = ?1");
+    st.Bind(1, std::string(index));
+    return indexes_[index] = st.Step();
+}
+
 void SessionCore::FailNextCall(std::string routine, std::string text)
 {
     callFaultRoutine_ = LowerAscii(std::move(routine));
     callFaultText_ = std::move(text);
 }
 
-std::optional<std::string> SessionCore::TakeCallFault(const std::string& routine)
+std::optional<std::string> SessionCore::TakeCallFault(std::string_view routine)
 {
     if (callFaultRoutine_.empty() || callFaultRoutine_ != routine)
         return std::nullopt;
@@ -356,6 +378,7 @@ std::unique_ptr<db::DriverCursor> SessionCore::Execute(const std::string& sql, c
         throw EDatabaseError(kNotLoggedOn);
     refreshSettings();
     rights_.clear();
+    ++statement_;
     if (faultRoutine_ == "*")
         throw EDatabaseError(faultText_);
     // Held here: running the statement may translate others.

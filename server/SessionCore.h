@@ -8,11 +8,13 @@
 #include "server/NlsFormat.h"
 #include "server/SqlStatement.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +79,22 @@ public:
     std::optional<bool> KnownRight(double empresa) const;
     void KeepRight(double empresa, bool right);
 
+    // The last answer of a routine within the current statement. SQLite
+    // evaluates a routine's column again wherever an outer filter names it
+    // (the report filters its values with "valor <> 0" around the call), each
+    // time right after the first call for the same row: the second asks
+    // this instead of its tables. Nothing is kept while a statement may
+    // change rows, a new statement starts with nothing, and a change made
+    // on the connection in between forgets it.
+    enum class Routine : std::size_t { ValorAtualizado, ValorAberto, CustoMedio, EstoqueAtual, Count };
+    using RoutineArgs = std::array<double, 3>;
+    const std::optional<double>* LastAnswer(Routine r, const RoutineArgs& args) const;
+    void KeepAnswer(Routine r, const RoutineArgs& args, std::optional<double> value);
+    // Whether an index of the schema files exists: a database made before
+    // an index was added keeps working without it. Asked once per session
+    // and name (the routines ask at every call: found by the name's address).
+    bool HasIndex(const char* schema, const char* index);
+
     // True while a statement that may change rows runs: its routines answer
     // call by call, as the rows they read may be the ones it changes.
     bool Writing() const { return writing_ > 0; }
@@ -84,14 +102,15 @@ public:
     // Server settings as of the start of the current statement.
     double ClockOffsetSeconds() const { return clockOffset_; }
     // True when the fault setting names this routine (dotted lower-case path).
-    bool FaultOn(const std::string& routine) const { return !faultRoutine_.empty() && faultRoutine_ == routine; }
+    // Every routine call asks both: a view, so that asking builds no string.
+    bool FaultOn(std::string_view routine) const { return !faultRoutine_.empty() && faultRoutine_ == routine; }
     const std::string& FaultText() const { return faultText_; }
     // A fault of this session alone, not a server setting: the session's next
     // call of the routine (dotted lower-case path) fails with the text, once.
     // The demo host's stand-in for the online posting failing in a command.
     void FailNextCall(std::string routine, std::string text);
     // The text of that fault when it is for this routine; the fault is spent.
-    std::optional<std::string> TakeCallFault(const std::string& routine);
+    std::optional<std::string> TakeCallFault(std::string_view routine);
 
     // A statement of the server's own, prepared once per connection; the
     // object returned resets it on every path.
@@ -127,6 +146,15 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> cacheByAddress_;
     int writing_ = 0;
     std::vector<std::pair<double, bool>> rights_;
+    struct Answer {
+        std::uint64_t statement = 0; // 0: none
+        std::int64_t changes = 0;    // the connection's changes when kept
+        RoutineArgs args{};
+        std::optional<double> value;
+    };
+    std::array<Answer, static_cast<std::size_t>(Routine::Count)> answers_{};
+    std::uint64_t statement_ = 1; // counts the statements started
+    std::unordered_map<const char*, bool> indexes_;
     double clockOffset_ = 0;
     std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
     std::string faultRoutine_;

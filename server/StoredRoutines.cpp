@@ -64,6 +64,18 @@ void ResultNumber(sqlite3_context* ctx, std::optional<double> v)
         sqlite3_result_double(ctx, *v);
 }
 
+// Answers a routine's call from its last answer in this statement when the
+// arguments are the same (SessionCore::LastAnswer), else computes it.
+template <class Compute>
+void AnswerRemembered(sqlite3_context* ctx, SessionCore& s, SessionCore::Routine r, const SessionCore::RoutineArgs& args, Compute compute)
+{
+    if (const auto* last = s.LastAnswer(r, args))
+        return ResultNumber(ctx, *last);
+    const std::optional<double> value = compute();
+    s.KeepAnswer(r, args, value);
+    ResultNumber(ctx, value);
+}
+
 // Amounts summed as the server sums them and held to 15 significant digits
 // like the decimal arithmetic of the suite's server. A routine's call and its
 // pass over all keys both sum through here, row by row in the same order.
@@ -244,6 +256,37 @@ struct ValoresAtualizados {
     }
 };
 
+// A covering index answers a title's row in one descent where the key's
+// own unique index needs a second into the table, but SQLite prefers the
+// unique one; a database made before the covering index reads the table.
+const char* TitleLookup(SessionCore& s, const char* index, const char* covered, const char* plain)
+{
+    return s.HasIndex("korva_fin", index) ? covered : plain;
+}
+
+std::optional<double> ValorAtualizadoCall(sqlite3_context* ctx, SessionCore& s, double seq, double d)
+{
+    if (const ValoresAtualizados* batch = BatchTable<ValoresAtualizados>(ctx, s, 1, d))
+        return batch->Valor(seq);
+    std::optional<double> valor, vencimento, juros;
+    {
+        SqlStatement st = s.Cached(TitleLookup(s, "titulo_receber_valor",
+            "SELECT valor_titulo, data_vencimento, percentual_juros_mes FROM korva_fin.titulo_receber INDEXED BY titulo_receber_valor WHERE sequencial_titulo_receber = ?1",
+            "SELECT valor_titulo, data_vencimento, percentual_juros_mes FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = ?1"));
+        st.Bind(1, seq);
+        if (!st.Step())
+            return std::nullopt;
+        valor = st.Number(0);
+        vencimento = st.Number(1);
+        juros = st.Number(2);
+    }
+    if (!valor)
+        return std::nullopt;
+    SqlStatement recebimentos = s.Cached("SELECT valor FROM korva_fin.recebimento_titulo WHERE sequencial_titulo_receber = ?1 AND data <= ?2 ORDER BY data, valor");
+    recebimentos.Bind(1, seq).Bind(2, d);
+    return ValorAtualizadoDe(valor, vencimento, juros, SumRows(recebimentos), d);
+}
+
 void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     SessionCore& s = SessionOf(ctx);
@@ -251,23 +294,7 @@ void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[1]);
     if (!seq || !d)
         return sqlite3_result_null(ctx);
-    if (const ValoresAtualizados* batch = BatchTable<ValoresAtualizados>(ctx, s, 1, *d))
-        return ResultNumber(ctx, batch->Valor(*seq));
-    std::optional<double> valor, vencimento, juros;
-    {
-        SqlStatement st = s.Cached("SELECT valor_titulo, data_vencimento, percentual_juros_mes FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = ?1");
-        st.Bind(1, *seq);
-        if (!st.Step())
-            return sqlite3_result_null(ctx);
-        valor = st.Number(0);
-        vencimento = st.Number(1);
-        juros = st.Number(2);
-    }
-    if (!valor)
-        return sqlite3_result_null(ctx);
-    SqlStatement recebimentos = s.Cached("SELECT valor FROM korva_fin.recebimento_titulo WHERE sequencial_titulo_receber = ?1 AND data <= ?2 ORDER BY data, valor");
-    recebimentos.Bind(1, *seq).Bind(2, *d);
-    ResultNumber(ctx, ValorAtualizadoDe(valor, vencimento, juros, SumRows(recebimentos), *d));
+    AnswerRemembered(ctx, s, SessionCore::Routine::ValorAtualizado, {*seq, *d, 0}, [&] { return ValorAtualizadoCall(ctx, s, *seq, *d); });
 }
 
 // The open amount of a payable from its row and what was paid up to d.
@@ -315,6 +342,27 @@ struct ValoresAbertos {
     }
 };
 
+std::optional<double> ValorAbertoCall(sqlite3_context* ctx, SessionCore& s, double seq, double d)
+{
+    if (const ValoresAbertos* batch = BatchTable<ValoresAbertos>(ctx, s, 1, d))
+        return batch->Valor(seq);
+    std::optional<double> valor;
+    {
+        SqlStatement st = s.Cached(TitleLookup(s, "titulo_pagar_valor",
+            "SELECT valor_titulo FROM korva_fin.titulo_pagar INDEXED BY titulo_pagar_valor WHERE sequencial_titulo_pagar = ?1",
+            "SELECT valor_titulo FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = ?1"));
+        st.Bind(1, seq);
+        if (!st.Step())
+            return std::nullopt;
+        valor = st.Number(0);
+    }
+    if (!valor)
+        return std::nullopt;
+    SqlStatement pagamentos = s.Cached("SELECT valor FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = ?1 AND data <= ?2 ORDER BY data, valor");
+    pagamentos.Bind(1, seq).Bind(2, d);
+    return ValorAbertoDe(valor, SumRows(pagamentos));
+}
+
 void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     SessionCore& s = SessionOf(ctx);
@@ -322,21 +370,7 @@ void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[1]);
     if (!seq || !d)
         return sqlite3_result_null(ctx);
-    if (const ValoresAbertos* batch = BatchTable<ValoresAbertos>(ctx, s, 1, *d))
-        return ResultNumber(ctx, batch->Valor(*seq));
-    std::optional<double> valor;
-    {
-        SqlStatement st = s.Cached("SELECT valor_titulo FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = ?1");
-        st.Bind(1, *seq);
-        if (!st.Step())
-            return sqlite3_result_null(ctx);
-        valor = st.Number(0);
-    }
-    if (!valor)
-        return sqlite3_result_null(ctx);
-    SqlStatement pagamentos = s.Cached("SELECT valor FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = ?1 AND data <= ?2 ORDER BY data, valor");
-    pagamentos.Bind(1, *seq).Bind(2, *d);
-    ResultNumber(ctx, ValorAbertoDe(valor, SumRows(pagamentos)));
+    AnswerRemembered(ctx, s, SessionCore::Routine::ValorAberto, {*seq, *d, 0}, [&] { return ValorAbertoCall(ctx, s, *seq, *d); });
 }
 
 void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -365,7 +399,9 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
 // Every material's average cost per company at one date: the last row of
 // each (material, company) in the order the call's own lookup reads backwards.
 struct CustosMedios {
-    static constexpr std::int64_t kRowsPerCall = 3; // one descent and a row
+    // One descent and a row, but with the statement run around it a call
+    // costs what about six rows of the pass cost (the benchmark's --paths).
+    static constexpr std::int64_t kRowsPerCall = 6;
     SortedTable<std::array<double, 2>, std::optional<double>> custos;
 
     static std::int64_t Rows(SessionCore& s) { return RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material"); }
@@ -405,13 +441,15 @@ void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto c = OptNumber(s, argv[2]);
     if (!m || !d || !c)
         return sqlite3_result_null(ctx);
-    if (const CustosMedios* batch = BatchTable<CustosMedios>(ctx, s, 1, *d)) {
-        const auto* v = batch->custos.Find({*m, *c});
-        return ResultNumber(ctx, v ? *v : std::nullopt);
-    }
-    SqlStatement st = s.Cached("SELECT custo_medio FROM korva_mat.custo_material WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data <= ?3 ORDER BY data DESC, custo_medio DESC LIMIT 1");
-    st.Bind(1, *m).Bind(2, *c).Bind(3, *d);
-    ResultNumber(ctx, st.Step() ? st.Number(0) : std::nullopt);
+    AnswerRemembered(ctx, s, SessionCore::Routine::CustoMedio, {*m, *d, *c}, [&]() -> std::optional<double> {
+        if (const CustosMedios* batch = BatchTable<CustosMedios>(ctx, s, 1, *d)) {
+            const auto* v = batch->custos.Find({*m, *c});
+            return v ? *v : std::nullopt;
+        }
+        SqlStatement st = s.Cached("SELECT custo_medio FROM korva_mat.custo_material WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data <= ?3 ORDER BY data DESC, custo_medio DESC LIMIT 1");
+        st.Bind(1, *m).Bind(2, *c).Bind(3, *d);
+        return st.Step() ? st.Number(0) : std::nullopt;
+    });
 }
 
 // Every (material, warehouse) quantity at one date; NULL for a material or a
@@ -452,6 +490,23 @@ struct Estoques {
     }
 };
 
+std::optional<double> EstoqueAtualCall(sqlite3_context* ctx, SessionCore& s, double m, double a, double d)
+{
+    if (const Estoques* batch = BatchTable<Estoques>(ctx, s, 2, d))
+        return batch->Quantidade(m, a);
+    {
+        SqlStatement st = s.Cached("SELECT (SELECT 1 FROM korva_mat.material WHERE codigo_material = ?1) AND (SELECT 1 FROM korva_mat.almoxarifado WHERE codigo_almoxarifado = ?2)");
+        st.Bind(1, m).Bind(2, a);
+        st.Step();
+        const auto both = st.Number(0);
+        if (!both || *both == 0)
+            return std::nullopt;
+    }
+    SqlStatement movimentos = s.Cached("SELECT quantidade FROM korva_mat.movimento_estoque WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data <= ?3 ORDER BY data, quantidade");
+    movimentos.Bind(1, m).Bind(2, a).Bind(3, d);
+    return SumRows(movimentos);
+}
+
 void EstoqueAtual(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     SessionCore& s = SessionOf(ctx);
@@ -460,19 +515,7 @@ void EstoqueAtual(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto d = OptDate(s, argv[2]);
     if (!m || !a || !d)
         return sqlite3_result_null(ctx);
-    if (const Estoques* batch = BatchTable<Estoques>(ctx, s, 2, *d))
-        return ResultNumber(ctx, batch->Quantidade(*m, *a));
-    {
-        SqlStatement st = s.Cached("SELECT (SELECT 1 FROM korva_mat.material WHERE codigo_material = ?1) AND (SELECT 1 FROM korva_mat.almoxarifado WHERE codigo_almoxarifado = ?2)");
-        st.Bind(1, *m).Bind(2, *a);
-        st.Step();
-        const auto both = st.Number(0);
-        if (!both || *both == 0)
-            return sqlite3_result_null(ctx);
-    }
-    SqlStatement movimentos = s.Cached("SELECT quantidade FROM korva_mat.movimento_estoque WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data <= ?3 ORDER BY data, quantidade");
-    movimentos.Bind(1, *m).Bind(2, *a).Bind(3, *d);
-    sqlite3_result_double(ctx, SumRows(movimentos));
+    AnswerRemembered(ctx, s, SessionCore::Routine::EstoqueAtual, {*m, *a, *d}, [&] { return EstoqueAtualCall(ctx, s, *m, *a, *d); });
 }
 
 // --- korva_fis --------------------------------------------------------------
