@@ -28,32 +28,31 @@ struct sqlite3_context;
 
 namespace korva::server {
 
-// What SQLite keeps per call site; the routine's table inside.
+// What SQLite keeps per call site: the pass this statement answers from,
+// once there is one, so that its calls need not ask the session.
 struct RoutineBatchState {
     virtual ~RoutineBatchState() = default;
     double date = 0;
-    std::int64_t calls = 0;
-    std::int64_t threshold = -1; // not yet chosen
 };
 
 // The state kept with argument `dateArg` of this call, or null.
 RoutineBatchState* FindBatchState(sqlite3_context* ctx, int dateArg);
 // Hands a new state to SQLite for argument `dateArg`; null when SQLite could
-// not keep it (then the call answers by itself).
+// not keep it (then the call asks the session).
 RoutineBatchState* KeepBatchState(sqlite3_context* ctx, int dateArg, std::unique_ptr<RoutineBatchState> state);
 
-// A pass pays once the calls of a statement would read about as many rows as
-// the pass does: each call costs what reading kRowsPerCall rows in order
-// costs (T's own figure: its descents and the rows under its key). Until
-// then the calls answer by themselves, so a statement that values a few keys
-// (one warehouse, one company) never pays for a pass, and one that values
-// them all pays at most about twice the cheaper of the two ways. Below a few
-// thousand calls the lookups stay in cache and are cheaper still: no pass.
+// A pass pays once the calls would read about as many rows as the pass
+// does: each call costs what reading kRowsPerCall rows in order costs (T's
+// own figure: its descents and the rows under its key). Until then the calls
+// answer by themselves, so statements that value a few keys (one warehouse,
+// one company) never pay for a pass, and those that value them all pay at
+// most about twice the cheaper of the two ways. Below a few thousand calls
+// the lookups stay in cache and are cheaper still: no pass.
 inline constexpr std::int64_t kMinCalls = 8192;
 
 template <class T>
 struct RoutineBatch final : RoutineBatchState {
-    std::optional<T> table;
+    std::shared_ptr<const T> table;
 };
 
 // The table to answer this call from, or null when the call answers by itself.
@@ -62,33 +61,36 @@ const T* BatchTable(sqlite3_context* ctx, SessionCore& s, int dateArg, double da
 {
     if (s.Writing())
         return nullptr;
-    auto* state = dynamic_cast<RoutineBatch<T>*>(FindBatchState(ctx, dateArg));
-    if (!state || state->date != date) {
-        auto fresh = std::make_unique<RoutineBatch<T>>();
-        fresh->date = date;
-        state = static_cast<RoutineBatch<T>*>(KeepBatchState(ctx, dateArg, std::move(fresh)));
-        if (!state)
-            return nullptr;
+    auto* site = dynamic_cast<RoutineBatch<T>*>(FindBatchState(ctx, dateArg));
+    if (site && site->date == date && site->table)
+        return site->table.get();
+    SessionCore::PassSlot& slot = s.Pass(T::kRoutine, date);
+    if (!slot.table) {
+        const std::int64_t call = slot.calls++;
+        if (s.batchAfterCalls) {
+            if (call < *s.batchAfterCalls)
+                return nullptr;
+        } else {
+            // The size is asked only when the calls come in numbers: a date
+            // that changes from row to row never gets this far.
+            if (call < kMinCalls)
+                return nullptr;
+            if (slot.threshold < 0)
+                slot.threshold = std::max(kMinCalls, T::Rows(s) / T::kRowsPerCall);
+            if (call < slot.threshold)
+                return nullptr;
+        }
+        slot.table = std::make_shared<const T>(T::Load(s, date));
+        ++s.batchesBuilt;
+    } else if (s.batchAfterCalls && slot.calls++ < *s.batchAfterCalls) {
+        return nullptr; // a test forcing the call-by-call path
     }
-    if (state->table)
-        return &*state->table;
-    const std::int64_t call = state->calls++;
-    if (s.batchAfterCalls) {
-        if (call < *s.batchAfterCalls)
-            return nullptr;
-    } else {
-        // The size is asked only when the calls come in numbers: a date that
-        // changes from row to row never gets this far.
-        if (call < kMinCalls)
-            return nullptr;
-        if (state->threshold < 0)
-            state->threshold = std::max(kMinCalls, T::Rows(s) / T::kRowsPerCall);
-        if (call < state->threshold)
-            return nullptr;
-    }
-    state->table.emplace(T::Load(s, date));
-    ++s.batchesBuilt;
-    return &*state->table;
+    auto table = std::static_pointer_cast<const T>(slot.table);
+    auto fresh = std::make_unique<RoutineBatch<T>>();
+    fresh->date = date;
+    fresh->table = table;
+    KeepBatchState(ctx, dateArg, std::move(fresh));
+    return table.get();
 }
 
 // Keys as the routines receive them (numbers), sorted for lookup.
@@ -96,6 +98,10 @@ template <class Key, class Value>
 class SortedTable {
 public:
     void Add(Key k, Value v) { rows_.emplace_back(k, std::move(v)); }
+    // Room for about `rows` keys, from an estimate (the largest row id), so
+    // that a pass does not copy its table as it grows; a wild estimate is
+    // held to a few million.
+    void Reserve(std::int64_t rows) { rows_.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(rows, 0, 1 << 22))); }
     void Sort()
     {
         if (!std::is_sorted(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))

@@ -57,6 +57,7 @@ void SessionCore::Close()
         sqlite3_finalize(st);
     cache_.clear();
     cacheByAddress_.clear();
+    ForgetPasses();
     if (db_) {
         // A cursor still open keeps the connection until it is finalized.
         CloseConnection(db_);
@@ -190,6 +191,40 @@ const std::optional<double>* SessionCore::LastAnswer(Routine r, const RoutineArg
 {
     const Answer& a = answers_[static_cast<std::size_t>(r)];
     return a.statement == statement_ && a.args == args && !Writing() && a.changes == sqlite3_total_changes64(db_) ? &a.value : nullptr;
+}
+
+SessionCore::DataStamp SessionCore::dataStamp()
+{
+    DataStamp stamp{sqlite3_total_changes64(db_), 0, 0};
+    SqlStatement fin = Cached("PRAGMA korva_fin.data_version");
+    stamp[1] = fin.Step() ? static_cast<std::int64_t>(fin.Number(0).value_or(0)) : -1;
+    SqlStatement mat = Cached("PRAGMA korva_mat.data_version");
+    stamp[2] = mat.Step() ? static_cast<std::int64_t>(mat.Number(0).value_or(0)) : -1;
+    return stamp;
+}
+
+SessionCore::PassSlot& SessionCore::Pass(Routine r, double date)
+{
+    // The change count is a field read: asked at every call, since a read
+    // statement may still record an inconsistency; the data versions cost
+    // two statements: asked once per statement.
+    if (passChecked_ != statement_ || passStamp_[0] != sqlite3_total_changes64(db_)) {
+        const DataStamp now = dataStamp();
+        if (now != passStamp_)
+            ForgetPasses();
+        passStamp_ = now;
+        passChecked_ = statement_;
+    }
+    PassSlot& slot = passes_[static_cast<std::size_t>(r)];
+    if (slot.date != date)
+        slot = PassSlot{date, 0, -1, nullptr};
+    return slot;
+}
+
+void SessionCore::ForgetPasses()
+{
+    for (PassSlot& slot : passes_)
+        slot = PassSlot{};
 }
 
 void SessionCore::KeepAnswer(Routine r, const RoutineArgs& args, std::optional<double> value)

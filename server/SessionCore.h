@@ -90,6 +90,24 @@ public:
     using RoutineArgs = std::array<double, 3>;
     const std::optional<double>* LastAnswer(Routine r, const RoutineArgs& args) const;
     void KeepAnswer(Routine r, const RoutineArgs& args, std::optional<double> value);
+    // A routine's pass (RoutineBatch), shared by the statements of the
+    // session: the balance sheet values the titles at one date in two
+    // statements of its chain, and a second look at the same date needs no
+    // new pass. The calls of all those statements count towards the
+    // threshold. A slot holds one date; it starts afresh for another date and
+    // whenever rows may have changed since it was filled: a change on this
+    // connection (its change count) or a commit by another one (the data
+    // version of the schema files the passes read), checked once per
+    // statement.
+    struct PassSlot {
+        double date = 0;
+        std::int64_t calls = 0;
+        std::int64_t threshold = -1; // not yet chosen
+        std::shared_ptr<const void> table;
+    };
+    PassSlot& Pass(Routine r, double date);
+    // Drops every pass kept (a benchmark times a first look this way).
+    void ForgetPasses();
     // Whether an index of the schema files exists: a database made before
     // an index was added keeps working without it. Asked once per session
     // and name (the routines ask at every call: found by the name's address).
@@ -153,6 +171,13 @@ private:
         std::optional<double> value;
     };
     std::array<Answer, static_cast<std::size_t>(Routine::Count)> answers_{};
+    // What the rows were when the passes were filled: the connection's
+    // change count and the data versions of korva_fin and korva_mat.
+    using DataStamp = std::array<std::int64_t, 3>;
+    DataStamp dataStamp();
+    std::array<PassSlot, static_cast<std::size_t>(Routine::Count)> passes_{};
+    DataStamp passStamp_{};
+    std::uint64_t passChecked_ = 0; // the statement the stamp was last checked in
     std::uint64_t statement_ = 1; // counts the statements started
     std::unordered_map<const char*, bool> indexes_;
     double clockOffset_ = 0;

@@ -217,7 +217,8 @@ std::optional<double> ValorAtualizadoDe(std::optional<double> valor, std::option
 // Every receivable's row and what it received up to one date; the formula
 // runs for the titles a statement asks for, as on the call-by-call path.
 struct ValoresAtualizados {
-    static constexpr std::int64_t kRowsPerCall = 5; // two descents (title, receipts) and a receipt or two
+    static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::ValorAtualizado;
+    static constexpr std::int64_t kRowsPerCall = 6; // two descents (title, receipts) and a receipt or two
     struct Titulo {
         std::optional<double> valor, vencimento, juros;
         RowSum recebido;
@@ -240,6 +241,7 @@ struct ValoresAtualizados {
         ValoresAtualizados out;
         out.d = d;
         {
+            out.titulos.Reserve(RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_fin.titulo_receber"));
             SqlStatement st = s.Cached("SELECT sequencial_titulo_receber, valor_titulo, data_vencimento, percentual_juros_mes FROM korva_fin.titulo_receber ORDER BY sequencial_titulo_receber");
             while (st.Step())
                 if (const auto seq = NumericKey(st, 0))
@@ -307,7 +309,8 @@ std::optional<double> ValorAbertoDe(std::optional<double> valor, double pago)
 
 // Every payable's amount and what was paid up to one date.
 struct ValoresAbertos {
-    static constexpr std::int64_t kRowsPerCall = 5; // two descents (title, payments) and a payment or two
+    static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::ValorAberto;
+    static constexpr std::int64_t kRowsPerCall = 7; // two descents (title, payments) and a payment or two
     struct Titulo {
         std::optional<double> valor;
         RowSum pago;
@@ -326,6 +329,7 @@ struct ValoresAbertos {
     {
         ValoresAbertos out;
         {
+            out.titulos.Reserve(RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_fin.titulo_pagar"));
             SqlStatement st = s.Cached("SELECT sequencial_titulo_pagar, valor_titulo FROM korva_fin.titulo_pagar ORDER BY sequencial_titulo_pagar");
             while (st.Step())
                 if (const auto seq = NumericKey(st, 0))
@@ -399,6 +403,7 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
 // Every material's average cost per company at one date: the last row of
 // each (material, company) in the order the call's own lookup reads backwards.
 struct CustosMedios {
+    static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::CustoMedio;
     // One descent and a row, but with the statement run around it a call
     // costs what about six rows of the pass cost (the benchmark's --paths).
     static constexpr std::int64_t kRowsPerCall = 6;
@@ -455,7 +460,8 @@ void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
 // Every (material, warehouse) quantity at one date; NULL for a material or a
 // warehouse without its row.
 struct Estoques {
-    static constexpr std::int64_t kRowsPerCall = 14; // three descents (material, warehouse, movements) and the movements of the pair
+    static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::EstoqueAtual;
+    static constexpr std::int64_t kRowsPerCall = 20; // three descents (material, warehouse, movements) and the movements of the pair
     SortedTable<double, bool> materiais;
     SortedTable<double, bool> almoxarifados;
     SortedTable<std::array<double, 2>, RowSum> quantidades;
@@ -480,6 +486,9 @@ struct Estoques {
                     into.Add(*k, true);
             into.Sort();
         };
+        out.materiais.Reserve(RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.material"));
+        // A pair with movements is, as a rule, a stock row.
+        out.quantidades.Reserve(RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.estoque"));
         codes("SELECT codigo_material FROM korva_mat.material", out.materiais);
         codes("SELECT codigo_almoxarifado FROM korva_mat.almoxarifado", out.almoxarifados);
         SqlStatement st = s.Cached("SELECT codigo_material, codigo_almoxarifado, quantidade FROM korva_mat.movimento_estoque WHERE data <= ?1 ORDER BY codigo_material, codigo_almoxarifado, data, quantidade");

@@ -297,6 +297,7 @@ void MostraPlano(sqlite3* db, const std::string& nome, const std::string& sql)
 }
 
 bool gPlanos = false;
+std::map<double, double> gDeNovo; // scale -> CPU ms of the chain's second look
 bool gCaminhos = false;
 
 std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps)
@@ -385,6 +386,8 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         }
         for (int r = 0; r < reps; ++r) {
             // Alternate the two so that cache warmth favours neither.
+            sessao->State().ForgetPasses();
+            crua.Core().ForgetPasses();
             double t0 = bench::CpuSeconds();
             const double w0 = bench::Seconds();
             m.linhas = bench::OpenAndReadAll(*q);
@@ -415,6 +418,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
             for (int c = 0; c < 2; ++c) {
                 sessao->State().batchAfterCalls = c == 0 ? std::numeric_limits<std::int64_t>::max() : 0;
                 for (int r = 0; r < reps; ++r) {
+                    sessao->State().ForgetPasses();
                     const double t0 = bench::CpuSeconds();
                     (void)bench::OpenAndReadAll(*lista[i].q);
                     porCaminho[c] = std::min(porCaminho[c], bench::CpuSeconds() - t0);
@@ -431,6 +435,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
     Medida total;
     total.consulta = "Abre (chain of 3)";
     for (int r = 0; r < reps; ++r) {
+        sessao->State().ForgetPasses();
         const double t0 = bench::CpuSeconds();
         const double w0 = bench::Seconds();
         encadeadas.Abre();
@@ -439,6 +444,13 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         total.parede = std::min(total.parede, bench::Seconds() - w0);
         if (total.camada > 60) // a long chain needs no second sample
             break;
+    }
+    // A second look at the same date with the data unchanged answers from
+    // the passes the first one left: shown apart, never in the ratios.
+    {
+        const double t0 = bench::CpuSeconds();
+        encadeadas.Abre();
+        gDeNovo[escala] = (bench::CpuSeconds() - t0) * 1e3;
     }
     total.cru = medidas[0].cru + medidas[1].cru + medidas[2].cru;
     total.piso = medidas[0].piso + medidas[1].piso + medidas[2].piso;
@@ -505,6 +517,12 @@ int main(int argc, char** argv)
             std::printf("\ngoals: chain vs floor at scale %g: %.3f (at most 2); chain cost per unit, scale %g over the scale before: %.3f (at most 1.25)\n",
                         maior, ultimas[3].camada / ultimas[3].piso, maior,
                         (ultimas[3].camada / maior) / (penultimas[3].camada / std::prev(todas.end(), 2)->first));
+        }
+        if (!gDeNovo.empty()) {
+            std::printf("\nthe chain again, same date, data unchanged (answers from the passes the first look left; CPU ms):");
+            for (const auto& [e, ms] : gDeNovo)
+                std::printf("  x%g %.1f", e, ms);
+            std::printf("\n");
         }
     } catch (const std::exception& ex) {
         std::cerr << "bench_balanco_queries: " << ex.what() << "\n";

@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace korva::bench {
 
@@ -29,6 +32,48 @@ long OpenAndReadAll(db::Query& q)
     }
     return n;
 }
+
+namespace {
+
+// ANALYZE for each schema with an index on a table with rows that the
+// statistics do not know.
+void AnalyseUnknownIndexes(sqlite3* db)
+{
+    for (const std::string& schema : server::SchemaNames()) {
+        const std::string sql = "SELECT count(*) FROM \"" + schema + "\".sqlite_master m WHERE m.type = 'index' AND NOT EXISTS "
+                                "(SELECT 1 FROM \"" + schema + "\".sqlite_stat1 s WHERE s.idx = m.name)";
+        sqlite3_stmt* st = nullptr;
+        bool unknown = false;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            unknown = sqlite3_column_int(st, 0) > 0;
+        sqlite3_finalize(st);
+        if (!unknown)
+            continue;
+        // Indexes of empty tables never get a row: analyse only when a
+        // table with rows is among them.
+        const std::string tables = "SELECT DISTINCT m.tbl_name FROM \"" + schema + "\".sqlite_master m WHERE m.type = 'index' AND NOT EXISTS "
+                                   "(SELECT 1 FROM \"" + schema + "\".sqlite_stat1 s WHERE s.idx = m.name)";
+        std::vector<std::string> nomes;
+        if (sqlite3_prepare_v2(db, tables.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                nomes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        bool comLinhas = false;
+        for (const std::string& t : nomes) {
+            const std::string q = "SELECT EXISTS (SELECT 1 FROM \"" + schema + "\".\"" + t + "\")";
+            if (sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                comLinhas = comLinhas || sqlite3_column_int(st, 0) != 0;
+            sqlite3_finalize(st);
+        }
+        if (comLinhas) {
+            std::cout << "analysing " << schema << " of the cached database (an index without statistics) ..." << std::flush;
+            server::ExecScript(db, "ANALYZE \"" + schema + "\"");
+            std::cout << " done\n";
+        }
+    }
+}
+
+} // namespace
 
 std::string DemoFolder(double scale, const std::string& cache)
 {
@@ -56,6 +101,10 @@ std::string DemoFolder(double scale, const std::string& cache)
             server::ExecScript(db, "BEGIN");
             server::CreateSchemaObjects(db);
             server::ExecScript(db, "COMMIT");
+            // A new database is analysed after its rows are in, so the
+            // planner knows every index; an index added to an older cache
+            // has no statistics, and the planner may pass it over.
+            AnalyseUnknownIndexes(db);
         } catch (...) {
             server::CloseConnection(db);
             throw;

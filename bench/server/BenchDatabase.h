@@ -34,6 +34,9 @@ public:
     ConexaoCrua& operator=(const ConexaoCrua&) = delete;
 
     sqlite3* db;
+    // Its session state: the benchmarks drop the routines' passes kept from
+    // an earlier run, so that every run is timed as a first look.
+    server::SessionCore& Core() { return *core_; }
 
 private:
     std::shared_ptr<server::SessionCore> core_;

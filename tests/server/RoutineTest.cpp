@@ -325,6 +325,56 @@ TEST_F(Routines, AChangeBetweenTwoStatementsIsSeenByTheSecond)
     session->State().batchAfterCalls.reset();
 }
 
+// A pass serves the later statements of the session at its date for as long
+// as no row may have changed: one made by this session, or a commit of
+// another session in between, is seen by the next statement.
+TEST_F(Routines, APassServesTheNextStatementsUntilTheRowsChange)
+{
+    if (!Embedded())
+        GTEST_SKIP() << "the routines' passes are the embedded server's";
+    Session* session = Embedded();
+    ExecRaw("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 100), (2, 50)");
+    ExecRaw("INSERT INTO korva_mat.material (codigo_material) VALUES (1), (2)");
+    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1)");
+    ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) VALUES (1, 1), (1, 2)");
+    ExecRaw("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES (1, 1, 44990, 3)");
+    session->State().batchAfterCalls = 0;
+    const std::string aberto = "select sum(korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d)) v from korva_fin.titulo_pagar t";
+    const std::string estoque = "select sum(korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d)) q from korva_mat.estoque es";
+    const db::ParamValues at{{"D", Day(D)}};
+    const db::ParamValues before{{"D", Day(D - 30)}};
+    auto passes = [&] { return session->State().batchesBuilt; };
+
+    std::int64_t built = passes();
+    EXPECT_EQ(Value(aberto, at), "150");
+    EXPECT_EQ(Value(estoque, at), "3");
+    EXPECT_EQ(passes(), built + 2);
+    // The same date again, in other statements: the passes answer.
+    EXPECT_EQ(Value(aberto, at), "150");
+    EXPECT_EQ(Value("select korva_mat.estoque_atual_almoxarifado(1, 1, :d) q from dual", at), "3");
+    EXPECT_EQ(passes(), built + 2);
+    // Another date: a new pass, with what that date sees.
+    EXPECT_EQ(Value(estoque, before), "0");
+    EXPECT_EQ(passes(), built + 3);
+
+    // A commit of another session between two statements.
+    auto other = database->Login(kUser, kPassword);
+    built = passes();
+    EXPECT_EQ(Value(aberto, at), "150");
+    other->Execute("insert into korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) values (2, :d, 20)", at);
+    other->Execute("insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 2, :d, 5)", at);
+    EXPECT_EQ(Value(aberto, at), "130");
+    EXPECT_EQ(Value(estoque, at), "8");
+    EXPECT_GT(passes(), built + 1);
+    // And one of this session's own: rows changed through it, then rolled
+    // back, are seen both times.
+    Exec("insert into korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) values (1, :d, 100)", at);
+    EXPECT_EQ(Value(aberto, at), "30");
+    ExecRaw("DELETE FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = 1");
+    EXPECT_EQ(Value(aberto, at), "130");
+    session->State().batchAfterCalls.reset();
+}
+
 TEST_F(Routines, CompanyRightsAndCurrentCompany)
 {
     EXPECT_EQ(Value("select korva.permissao_empresa(1) p from dual"), "1");
