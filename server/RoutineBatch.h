@@ -11,7 +11,9 @@
 // tables anew. A statement that may change rows never batches.
 //
 // A table type T provides
-//   static constexpr std::int64_t kRowsPerCall; // what one call costs, in rows of a pass
+//   static constexpr std::int64_t kRowsPerCall; // what one call costs over an answer
+//                                               // from the pass, in rows of the pass
+//                                               // (measured: bench_balanco_queries)
 //   static std::int64_t Rows(SessionCore&);  // rows a pass reads, roughly
 //   static T Load(SessionCore&, double date);
 // and its own lookups, which must give exactly what the call-by-call path gives.

@@ -218,7 +218,9 @@ std::optional<double> ValorAtualizadoDe(std::optional<double> valor, std::option
 // runs for the titles a statement asks for, as on the call-by-call path.
 struct ValoresAtualizados {
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::ValorAtualizado;
-    static constexpr std::int64_t kRowsPerCall = 6; // two descents (title, receipts) and a receipt or two
+    // Two descents (title, receipts) and a receipt or two; 3.7-4.7 us a call
+    // against 0.3-0.4 us a row of the pass on the scale-100 demo data.
+    static constexpr std::int64_t kRowsPerCall = 9;
     struct Titulo {
         std::optional<double> valor, vencimento, juros;
         RowSum recebido;
@@ -310,7 +312,9 @@ std::optional<double> ValorAbertoDe(std::optional<double> valor, double pago)
 // Every payable's amount and what was paid up to one date.
 struct ValoresAbertos {
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::ValorAberto;
-    static constexpr std::int64_t kRowsPerCall = 7; // two descents (title, payments) and a payment or two
+    // Two descents (title, payments) and a payment or two; about 3 us a call
+    // against 0.1 us a row of the pass (its rows are narrow).
+    static constexpr std::int64_t kRowsPerCall = 20;
     struct Titulo {
         std::optional<double> valor;
         RowSum pago;
@@ -405,8 +409,8 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
 struct CustosMedios {
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::CustoMedio;
     // One descent and a row, but with the statement run around it a call
-    // costs what about six rows of the pass cost (the benchmark's --paths).
-    static constexpr std::int64_t kRowsPerCall = 6;
+    // costs 2.5 us against 0.2 us a row of the pass.
+    static constexpr std::int64_t kRowsPerCall = 10;
     SortedTable<std::array<double, 2>, std::optional<double>> custos;
 
     static std::int64_t Rows(SessionCore& s) { return RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material"); }
@@ -461,7 +465,9 @@ void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
 // warehouse without its row.
 struct Estoques {
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::EstoqueAtual;
-    static constexpr std::int64_t kRowsPerCall = 20; // three descents (material, warehouse, movements) and the movements of the pair
+    // Three descents (material, warehouse, movements) and the movements of
+    // the pair; about 4.2 us a call against 0.2 us a row of the pass.
+    static constexpr std::int64_t kRowsPerCall = 18;
     SortedTable<double, bool> materiais;
     SortedTable<double, bool> almoxarifados;
     SortedTable<std::array<double, 2>, RowSum> quantidades;

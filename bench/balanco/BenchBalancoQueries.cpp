@@ -6,7 +6,7 @@
 // routine calls; its rows must equal the module's to the cent before any
 // ratio prints), and how their cost grows with the data.
 //
-//   bench_balanco_queries [--cache DIR] [--scales 1,10,100] [--reps N] [--plans] [--paths]
+//   bench_balanco_queries [--cache DIR] [--scales 1,10,100] [--reps N] [--plans] [--paths] [--costs]
 #include "bench/server/BenchDatabase.h"
 
 #include "data/RotinasBanco.h"
@@ -95,6 +95,19 @@ long RodaCru(sqlite3* db, const std::string& sql, const std::map<std::string, do
     if (rc != SQLITE_DONE)
         throw Exception(std::string("step: ") + sqlite3_errmsg(db));
     return n;
+}
+
+// The first column of a statement's first row, parameters bound by name.
+double Contagem(sqlite3* db, const std::string& sql, const std::map<std::string, double>& valores)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        throw Exception(std::string("prepare: ") + sqlite3_errmsg(db));
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+        sqlite3_bind_double(st, i, valores.at(sqlite3_bind_parameter_name(st, i) + 1));
+    const double v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+    sqlite3_finalize(st);
+    return v;
 }
 
 // Runs a floor statement: numbers bound by name, the user as text.
@@ -299,6 +312,7 @@ void MostraPlano(sqlite3* db, const std::string& nome, const std::string& sql)
 bool gPlanos = false;
 std::map<double, double> gDeNovo; // scale -> CPU ms of the chain's second look
 bool gCaminhos = false;
+bool gCustos = false;
 
 std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps)
 {
@@ -358,6 +372,56 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
                           {"Qr_Passivo", &consultas.Qr_Passivo, PisoPassivo()}};
     const std::string usuario = sessao->State().User();
 
+    if (gCustos) {
+        // What each routine's two ways cost at this scale: the pass alone (a
+        // statement of two calls), every stock row or title call by call,
+        // and the same from the pass. The calls' threshold in rows of the
+        // pass (kRowsPerCall) comes from these: a pass pays after P / (c - l)
+        // calls.
+        struct Rotina {
+            const char* nome;
+            const char* duasChamadas;
+            const char* todas;
+        };
+        const Rotina rotinas[] = {
+            {"estoque_atual", "SELECT korva_r_estoque_atual_almoxarifado(1, 1, :DATA_FINAL) + korva_r_estoque_atual_almoxarifado(2, 1, :DATA_FINAL)",
+             "SELECT count(*), sum(korva_r_estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :DATA_FINAL)) FROM korva_mat.estoque es"},
+            {"custo_medio", "SELECT korva_r_custo_medio(1, :DATA_FINAL, 1) + korva_r_custo_medio(2, :DATA_FINAL, 1)",
+             "SELECT count(*), sum(korva_r_custo_medio(es.codigo_material, :DATA_FINAL, al.codigo_empresa)) FROM korva_mat.estoque es "
+             "JOIN korva_mat.almoxarifado al ON al.codigo_almoxarifado = es.codigo_almoxarifado"},
+            {"valor_atualizado", "SELECT korva_r_valor_atualizado(1, :DATA_BASE) + korva_r_valor_atualizado(2, :DATA_BASE)",
+             "SELECT count(*), sum(korva_r_valor_atualizado(t.sequencial_titulo_receber, :DATA_BASE)) FROM korva_fin.titulo_receber t "
+             "INDEXED BY titulo_receber_periodo WHERE t.data_emissao > 0"},
+            {"valor_aberto", "SELECT korva_r_valor_aberto(1, :DATA_BASE) + korva_r_valor_aberto(2, :DATA_BASE)",
+             "SELECT count(*), sum(korva_r_valor_aberto(t.sequencial_titulo_pagar, :DATA_BASE)) FROM korva_fin.titulo_pagar t "
+             "INDEXED BY titulo_pagar_periodo WHERE t.data_emissao > 0"},
+        };
+        server::SessionCore& estado = sessao->State();
+        auto tempo = [&](const char* sql, std::int64_t depois) {
+            estado.batchAfterCalls = depois;
+            double melhor = 1e300;
+            for (int r = 0; r < std::max(reps, 3); ++r) {
+                estado.ForgetPasses();
+                const double t0 = bench::CpuSeconds();
+                (void)RodaCru(estado.Db(), sql, valores);
+                melhor = std::min(melhor, bench::CpuSeconds() - t0);
+            }
+            return melhor * 1e3;
+        };
+        std::printf("\nscale %g: the routines' costs (CPU, best of %d)\n  %-18s %9s %10s %10s %8s %10s %8s %12s\n", escala, std::max(reps, 3),
+                    "routine", "calls", "pass ms", "calls ms", "c us", "pass+all", "l us", "pays after");
+        for (const Rotina& r : rotinas) {
+            const double n = Contagem(estado.Db(), r.todas, valores);
+            const double passe = tempo(r.duasChamadas, 0);
+            const double chamadas = tempo(r.todas, std::numeric_limits<std::int64_t>::max());
+            const double doPasse = tempo(r.todas, 0);
+            const double c = chamadas / n * 1e3, l = (doPasse - passe) / n * 1e3;
+            std::printf("  %-18s %9.0f %10.1f %10.1f %8.2f %10.1f %8.2f %12.0f\n", r.nome, n, passe, chamadas, c, doPasse, l,
+                        c > l ? passe * 1e3 / (c - l) : 0.0);
+        }
+        estado.batchAfterCalls.reset();
+        return {};
+    }
     std::vector<Medida> medidas;
     for (const auto& [nome, q, piso] : lista) {
         Medida m;
@@ -474,8 +538,9 @@ int main(int argc, char** argv)
         else if (a == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
         else if (a == "--plans") gPlanos = true; // prints the translated statements and their plans instead
         else if (a == "--paths") gCaminhos = true; // also times each query with the routines all call by call and all from passes
+        else if (a == "--costs") gCustos = true; // only the routines' costs each way, for their thresholds
         else {
-            std::cerr << "usage: bench_balanco_queries [--cache DIR] [--scales 1,10,100] [--reps N] [--plans] [--paths]\n";
+            std::cerr << "usage: bench_balanco_queries [--cache DIR] [--scales 1,10,100] [--reps N] [--plans] [--paths] [--costs]\n";
             return 2;
         }
     }
@@ -483,7 +548,7 @@ int main(int argc, char** argv)
         std::map<double, std::vector<Medida>> todas;
         for (double e : Escalas(escalas)) {
             todas[e] = MedeEscala(e, cache, reps);
-            if (gPlanos)
+            if (gPlanos || gCustos)
                 continue;
             std::printf("\nscale %g (best of %d; CPU ms of this thread, and the layer's wall-clock ms)\n", e, reps);
             std::printf("  %-18s %9s %12s %12s %7s %12s %9s %12s\n", "query", "rows", "layer ms", "sqlite ms", "ratio", "floor ms",
@@ -496,7 +561,7 @@ int main(int argc, char** argv)
             std::printf("  (the floor's rows equal the module's to the cent)\n");
             std::fflush(stdout);
         }
-        if (todas.size() > 1 && !gPlanos) {
+        if (todas.size() > 1 && !gPlanos && !gCustos) {
             std::printf("\ngrowth: layer CPU ms per unit of scale (flat or falling = linear or better)\n");
             std::printf("  %-18s", "query");
             for (const auto& [e, _] : todas)
