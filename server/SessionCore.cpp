@@ -217,7 +217,11 @@ SessionCore::PassSlot& SessionCore::Pass(Routine r, double date)
     }
     PassSlot& slot = passes_[static_cast<std::size_t>(r)];
     if (slot.date != date)
-        slot = PassSlot{date, 0, -1, nullptr};
+        slot = PassSlot{date, statement_, 0, -1, nullptr};
+    if (slot.statement != statement_) {
+        slot.statement = statement_;
+        slot.calls = 0;
+    }
     return slot;
 }
 

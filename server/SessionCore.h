@@ -93,14 +93,16 @@ public:
     // A routine's pass (RoutineBatch), shared by the statements of the
     // session: the balance sheet values the titles at one date in two
     // statements of its chain, and a second look at the same date needs no
-    // new pass. The calls of all those statements count towards the
-    // threshold. A slot holds one date; it starts afresh for another date and
+    // new pass. Each statement counts its own calls towards the threshold,
+    // so whether a statement pays for a pass depends on that statement
+    // alone. A slot holds one date; it starts afresh for another date and
     // whenever rows may have changed since it was filled: a change on this
     // connection (its change count) or a commit by another one (the data
     // version of the schema files the passes read), checked once per
     // statement.
     struct PassSlot {
         double date = 0;
+        std::uint64_t statement = 0; // the statement whose calls are counted
         std::int64_t calls = 0;
         std::int64_t threshold = -1; // not yet chosen
         std::shared_ptr<const void> table;

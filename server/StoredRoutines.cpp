@@ -218,9 +218,11 @@ std::optional<double> ValorAtualizadoDe(std::optional<double> valor, std::option
 // runs for the titles a statement asks for, as on the call-by-call path.
 struct ValoresAtualizados {
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::ValorAtualizado;
-    // Two descents (title, receipts) and a receipt or two; 3.7-4.7 us a call
-    // against 0.3-0.4 us a row of the pass on the scale-100 demo data.
-    static constexpr std::int64_t kRowsPerCall = 9;
+    // Two descents (title, receipts) and a receipt or two; 3.7-5.3 us a call
+    // against 0.3-0.4 us a row of the pass on the scale-100 demo data (a
+    // ratio of 9 to 12), rounded down so that a statement over a part of the
+    // titles keeps to its lookups.
+    static constexpr std::int64_t kRowsPerCall = 7;
     struct Titulo {
         std::optional<double> valor, vencimento, juros;
         RowSum recebido;
@@ -409,8 +411,9 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
 struct CustosMedios {
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::CustoMedio;
     // One descent and a row, but with the statement run around it a call
-    // costs 2.5 us against 0.2 us a row of the pass.
-    static constexpr std::int64_t kRowsPerCall = 10;
+    // costs 2.5-2.8 us against 0.2 us a row of the pass (a ratio of 9 to 11),
+    // rounded down as for the titles.
+    static constexpr std::int64_t kRowsPerCall = 8;
     SortedTable<std::array<double, 2>, std::optional<double>> custos;
 
     static std::int64_t Rows(SessionCore& s) { return RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material"); }
