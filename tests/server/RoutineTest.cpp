@@ -296,35 +296,6 @@ TEST_F(Routines, CallsOfOneStatementDifferingInOneArgumentGetTheirOwnValues)
     });
 }
 
-// What a pass read belongs to its statement: the next one reads the tables anew.
-TEST_F(Routines, AChangeBetweenTwoStatementsIsSeenByTheSecond)
-{
-    if (!Embedded())
-        GTEST_SKIP() << "the routines' passes are the embedded server's";
-    Session* session = Embedded();
-    ExecRaw("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, valor_titulo) VALUES (1, 100), (2, 50)");
-    ExecRaw("INSERT INTO korva_mat.material (codigo_material) VALUES (1)");
-    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1)");
-    ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) VALUES (1, 1)");
-    session->State().batchAfterCalls = 0;
-    const std::string aberto = "select sum(korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d)) v from korva_fin.titulo_pagar t";
-    const std::string estoque = "select sum(korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d)) q from korva_mat.estoque es";
-    const db::ParamValues at{{"D", Day(D)}};
-    EXPECT_EQ(Value(aberto, at), "150");
-    EXPECT_EQ(Value(estoque, at), "0");
-    // Through the session, as a user changes them, and straight into the tables.
-    session->Execute("insert into korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) values (1, :d, 30)", at);
-    ExecRaw("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES (1, 1, 45000, 4)");
-    EXPECT_EQ(Value(aberto, at), "120");
-    EXPECT_EQ(Value(estoque, at), "4");
-    // A statement that changes rows answers call by call.
-    const std::int64_t before = session->State().batchesBuilt;
-    session->Execute("insert into korva.clausula_in (chave, numero) select 9, korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d) from korva_fin.titulo_pagar t", at);
-    EXPECT_EQ(session->State().batchesBuilt, before);
-    EXPECT_EQ(Run("select numero from korva.clausula_in where chave = 9 order by numero"), "NUMERO\n50\n70\n");
-    session->State().batchAfterCalls.reset();
-}
-
 // A pass serves the later statements of the session at its date for as long
 // as no row may have changed: one made by this session, or a commit of
 // another session in between, is seen by the next statement.
@@ -372,6 +343,12 @@ TEST_F(Routines, APassServesTheNextStatementsUntilTheRowsChange)
     EXPECT_EQ(Value(aberto, at), "30");
     ExecRaw("DELETE FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = 1");
     EXPECT_EQ(Value(aberto, at), "130");
+
+    // A statement that changes rows answers call by call.
+    built = passes();
+    session->Execute("insert into korva.clausula_in (chave, numero) select 9, korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d) from korva_fin.titulo_pagar t", at);
+    EXPECT_EQ(passes(), built);
+    EXPECT_EQ(Run("select numero from korva.clausula_in where chave = 9 order by numero"), "NUMERO\n30\n100\n");
     session->State().batchAfterCalls.reset();
 }
 
