@@ -293,14 +293,16 @@ std::optional<double> ValorAtualizadoCall(sqlite3_context* ctx, SessionCore& s, 
     return ValorAtualizadoDe(valor, vencimento, juros, SumRows(recebimentos), d);
 }
 
-void ValorAtualizado(sqlite3_context* ctx, int, sqlite3_value** argv)
+// A title's routine of (sequence, date): NULL when either is NULL.
+template <SessionCore::Routine R, std::optional<double> (*Call)(sqlite3_context*, SessionCore&, double, double)>
+void TitleRoutine(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     SessionCore& s = SessionOf(ctx);
     const auto seq = OptNumber(s, argv[0]);
     const auto d = OptDate(s, argv[1]);
     if (!seq || !d)
         return sqlite3_result_null(ctx);
-    AnswerRemembered(ctx, s, SessionCore::Routine::ValorAtualizado, {*seq, *d, 0}, [&] { return ValorAtualizadoCall(ctx, s, *seq, *d); });
+    AnswerRemembered(ctx, s, R, {*seq, *d, 0}, [&] { return Call(ctx, s, *seq, *d); });
 }
 
 // The open amount of a payable from its row and what was paid up to d.
@@ -371,16 +373,6 @@ std::optional<double> ValorAbertoCall(sqlite3_context* ctx, SessionCore& s, doub
     SqlStatement pagamentos = s.Cached("SELECT valor FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = ?1 AND data <= ?2 ORDER BY data, valor");
     pagamentos.Bind(1, seq).Bind(2, d);
     return ValorAbertoDe(valor, SumRows(pagamentos));
-}
-
-void ValorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    SessionCore& s = SessionOf(ctx);
-    const auto seq = OptNumber(s, argv[0]);
-    const auto d = OptDate(s, argv[1]);
-    if (!seq || !d)
-        return sqlite3_result_null(ctx);
-    AnswerRemembered(ctx, s, SessionCore::Routine::ValorAberto, {*seq, *d, 0}, [&] { return ValorAbertoCall(ctx, s, *seq, *d); });
 }
 
 void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -602,8 +594,8 @@ const std::vector<Entry>& Entries()
         Routine({"korva", "pkg_korva", "get_empresa"}, "korva_r_get_empresa", 0, 0, false, V::Number, GetEmpresa),
         Routine({"korva", "set_nls_parameters"}, "korva_r_set_nls_parameters", 0, 0, true, V::Unknown, SetNlsParameters),
         Routine({"korva", "pkg_erro", "mensagem_erro"}, "korva_r_mensagem_erro", 1, 1, false, V::Text, MensagemErroFn),
-        Routine({"korva_fin", "pkg_titulo_receber", "valor_atualizado"}, "korva_r_valor_atualizado", 2, 2, false, V::Number, ValorAtualizado),
-        Routine({"korva_fin", "pkg_titulo_pagar", "valor_aberto"}, "korva_r_valor_aberto", 2, 2, false, V::Number, ValorAberto),
+        Routine({"korva_fin", "pkg_titulo_receber", "valor_atualizado"}, "korva_r_valor_atualizado", 2, 2, false, V::Number, TitleRoutine<SessionCore::Routine::ValorAtualizado, ValorAtualizadoCall>),
+        Routine({"korva_fin", "pkg_titulo_pagar", "valor_aberto"}, "korva_r_valor_aberto", 2, 2, false, V::Number, TitleRoutine<SessionCore::Routine::ValorAberto, ValorAbertoCall>),
         Routine({"korva_fin", "saldo_anterior"}, "korva_r_saldo_anterior", 2, 2, false, V::Number, SaldoAnterior),
         Routine({"korva_mat", "custo_medio"}, "korva_r_custo_medio", 3, 3, false, V::Number, CustoMedio),
         Routine({"korva_mat", "estoque_atual_almoxarifado"}, "korva_r_estoque_atual_almoxarifado", 3, 3, false, V::Number, EstoqueAtual),
