@@ -4,11 +4,11 @@
 // date) first answers call by call through its indexed lookups; once the
 // calls pass a threshold it computes its value for every key in one ordered
 // pass over its tables and answers the remaining calls from memory. Nothing
-// can change those tables while a read statement runs, and the table lives
-// with the statement's call site: SQLite keeps it as the auxiliary data of
-// the date argument, which it drops when the statement is reset or
-// finalized (and when the date changes), so the next statement reads the
-// tables anew. A statement that may change rows never batches.
+// can change those tables while a read statement runs. The session keeps the
+// table (SessionCore::Pass) for its later read statements at the same date
+// until a row may have changed; each call site also holds it as the
+// auxiliary data of the date argument, so that its calls need not ask the
+// session. A statement that may change rows never batches.
 //
 // A table type T provides
 //   static constexpr std::int64_t kRowsPerCall; // what one call costs over an answer

@@ -36,23 +36,13 @@ long OpenAndReadAll(db::Query& q)
 namespace {
 
 // ANALYZE for each schema with an index on a table with rows that the
-// statistics do not know.
+// statistics do not know (an index of an empty table never gets a row).
 void AnalyseUnknownIndexes(sqlite3* db)
 {
     for (const std::string& schema : server::SchemaNames()) {
-        const std::string sql = "SELECT count(*) FROM \"" + schema + "\".sqlite_master m WHERE m.type = 'index' AND NOT EXISTS "
-                                "(SELECT 1 FROM \"" + schema + "\".sqlite_stat1 s WHERE s.idx = m.name)";
-        sqlite3_stmt* st = nullptr;
-        bool unknown = false;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            unknown = sqlite3_column_int(st, 0) > 0;
-        sqlite3_finalize(st);
-        if (!unknown)
-            continue;
-        // Indexes of empty tables never get a row: analyse only when a
-        // table with rows is among them.
         const std::string tables = "SELECT DISTINCT m.tbl_name FROM \"" + schema + "\".sqlite_master m WHERE m.type = 'index' AND NOT EXISTS "
                                    "(SELECT 1 FROM \"" + schema + "\".sqlite_stat1 s WHERE s.idx = m.name)";
+        sqlite3_stmt* st = nullptr;
         std::vector<std::string> nomes;
         if (sqlite3_prepare_v2(db, tables.c_str(), -1, &st, nullptr) == SQLITE_OK)
             while (sqlite3_step(st) == SQLITE_ROW)

@@ -337,8 +337,8 @@ TEST_F(Routines, APassServesTheNextStatementsUntilTheRowsChange)
     EXPECT_EQ(Value(aberto, at), "130");
     EXPECT_EQ(Value(estoque, at), "8");
     EXPECT_GT(passes(), built + 1);
-    // And one of this session's own: rows changed through it, then rolled
-    // back, are seen both times.
+    // And this session's own: a row put in through it, then taken out
+    // straight from the table, is seen both times.
     Exec("insert into korva_fin.pagamento_titulo (sequencial_titulo_pagar, data, valor) values (1, :d, 100)", at);
     EXPECT_EQ(Value(aberto, at), "30");
     ExecRaw("DELETE FROM korva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = 1");
