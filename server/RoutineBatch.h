@@ -82,7 +82,7 @@ const T* BatchTable(sqlite3_context* ctx, SessionCore& s, int dateArg, double da
             if (call < slot.threshold)
                 return nullptr;
         }
-        slot.table = std::make_shared<const T>(T::Load(s, date));
+        slot.table = std::make_shared<T>(T::Load(s, date));
         ++s.batchesBuilt;
     } else if (s.batchAfterCalls && slot.calls++ < *s.batchAfterCalls) {
         return nullptr; // a test forcing the call-by-call path

@@ -164,6 +164,9 @@ CREATE TABLE IF NOT EXISTS korva_mat.movimento_estoque (
   data DATE NOT NULL,
   quantidade NUMBER NOT NULL);
 CREATE INDEX IF NOT EXISTS korva_mat.movimento_estoque_data ON movimento_estoque (codigo_material, codigo_almoxarifado, data, quantidade);
+-- The stock routine reads a warehouse's movements at once when a statement
+-- values that warehouse's stock row after row.
+CREATE INDEX IF NOT EXISTS korva_mat.movimento_estoque_almoxarifado ON movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade);
 CREATE TABLE IF NOT EXISTS korva_mat.custo_material (
   codigo_material NUMBER NOT NULL,
   codigo_empresa NUMBER NOT NULL,

@@ -105,7 +105,7 @@ public:
         std::uint64_t statement = 0; // the statement whose calls are counted
         std::int64_t calls = 0;
         std::int64_t threshold = -1; // not yet chosen
-        std::shared_ptr<const void> table;
+        std::shared_ptr<void> table; // a RoutineBatch table, or the stock's filled warehouse by warehouse
     };
     PassSlot& Pass(Routine r, double date);
     // Drops every pass kept (a benchmark times a first look this way).

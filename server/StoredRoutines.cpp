@@ -15,6 +15,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace korva::server {
 
@@ -500,10 +502,151 @@ struct Estoques {
     }
 };
 
+// The stock of the warehouses a statement asks for at one date, read
+// warehouse by warehouse. A statement that values stock rows asks for a
+// warehouse's materials one after another (the stock rows' key leads with the
+// warehouse), and all or nearly all of them: reading the warehouse's
+// movements in one ordered range costs about what those calls cost in
+// lookups, a fraction of a pass over every warehouse. So a warehouse is read
+// after a few calls, and a run over a few warehouses (one company, one
+// warehouse) pays for those alone, and a run over all of them pays about one
+// pass and no more. A statement that asks a few materials in many warehouses
+// reads at most each of those warehouses, bounded by calls-before-read.
+// Needs the movements' warehouse index: a database made before it keeps the
+// pass over every key (Estoques).
+class EstoquesPorAlmoxarifado {
+public:
+    static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::EstoqueAtual;
+    static constexpr const char* kIndex = "movimento_estoque_almoxarifado";
+
+    // The quantity of (m, a) at the slot's date, or nothing when this call
+    // answers by itself (the warehouse not read yet).
+    static std::optional<std::optional<double>> Answer(SessionCore& s, double m, double a, double d)
+    {
+        SessionCore::PassSlot& slot = s.Pass(kRoutine, d);
+        if (!slot.table)
+            slot.table = std::make_shared<EstoquesPorAlmoxarifado>();
+        auto& t = *static_cast<EstoquesPorAlmoxarifado*>(slot.table.get());
+        Almoxarifado& w = t.Warehouse(a);
+        if (!w.read) {
+            if (w.statement != slot.statement) {
+                w.statement = slot.statement;
+                w.calls = 0;
+            }
+            if (w.calls++ < t.CallsBeforeRead(s))
+                return std::nullopt;
+            w.Read(s, a, d);
+            ++s.batchesBuilt;
+        }
+        if (!w.exists || !t.MaterialExists(s, m))
+            return std::optional<double>();
+        const auto it = std::lower_bound(w.quantidades.begin(), w.quantidades.end(), m, [](const auto& row, double key) { return row.first < key; });
+        return std::optional<double>(it != w.quantidades.end() && it->first == m ? it->second : 0.0);
+    }
+
+private:
+    // Calls within one warehouse that answer by themselves before it is
+    // read: an eighth of what would pay for its read by the measure of the
+    // pass over all keys (Estoques::kRowsPerCall), as the calls of a
+    // statement for a warehouse come dense; never fewer than a few.
+    static constexpr std::int64_t kMinCalls = 16;
+    static constexpr std::int64_t kDensity = 8;
+    // An existence lookup of a material against a row of reading them all.
+    static constexpr std::int64_t kRowsPerMaterialLookup = 8;
+
+    struct Almoxarifado {
+        std::uint64_t statement = 0; // whose calls are counted
+        std::int64_t calls = 0;
+        bool read = false;
+        bool exists = false;
+        std::vector<std::pair<double, double>> quantidades; // material and quantity, by material
+
+        void Read(SessionCore& s, double a, double d)
+        {
+            read = true;
+            SqlStatement found = s.Cached("SELECT 1 FROM korva_mat.almoxarifado WHERE codigo_almoxarifado = ?1");
+            found.Bind(1, a);
+            exists = found.Step();
+            if (!exists)
+                return;
+            // Each material's movements in the order of the call's own read
+            // (date, quantity), so that the sums are the calls' to the bit.
+            SqlStatement st = s.Cached("SELECT codigo_material, quantidade FROM korva_mat.movimento_estoque INDEXED BY movimento_estoque_almoxarifado "
+                                       "WHERE codigo_almoxarifado = ?1 AND data <= ?2 ORDER BY codigo_material, data, quantidade");
+            st.Bind(1, a).Bind(2, d);
+            // The index orders numbers by value (an integer and a real of one
+            // value together, text after them): the pairs come sorted.
+            SumPerKey<1>(st, [&](const std::array<double, 1>& m, const RowSum& q) { quantidades.emplace_back(m[0], q.Value()); });
+        }
+    };
+
+    Almoxarifado& Warehouse(double a)
+    {
+        if (last_ && lastCode_ == a)
+            return *last_;
+        last_ = &warehouses_[a]; // references to the map's elements stay put
+        lastCode_ = a;
+        return *last_;
+    }
+
+    std::int64_t CallsBeforeRead(SessionCore& s)
+    {
+        if (s.batchAfterCalls)
+            return *s.batchAfterCalls;
+        if (callsBeforeRead_ < 0) {
+            const std::int64_t movements = RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque");
+            const std::int64_t warehouses = std::max<std::int64_t>(1, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.almoxarifado"));
+            callsBeforeRead_ = std::max(kMinCalls, movements / warehouses / (Estoques::kRowsPerCall * kDensity));
+        }
+        return callsBeforeRead_;
+    }
+
+    // Whether the material has its row: looked up one by one until the
+    // lookups would have read the whole table, then from the table.
+    bool MaterialExists(SessionCore& s, double m)
+    {
+        if (materials_)
+            return materials_->Find(m) != nullptr;
+        const std::int64_t limit = s.batchAfterCalls ? *s.batchAfterCalls : materialLimit(s);
+        if (materialLookups_++ >= limit) {
+            materials_.emplace();
+            materials_->Reserve(RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.material"));
+            SqlStatement st = s.Cached("SELECT codigo_material FROM korva_mat.material");
+            while (st.Step())
+                if (const auto k = NumericKey(st, 0))
+                    materials_->Add(*k, true);
+            materials_->Sort();
+            return materials_->Find(m) != nullptr;
+        }
+        SqlStatement st = s.Cached("SELECT 1 FROM korva_mat.material WHERE codigo_material = ?1");
+        st.Bind(1, m);
+        return st.Step();
+    }
+
+    std::int64_t materialLimit(SessionCore& s)
+    {
+        if (materialLimit_ < 0)
+            materialLimit_ = std::max(kMinCalls, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.material") / kRowsPerMaterialLookup);
+        return materialLimit_;
+    }
+
+    std::unordered_map<double, Almoxarifado> warehouses_;
+    Almoxarifado* last_ = nullptr;
+    double lastCode_ = 0;
+    std::int64_t callsBeforeRead_ = -1;
+    std::optional<SortedTable<double, bool>> materials_;
+    std::int64_t materialLookups_ = 0;
+    std::int64_t materialLimit_ = -1;
+};
+
 std::optional<double> EstoqueAtualCall(sqlite3_context* ctx, SessionCore& s, double m, double a, double d)
 {
-    if (const Estoques* batch = BatchTable<Estoques>(ctx, s, 2, d))
+    if (!s.Writing() && s.HasIndex("korva_mat", EstoquesPorAlmoxarifado::kIndex)) {
+        if (const auto answer = EstoquesPorAlmoxarifado::Answer(s, m, a, d))
+            return *answer;
+    } else if (const Estoques* batch = BatchTable<Estoques>(ctx, s, 2, d)) {
         return batch->Quantidade(m, a);
+    }
     {
         SqlStatement st = s.Cached("SELECT (SELECT 1 FROM korva_mat.material WHERE codigo_material = ?1) AND (SELECT 1 FROM korva_mat.almoxarifado WHERE codigo_almoxarifado = ?2)");
         st.Bind(1, m).Bind(2, a);

@@ -178,7 +178,8 @@ TEST_F(Routines, EstoqueAtualAlmoxarifado)
     Rows("korva_mat.material", "codigo_material", {{1}, {2}});
     Rows("korva_mat.almoxarifado", "codigo_almoxarifado, codigo_empresa", {{1, 1}, {2, 1}});
     Rows("korva_mat.movimento_estoque", "codigo_almoxarifado, codigo_material, data, quantidade",
-         {{1, 1, Day(44990), 10}, {1, 1, Day(45000), -3}, {1, 1, Day(45000.5), 1}, {2, 1, Day(45000), 7}});
+         {{1, 1, Day(44990), 10}, {1, 1, Day(45000), -3}, {1, 1, Day(45000.5), 1}, {2, 1, Day(45000), 7},
+          {3, 1, Day(44990), 4}, {1, 5, Day(44990), 6}}); // movements of a warehouse and a material without their rows
     const char* fn = "korva_mat.estoque_atual_almoxarifado";
     struct Case { double m; double a; double d; const char* expected; };
     const Case cases[] = {
@@ -186,6 +187,7 @@ TEST_F(Routines, EstoqueAtualAlmoxarifado)
         {2, 1, D, "0"},  // no movement at all
         {99, 1, D, ""},  // no material row
         {1, 99, D, ""},  // no warehouse row
+        {1, 3, D, ""}, {5, 1, D, ""}, // ... though they have movements
     };
     BothPaths([&] {
         for (const Case& c : cases)
@@ -242,6 +244,48 @@ TEST_F(Routines, ManyCallsInOneStatementSwitchToOnePassWithTheSameValues)
             EXPECT_EQ(Run(sql, {{"D", Day(d)}}), oneByOne) << d - D;
         }
     }
+}
+
+// Stock rows are valued warehouse by warehouse: a statement over one
+// warehouse reads that one alone, the next statement at the date finds it
+// read and reads the others; a database made before the movements' warehouse
+// index values them from one pass over all keys. Every way gives what the
+// calls give.
+TEST_F(Routines, StockIsReadWarehouseByWarehouseOrWithoutItsIndexInOnePass)
+{
+    if (!Embedded())
+        GTEST_SKIP() << "the routines' passes are the embedded server's";
+    ExecRaw("INSERT INTO korva_mat.material (codigo_material) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) SELECT i FROM n");
+    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 2), (3, 1)");
+    ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) SELECT 1 + i % 4, i FROM n");
+    ExecRaw("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) SELECT 1 + i % 4, i % 45, 44950 + i % 90, i % 13 - 5.25 FROM n");
+    const std::string select = "select es.codigo_almoxarifado a, es.codigo_material m,"
+                               "       korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d) q"
+                               "  from korva_mat.estoque es ";
+    const std::string one = select + "where es.codigo_almoxarifado = 2 order by 1, 2";
+    const std::string all = select + "order by 1, 2";
+    const db::ParamValues at{{"D", Day(D)}};
+    auto state = [&]() -> SessionCore& { return Embedded()->State(); };
+
+    state().batchAfterCalls = kNever;
+    const std::string oneByOne = Run(one, at);
+    const std::string allByOne = Run(all, at);
+    state().batchAfterCalls = 3;
+    std::int64_t built = state().batchesBuilt;
+    EXPECT_EQ(Run(one, at), oneByOne);
+    EXPECT_EQ(state().batchesBuilt, built + 1);
+    EXPECT_EQ(Run(all, at), allByOne);
+    EXPECT_EQ(state().batchesBuilt, built + 4); // warehouse 4 has stock rows and no row of its own
+
+    ExecRaw("DROP INDEX korva_mat.movimento_estoque_almoxarifado");
+    session = database->Login(kUser, kPassword);
+    state().batchAfterCalls = 3;
+    built = state().batchesBuilt;
+    EXPECT_EQ(Run(all, at), allByOne);
+    EXPECT_EQ(state().batchesBuilt, built + 1);
+    state().batchAfterCalls.reset();
 }
 
 // Within one statement a routine remembers its last answer (SQLite asks
