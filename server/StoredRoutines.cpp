@@ -510,8 +510,8 @@ struct Estoques {
 // lookups, a fraction of a pass over every warehouse. So a warehouse is read
 // after a few calls, and a run over a few warehouses (one company, one
 // warehouse) pays for those alone, and a run over all of them pays about one
-// pass and no more. A statement that asks a few materials in many warehouses
-// reads at most each of those warehouses, bounded by calls-before-read.
+// pass and no more. A statement that asks a few materials in each of many
+// warehouses reads only those warehouses it calls for more than a few times.
 // Needs the movements' warehouse index: a database made before it keeps the
 // pass over every key (Estoques).
 class EstoquesPorAlmoxarifado {
@@ -549,7 +549,7 @@ private:
     // read: an eighth of what would pay for its read by the measure of the
     // pass over all keys (Estoques::kRowsPerCall), as the calls of a
     // statement for a warehouse come dense; never fewer than a few.
-    static constexpr std::int64_t kMinCalls = 16;
+    static constexpr std::int64_t kFewCalls = 16;
     static constexpr std::int64_t kDensity = 8;
     // An existence lookup of a material against a row of reading them all.
     static constexpr std::int64_t kRowsPerMaterialLookup = 8;
@@ -596,7 +596,7 @@ private:
         if (callsBeforeRead_ < 0) {
             const std::int64_t movements = RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque");
             const std::int64_t warehouses = std::max<std::int64_t>(1, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.almoxarifado"));
-            callsBeforeRead_ = std::max(kMinCalls, movements / warehouses / (Estoques::kRowsPerCall * kDensity));
+            callsBeforeRead_ = std::max(kFewCalls, movements / warehouses / (Estoques::kRowsPerCall * kDensity));
         }
         return callsBeforeRead_;
     }
@@ -626,7 +626,7 @@ private:
     std::int64_t materialLimit(SessionCore& s)
     {
         if (materialLimit_ < 0)
-            materialLimit_ = std::max(kMinCalls, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.material") / kRowsPerMaterialLookup);
+            materialLimit_ = std::max(kFewCalls, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.material") / kRowsPerMaterialLookup);
         return materialLimit_;
     }
 
