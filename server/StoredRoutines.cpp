@@ -524,8 +524,13 @@ public:
     static std::optional<std::optional<double>> Answer(SessionCore& s, double m, double a, double d)
     {
         SessionCore::PassSlot& slot = s.Pass(kRoutine, d);
-        if (!slot.table)
+        if (!slot.table) {
+            // Nothing is made until the calls at this date come in numbers:
+            // a date that changes from row to row never gets past this.
+            if (slot.calls++ < (s.batchAfterCalls ? *s.batchAfterCalls : kFewCalls))
+                return std::nullopt;
             slot.table = std::make_shared<EstoquesPorAlmoxarifado>();
+        }
         auto& t = *static_cast<EstoquesPorAlmoxarifado*>(slot.table.get());
         Almoxarifado& w = t.Warehouse(a);
         if (!w.read) {
