@@ -459,7 +459,9 @@ void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // Every (material, warehouse) quantity at one date; NULL for a material or a
-// warehouse without its row.
+// warehouse without its row. Serves a database without the movements'
+// warehouse index; with it the stock is read warehouse by warehouse
+// (EstoquesPorAlmoxarifado).
 struct Estoques {
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::EstoqueAtual;
     // Three descents (material, warehouse, movements) and the movements of

@@ -420,6 +420,10 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
                         c > l ? passe * 1e3 / (c - l) : 0.0);
         }
         estado.batchAfterCalls.reset();
+        if (estado.HasIndex("korva_mat", "movimento_estoque_almoxarifado"))
+            std::printf("  (estoque_atual reads warehouse by warehouse here: its pass is one warehouse's read, its pass+all reads\n"
+                        "   each warehouse in turn, and its threshold is per warehouse; the pass over every key serves databases\n"
+                        "   without the movements' warehouse index)\n");
         return {};
     }
     std::vector<Medida> medidas;
