@@ -586,6 +586,11 @@ int main(int argc, char** argv)
             std::printf("\ngoals: chain vs floor at scale %g: %.3f (at most 2); chain cost per unit, scale %g over the scale before: %.3f (at most 1.25)\n",
                         maior, ultimas[3].camada / ultimas[3].piso, maior,
                         (ultimas[3].camada / maior) / (penultimas[3].camada / std::prev(todas.end(), 2)->first));
+            // The machine's own share of the growth: the floor reads each
+            // table once, so what its cost per unit gains is the larger
+            // files' (deeper trees, more cache misses), not the routines'.
+            std::printf("       the floor's cost per unit, same scales: %.3f\n",
+                        (ultimas[3].piso / maior) / (penultimas[3].piso / std::prev(todas.end(), 2)->first));
         }
         if (!gDeNovo.empty()) {
             std::printf("\nthe chain again, same date, data unchanged (answers from the passes the first look left; CPU ms):");
