@@ -568,22 +568,28 @@ private:
         bool exists = false;
         std::vector<std::pair<double, double>> quantidades; // material and quantity, by material
 
+        // Kept only once whole: a read that fails halfway (an interrupt, an
+        // I/O error) leaves the warehouse unread for the next statements.
         void Read(SessionCore& s, double a, double d)
         {
-            read = true;
             SqlStatement found = s.Cached("SELECT 1 FROM korva_mat.almoxarifado WHERE codigo_almoxarifado = ?1");
             found.Bind(1, a);
-            exists = found.Step();
-            if (!exists)
-                return;
-            // Each material's movements in the order of the call's own read
-            // (date, quantity), so that the sums are the calls' to the bit.
-            SqlStatement st = s.Cached("SELECT codigo_material, quantidade FROM korva_mat.movimento_estoque INDEXED BY movimento_estoque_almoxarifado "
-                                       "WHERE codigo_almoxarifado = ?1 AND data <= ?2 ORDER BY codigo_material, data, quantidade");
-            st.Bind(1, a).Bind(2, d);
-            // The index orders numbers by value (an integer and a real of one
-            // value together, text after them): the pairs come sorted.
-            SumPerKey<1>(st, [&](const std::array<double, 1>& m, const RowSum& q) { quantidades.emplace_back(m[0], q.Value()); });
+            const bool there = found.Step();
+            std::vector<std::pair<double, double>> sums;
+            if (there) {
+                // Each material's movements in the order of the call's own
+                // read (date, quantity), so that the sums are the calls' to
+                // the bit.
+                SqlStatement st = s.Cached("SELECT codigo_material, quantidade FROM korva_mat.movimento_estoque INDEXED BY movimento_estoque_almoxarifado "
+                                           "WHERE codigo_almoxarifado = ?1 AND data <= ?2 ORDER BY codigo_material, data, quantidade");
+                st.Bind(1, a).Bind(2, d);
+                // The index orders numbers by value (an integer and a real of
+                // one value together, text after them): the pairs come sorted.
+                SumPerKey<1>(st, [&](const std::array<double, 1>& m, const RowSum& q) { sums.emplace_back(m[0], q.Value()); });
+            }
+            exists = there;
+            quantidades = std::move(sums);
+            read = true;
         }
     };
 
@@ -616,13 +622,15 @@ private:
             return materials_->Find(m) != nullptr;
         const std::int64_t limit = s.batchAfterCalls ? *s.batchAfterCalls : materialLimit(s);
         if (materialLookups_++ >= limit) {
-            materials_.emplace();
-            materials_->Reserve(RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.material"));
+            // Kept only once whole, as a warehouse's read.
+            SortedTable<double, bool> codes;
+            codes.Reserve(MaterialRows(s));
             SqlStatement st = s.Cached("SELECT codigo_material FROM korva_mat.material");
             while (st.Step())
                 if (const auto k = NumericKey(st, 0))
-                    materials_->Add(*k, true);
-            materials_->Sort();
+                    codes.Add(*k, true);
+            codes.Sort();
+            materials_ = std::move(codes);
             return materials_->Find(m) != nullptr;
         }
         SqlStatement st = s.Cached("SELECT 1 FROM korva_mat.material WHERE codigo_material = ?1");
@@ -630,11 +638,13 @@ private:
         return st.Step();
     }
 
-    std::int64_t materialLimit(SessionCore& s)
+    std::int64_t materialLimit(SessionCore& s) { return std::max(kFewCalls, MaterialRows(s) / kRowsPerMaterialLookup); }
+
+    std::int64_t MaterialRows(SessionCore& s)
     {
-        if (materialLimit_ < 0)
-            materialLimit_ = std::max(kFewCalls, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.material") / kRowsPerMaterialLookup);
-        return materialLimit_;
+        if (materialRows_ < 0)
+            materialRows_ = RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.material");
+        return materialRows_;
     }
 
     std::unordered_map<double, Almoxarifado> warehouses_;
@@ -643,7 +653,7 @@ private:
     std::int64_t callsBeforeRead_ = -1;
     std::optional<SortedTable<double, bool>> materials_;
     std::int64_t materialLookups_ = 0;
-    std::int64_t materialLimit_ = -1;
+    std::int64_t materialRows_ = -1;
 };
 
 std::optional<double> EstoqueAtualCall(sqlite3_context* ctx, SessionCore& s, double m, double a, double d)

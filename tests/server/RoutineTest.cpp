@@ -288,6 +288,53 @@ TEST_F(Routines, StockIsReadWarehouseByWarehouseOrWithoutItsIndexInOnePass)
     state().batchAfterCalls.reset();
 }
 
+// A warehouse read or a read of the material codes that fails halfway
+// (here interrupted) leaves nothing behind for the session's next
+// statements: they read again and give what the calls give.
+TEST_F(Routines, AStockReadThatFailsHalfwayLeavesNothingBehind)
+{
+    if (!Embedded())
+        GTEST_SKIP() << "the routines' passes are the embedded server's";
+    ExecRaw("INSERT INTO korva_mat.material (codigo_material) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT i FROM n");
+    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1)");
+    ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT 1, i FROM n");
+    ExecRaw("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT 1, 1 + i % 200, 44950 + i % 90, i % 7 - 2.5 FROM n");
+    const std::string sql = "select sum(korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d)) q from korva_mat.estoque es";
+    const db::ParamValues at{{"D", Day(D)}};
+    SessionCore& state = Embedded()->State();
+    state.batchAfterCalls = kNever;
+    const std::string expected = Value(sql, at);
+    // The first call reads the warehouse (20,000 movements), then the
+    // material codes: interrupted a little later each time, until the
+    // statement runs through, each way of failing is followed by the right
+    // figure.
+    state.batchAfterCalls = 0;
+    struct Countdown { int left; };
+    int failedAfterTheWarehouse = 0;
+    for (int ticks = 10;; ticks += 25) {
+        SCOPED_TRACE(ticks);
+        state.ForgetPasses();
+        const std::int64_t built = state.batchesBuilt;
+        Countdown countdown{ticks};
+        sqlite3_progress_handler(state.Db(), 100, [](void* p) { return --static_cast<Countdown*>(p)->left <= 0 ? 1 : 0; }, &countdown);
+        bool failed = false;
+        try {
+            Run(sql, at);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        sqlite3_progress_handler(state.Db(), 0, nullptr, nullptr);
+        EXPECT_EQ(Value(sql, at), expected);
+        if (!failed)
+            break;
+        failedAfterTheWarehouse += state.batchesBuilt > built ? 1 : 0;
+    }
+    EXPECT_GT(failedAfterTheWarehouse, 0);
+    state.batchAfterCalls.reset();
+}
+
 // Within one statement a routine remembers its last answer (SQLite asks
 // again for a column an outer filter names): calls in a row that differ in
 // a single argument each get their own value, on both paths.
