@@ -172,7 +172,10 @@ CREATE TABLE IF NOT EXISTS korva_mat.custo_material (
   codigo_empresa NUMBER NOT NULL,
   data DATE NOT NULL,
   custo_medio NUMBER);
-CREATE INDEX IF NOT EXISTS korva_mat.custo_material_data ON custo_material (codigo_material, codigo_empresa, data, custo_medio);
+-- Led by the company, so that the cost routine reads a company's costs at
+-- once when a statement values that company's stock row after row; a call's
+-- lookup of one material and company finds its rows as well.
+CREATE INDEX IF NOT EXISTS korva_mat.custo_material_empresa ON custo_material (codigo_empresa, codigo_material, data, custo_medio);
 
 CREATE TABLE IF NOT EXISTS korva_ven.produto (
   codigo_produto NUMBER PRIMARY KEY,

@@ -402,6 +402,8 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // Every material's average cost per company at one date: the last row of
 // each (material, company) in the order the call's own lookup reads backwards.
+// Serves a database without the costs' company index; with it the costs are
+// read company by company (CustosPorEmpresa).
 struct CustosMedios {
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::CustoMedio;
     // One descent and a row, but with the statement run around it a call
@@ -438,25 +440,6 @@ struct CustosMedios {
         return out;
     }
 };
-
-void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    SessionCore& s = SessionOf(ctx);
-    const auto m = OptNumber(s, argv[0]);
-    const auto d = OptDate(s, argv[1]);
-    const auto c = OptNumber(s, argv[2]);
-    if (!m || !d || !c)
-        return sqlite3_result_null(ctx);
-    AnswerRemembered(ctx, s, SessionCore::Routine::CustoMedio, {*m, *d, *c}, [&]() -> std::optional<double> {
-        if (const CustosMedios* batch = BatchTable<CustosMedios>(ctx, s, 1, *d)) {
-            const auto* v = batch->custos.Find({*m, *c});
-            return v ? *v : std::nullopt;
-        }
-        SqlStatement st = s.Cached("SELECT custo_medio FROM korva_mat.custo_material WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data <= ?3 ORDER BY data DESC, custo_medio DESC LIMIT 1");
-        st.Bind(1, *m).Bind(2, *c).Bind(3, *d);
-        return st.Step() ? st.Number(0) : std::nullopt;
-    });
-}
 
 // Every (material, warehouse) quantity at one date; NULL for a material or a
 // warehouse without its row. Serves a database without the movements'
@@ -504,115 +487,156 @@ struct Estoques {
     }
 };
 
-// The stock of the warehouses a statement asks for at one date, read
-// warehouse by warehouse. A statement that values stock rows asks for a
-// warehouse's materials one after another (the stock rows' key leads with the
-// warehouse), and all or nearly all of them: reading the warehouse's
-// movements in one ordered range costs about what those calls cost in
-// lookups, a fraction of a pass over every warehouse. So a warehouse is read
-// after a few calls, and a run over a few warehouses (one company, one
-// warehouse) pays for those alone, and a run over all of them pays about one
-// pass and no more. A statement that asks a few materials in each of many
-// warehouses reads only those warehouses it calls for more than a few times.
-// Needs the movements' warehouse index: a database made before it keeps the
-// pass over every key (Estoques).
-class EstoquesPorAlmoxarifado {
+// A routine's values read group by group at one date: a warehouse's stock,
+// a company's average costs. A statement that values stock rows asks for one
+// group's keys one after another (the stock rows' key leads with the
+// warehouse, and a warehouse belongs to one company) and for all or nearly
+// all of them, so reading the group in one ordered range costs about what
+// its calls cost in lookups, a fraction of a pass over every group. So a
+// group is read after a few of its calls within a statement; a run over a
+// few groups (one company, one warehouse) pays for those alone, and a run
+// over all of them about one pass and no more. A statement that asks a few
+// keys of many groups reads only the groups it calls for more than a few
+// times. The groups read are kept in the routine's pass slot, as a pass is.
+//
+// Derived provides kRoutine, kRowsPerCall (a call against a row of its
+// reads, as for a pass) and RowsPerGroup(SessionCore&); Group provides
+// static Group Read(SessionCore&, double key, double date).
+template <class Derived, class Group>
+class GroupReads {
 public:
-    static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::EstoqueAtual;
-    static constexpr const char* kIndex = "movimento_estoque_almoxarifado";
-
-    // The quantity of (m, a) at the slot's date, or nothing when this call
-    // answers by itself (the warehouse not read yet).
-    static std::optional<std::optional<double>> Answer(SessionCore& s, double m, double a, double d)
+    // The group `key` as read at date d with the table that holds it; null
+    // while this call answers by itself (the group not read yet).
+    static std::pair<Derived*, const Group*> Find(SessionCore& s, double key, double d)
     {
-        SessionCore::PassSlot& slot = s.Pass(kRoutine, d);
+        SessionCore::PassSlot& slot = s.Pass(Derived::kRoutine, d);
         if (!slot.table) {
             // Nothing is made until the calls at this date come in numbers:
             // a date that changes from row to row never gets past this.
             if (slot.calls++ < (s.batchAfterCalls ? *s.batchAfterCalls : kFewCalls))
-                return std::nullopt;
-            slot.table = std::make_shared<EstoquesPorAlmoxarifado>();
+                return {};
+            slot.table = std::make_shared<Derived>();
         }
-        auto& t = *static_cast<EstoquesPorAlmoxarifado*>(slot.table.get());
-        Almoxarifado& w = t.Warehouse(a);
-        if (!w.read) {
-            if (w.statement != slot.statement) {
-                w.statement = slot.statement;
-                w.calls = 0;
+        auto* t = static_cast<Derived*>(slot.table.get());
+        Entry& e = t->entry(key);
+        if (!e.group) {
+            if (e.statement != slot.statement) {
+                e.statement = slot.statement;
+                e.calls = 0;
             }
-            if (w.calls++ < t.CallsBeforeRead(s))
-                return std::nullopt;
-            w.Read(s, a, d);
+            if (e.calls++ < t->callsBeforeRead(s))
+                return {t, nullptr};
+            // Kept only once whole: a read that fails halfway (an interrupt,
+            // an I/O error) leaves the group unread for the next statements.
+            e.group = Group::Read(s, key, d);
             ++s.batchesBuilt;
         }
-        if (!w.exists || !t.MaterialExists(s, m))
-            return std::optional<double>();
-        const auto it = std::lower_bound(w.quantidades.begin(), w.quantidades.end(), m, [](const auto& row, double key) { return row.first < key; });
-        return std::optional<double>(it != w.quantidades.end() && it->first == m ? it->second : 0.0);
+        return {t, &*e.group};
     }
 
-private:
-    // Calls within one warehouse that answer by themselves before it is
-    // read: an eighth of what would pay for its read by the measure of the
-    // pass over all keys (Estoques::kRowsPerCall), as the calls of a
-    // statement for a warehouse come dense; never fewer than a few.
+protected:
+    // Calls within one group that answer by themselves before it is read:
+    // an eighth of what would pay for its read by the measure of the pass
+    // over all keys (kRowsPerCall), as the calls of a statement for a group
+    // come dense; never fewer than a few.
     static constexpr std::int64_t kFewCalls = 16;
     static constexpr std::int64_t kDensity = 8;
-    // An existence lookup of a material against a row of reading them all.
-    static constexpr std::int64_t kRowsPerMaterialLookup = 8;
 
-    struct Almoxarifado {
+private:
+    struct Entry {
         std::uint64_t statement = 0; // whose calls are counted
         std::int64_t calls = 0;
-        bool read = false;
-        bool exists = false;
-        std::vector<std::pair<double, double>> quantidades; // material and quantity, by material
-
-        // Kept only once whole: a read that fails halfway (an interrupt, an
-        // I/O error) leaves the warehouse unread for the next statements.
-        void Read(SessionCore& s, double a, double d)
-        {
-            SqlStatement found = s.Cached("SELECT 1 FROM korva_mat.almoxarifado WHERE codigo_almoxarifado = ?1");
-            found.Bind(1, a);
-            const bool there = found.Step();
-            std::vector<std::pair<double, double>> sums;
-            if (there) {
-                // Each material's movements in the order of the call's own
-                // read (date, quantity), so that the sums are the calls' to
-                // the bit.
-                SqlStatement st = s.Cached("SELECT codigo_material, quantidade FROM korva_mat.movimento_estoque INDEXED BY movimento_estoque_almoxarifado "
-                                           "WHERE codigo_almoxarifado = ?1 AND data <= ?2 ORDER BY codigo_material, data, quantidade");
-                st.Bind(1, a).Bind(2, d);
-                // The index orders numbers by value (an integer and a real of
-                // one value together, text after them): the pairs come sorted.
-                SumPerKey<1>(st, [&](const std::array<double, 1>& m, const RowSum& q) { sums.emplace_back(m[0], q.Value()); });
-            }
-            exists = there;
-            quantidades = std::move(sums);
-            read = true;
-        }
+        std::optional<Group> group;
     };
 
-    Almoxarifado& Warehouse(double a)
+    Entry& entry(double key)
     {
-        if (last_ && lastCode_ == a)
+        if (last_ && lastKey_ == key)
             return *last_;
-        last_ = &warehouses_[a]; // references to the map's elements stay put
-        lastCode_ = a;
+        last_ = &groups_[key]; // references to the map's elements stay put
+        lastKey_ = key;
         return *last_;
     }
 
-    std::int64_t CallsBeforeRead(SessionCore& s)
+    std::int64_t callsBeforeRead(SessionCore& s)
     {
         if (s.batchAfterCalls)
             return *s.batchAfterCalls;
-        if (callsBeforeRead_ < 0) {
-            const std::int64_t movements = RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque");
-            const std::int64_t warehouses = std::max<std::int64_t>(1, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.almoxarifado"));
-            callsBeforeRead_ = std::max(kFewCalls, movements / warehouses / (Estoques::kRowsPerCall * kDensity));
-        }
+        if (callsBeforeRead_ < 0)
+            callsBeforeRead_ = std::max(kFewCalls, Derived::RowsPerGroup(s) / (Derived::kRowsPerCall * kDensity));
         return callsBeforeRead_;
     }
+
+    std::unordered_map<double, Entry> groups_;
+    Entry* last_ = nullptr;
+    double lastKey_ = 0;
+    std::int64_t callsBeforeRead_ = -1;
+};
+
+// A key's value in a group read, by key; `none` where the group has no row
+// of the key.
+template <class V>
+V ValueOf(const std::vector<std::pair<double, V>>& rows, double key, V none)
+{
+    const auto it = std::lower_bound(rows.begin(), rows.end(), key, [](const auto& row, double k) { return row.first < k; });
+    return it != rows.end() && it->first == key ? it->second : none;
+}
+
+// One warehouse's stock at a date: every material's quantity.
+struct EstoqueDoAlmoxarifado {
+    bool exists = false;
+    std::vector<std::pair<double, double>> quantidades; // material and quantity, by material
+
+    static EstoqueDoAlmoxarifado Read(SessionCore& s, double a, double d)
+    {
+        EstoqueDoAlmoxarifado out;
+        SqlStatement found = s.Cached("SELECT 1 FROM korva_mat.almoxarifado WHERE codigo_almoxarifado = ?1");
+        found.Bind(1, a);
+        out.exists = found.Step();
+        if (!out.exists)
+            return out;
+        // Each material's movements in the order of the call's own read
+        // (date, quantity), so that the sums are the calls' to the bit.
+        SqlStatement st = s.Cached("SELECT codigo_material, quantidade FROM korva_mat.movimento_estoque INDEXED BY movimento_estoque_almoxarifado "
+                                   "WHERE codigo_almoxarifado = ?1 AND data <= ?2 ORDER BY codigo_material, data, quantidade");
+        st.Bind(1, a).Bind(2, d);
+        // The index orders numbers by value (an integer and a real of one
+        // value together, text after them): the materials come sorted.
+        SumPerKey<1>(st, [&](const std::array<double, 1>& m, const RowSum& q) { out.quantidades.emplace_back(m[0], q.Value()); });
+        return out;
+    }
+};
+
+// The stock of the warehouses a statement asks for at one date, read
+// warehouse by warehouse. Needs the movements' warehouse index: a database
+// made before it keeps the pass over every key (Estoques).
+class EstoquesPorAlmoxarifado : public GroupReads<EstoquesPorAlmoxarifado, EstoqueDoAlmoxarifado> {
+public:
+    static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::EstoqueAtual;
+    static constexpr const char* kIndex = "movimento_estoque_almoxarifado";
+    static constexpr std::int64_t kRowsPerCall = Estoques::kRowsPerCall;
+
+    static std::int64_t RowsPerGroup(SessionCore& s)
+    {
+        const std::int64_t movements = RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque");
+        return movements / std::max<std::int64_t>(1, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.almoxarifado"));
+    }
+
+    // The quantity of (m, a) at date d, or nothing when this call answers
+    // by itself (the warehouse not read yet).
+    static std::optional<std::optional<double>> Answer(SessionCore& s, double m, double a, double d)
+    {
+        const auto [t, w] = Find(s, a, d);
+        if (!w)
+            return std::nullopt;
+        if (!w->exists || !t->MaterialExists(s, m))
+            return std::optional<double>();
+        return std::optional<double>(ValueOf(w->quantidades, m, 0.0));
+    }
+
+private:
+    // An existence lookup of a material against a row of reading them all.
+    static constexpr std::int64_t kRowsPerMaterialLookup = 8;
 
     // Whether the material has its row: looked up one by one until the
     // lookups would have read the whole table, then from the table.
@@ -647,14 +671,85 @@ private:
         return materialRows_;
     }
 
-    std::unordered_map<double, Almoxarifado> warehouses_;
-    Almoxarifado* last_ = nullptr;
-    double lastCode_ = 0;
-    std::int64_t callsBeforeRead_ = -1;
     std::optional<SortedTable<double, bool>> materials_;
     std::int64_t materialLookups_ = 0;
     std::int64_t materialRows_ = -1;
 };
+
+// One company's average costs at a date: every material's last row.
+struct CustosDaEmpresa {
+    std::vector<std::pair<double, std::optional<double>>> custos; // material and cost, by material
+
+    static CustosDaEmpresa Read(SessionCore& s, double c, double d)
+    {
+        CustosDaEmpresa out;
+        // Each material's rows in the order the call reads them backwards
+        // (date, cost): its last row is the call's first.
+        SqlStatement st = s.Cached("SELECT codigo_material, custo_medio FROM korva_mat.custo_material INDEXED BY custo_material_empresa "
+                                   "WHERE codigo_empresa = ?1 AND data <= ?2 ORDER BY codigo_material, data, custo_medio");
+        st.Bind(1, c).Bind(2, d);
+        while (st.Step()) {
+            const auto m = NumericKey(st, 0);
+            if (!m)
+                continue;
+            if (!out.custos.empty() && out.custos.back().first == *m)
+                out.custos.back().second = st.Number(1);
+            else
+                out.custos.emplace_back(*m, st.Number(1));
+        }
+        return out;
+    }
+};
+
+// The average costs of the companies a statement asks for at one date, read
+// company by company: a statement that values stock rows asks for the costs
+// of one warehouse's materials after another, all of one company. Needs the
+// costs' company index: a database made before it keeps the pass over every
+// key (CustosMedios).
+class CustosPorEmpresa : public GroupReads<CustosPorEmpresa, CustosDaEmpresa> {
+public:
+    static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::CustoMedio;
+    static constexpr const char* kIndex = "custo_material_empresa";
+    static constexpr std::int64_t kRowsPerCall = CustosMedios::kRowsPerCall;
+
+    static std::int64_t RowsPerGroup(SessionCore& s)
+    {
+        const std::int64_t costs = RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material");
+        return costs / std::max<std::int64_t>(1, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_fis.empresa"));
+    }
+
+    // The cost of (m, c) at date d, or nothing when this call answers by
+    // itself (the company not read yet).
+    static std::optional<std::optional<double>> Answer(SessionCore& s, double m, double c, double d)
+    {
+        const auto found = Find(s, c, d);
+        if (!found.second)
+            return std::nullopt;
+        return ValueOf(found.second->custos, m, std::optional<double>());
+    }
+};
+
+void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    SessionCore& s = SessionOf(ctx);
+    const auto m = OptNumber(s, argv[0]);
+    const auto d = OptDate(s, argv[1]);
+    const auto c = OptNumber(s, argv[2]);
+    if (!m || !d || !c)
+        return sqlite3_result_null(ctx);
+    AnswerRemembered(ctx, s, SessionCore::Routine::CustoMedio, {*m, *d, *c}, [&]() -> std::optional<double> {
+        if (!s.Writing() && s.HasIndex("korva_mat", CustosPorEmpresa::kIndex)) {
+            if (const auto answer = CustosPorEmpresa::Answer(s, *m, *c, *d))
+                return *answer;
+        } else if (const CustosMedios* batch = BatchTable<CustosMedios>(ctx, s, 1, *d)) {
+            const auto* v = batch->custos.Find({*m, *c});
+            return v ? *v : std::nullopt;
+        }
+        SqlStatement st = s.Cached("SELECT custo_medio FROM korva_mat.custo_material WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data <= ?3 ORDER BY data DESC, custo_medio DESC LIMIT 1");
+        st.Bind(1, *m).Bind(2, *c).Bind(3, *d);
+        return st.Step() ? st.Number(0) : std::nullopt;
+    });
+}
 
 std::optional<double> EstoqueAtualCall(sqlite3_context* ctx, SessionCore& s, double m, double a, double d)
 {

@@ -420,10 +420,17 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
                         c > l ? passe * 1e3 / (c - l) : 0.0);
         }
         estado.batchAfterCalls.reset();
-        if (estado.HasIndex("korva_mat", "movimento_estoque_almoxarifado"))
-            std::printf("  (estoque_atual reads warehouse by warehouse here: its pass is one warehouse's read, its pass+all reads\n"
-                        "   each warehouse in turn, and its threshold is per warehouse; the pass over every key serves databases\n"
-                        "   without the movements' warehouse index)\n");
+        // The group reads (kRowsPerCall sets their thresholds too).
+        const struct {
+            const char* rotina;
+            const char* indice;
+            const char* grupo;
+        } grupos[] = {{"estoque_atual", "movimento_estoque_almoxarifado", "warehouse"}, {"custo_medio", "custo_material_empresa", "company"}};
+        for (const auto& g : grupos)
+            if (estado.HasIndex("korva_mat", g.indice))
+                std::printf("  (%s reads %s by %s here: its pass is one %s's read, its pass+all reads each in turn,\n"
+                            "   and its threshold is per %s; the pass over every key serves databases without the index %s)\n",
+                            g.rotina, g.grupo, g.grupo, g.grupo, g.grupo, g.indice);
         return {};
     }
     std::vector<Medida> medidas;

@@ -70,8 +70,8 @@ SELECT 'contas', sum(coalesce(c."SALDO_INICIAL", 0) + coalesce(m.antes, 0) + coa
     R"SQL(
 WITH qtd AS (SELECT "CODIGO_MATERIAL" m, "CODIGO_ALMOXARIFADO" a, sum("QUANTIDADE") q
                FROM korva_mat.movimento_estoque WHERE "DATA" <= $2 GROUP BY 1, 2),
-custo AS (SELECT DISTINCT ON ("CODIGO_MATERIAL", "CODIGO_EMPRESA") "CODIGO_MATERIAL" m, "CODIGO_EMPRESA" c, "CUSTO_MEDIO" v
-            FROM korva_mat.custo_material WHERE "DATA" <= $2 ORDER BY "CODIGO_MATERIAL", "CODIGO_EMPRESA", "DATA" DESC)
+custo AS (SELECT DISTINCT ON ("CODIGO_EMPRESA", "CODIGO_MATERIAL") "CODIGO_MATERIAL" m, "CODIGO_EMPRESA" c, "CUSTO_MEDIO" v
+            FROM korva_mat.custo_material WHERE "DATA" <= $2 ORDER BY "CODIGO_EMPRESA", "CODIGO_MATERIAL", "DATA" DESC)
 SELECT 'estoque', sum(round(coalesce(cu.v * coalesce(q.q, 0), 0), 6)), $1::timestamp IS NULL
   FROM korva_mat.almoxarifado al
   JOIN korva.usuario_empresa ue ON ue."USUARIO" = $3 AND ue."CODIGO_EMPRESA" = al."CODIGO_EMPRESA"

@@ -246,46 +246,63 @@ TEST_F(Routines, ManyCallsInOneStatementSwitchToOnePassWithTheSameValues)
     }
 }
 
-// Stock rows are valued warehouse by warehouse: a statement over one
-// warehouse reads that one alone, the next statement at the date finds it
-// read and reads the others; a database made before the movements' warehouse
-// index values them from one pass over all keys. Every way gives what the
-// calls give.
-TEST_F(Routines, StockIsReadWarehouseByWarehouseOrWithoutItsIndexInOnePass)
+// Stock rows are valued group by group: their quantities warehouse by
+// warehouse, their costs company by company. A statement over one group
+// reads that one alone, the next statement at the date finds it read and
+// reads the others; a database made before the group's index values them
+// from one pass over all keys. Every way gives what the calls give.
+TEST_F(Routines, StockRowsAreReadGroupByGroupOrWithoutTheIndexInOnePass)
 {
     if (!Embedded())
         GTEST_SKIP() << "the routines' passes are the embedded server's";
     ExecRaw("INSERT INTO korva_mat.material (codigo_material) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) SELECT i FROM n");
-    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 2), (3, 1)");
+    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1), (2, 2), (3, 1), (5, 3)");
     ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) "
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) SELECT 1 + i % 4, i FROM n");
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) SELECT 1 + i % 5, i FROM n");
     ExecRaw("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) SELECT 1 + i % 4, i % 45, 44950 + i % 90, i % 13 - 5.25 FROM n");
-    const std::string select = "select es.codigo_almoxarifado a, es.codigo_material m,"
-                               "       korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d) q"
-                               "  from korva_mat.estoque es ";
-    const std::string one = select + "where es.codigo_almoxarifado = 2 order by 1, 2";
-    const std::string all = select + "order by 1, 2";
+    ExecRaw("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) SELECT i % 47, 1 + i % 4, 44950 + i % 90, 0.75 * (i % 19) FROM n");
+    struct Case {
+        const char* routine;
+        const char* index;
+        const char* oneGroup;
+        std::int64_t groupsRead; // by the statement over one group and the one over all
+    };
+    const Case cases[] = {
+        // Warehouse 4 has stock rows and no row of its own.
+        {"korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d)", "movimento_estoque_almoxarifado",
+         "es.codigo_almoxarifado = 2", 5},
+        // Company 3 has no costs; warehouse 4's rows have no company.
+        {"korva_mat.custo_medio(es.codigo_material, :d, al.codigo_empresa)", "custo_material_empresa", "al.codigo_empresa = 2", 3},
+    };
     const db::ParamValues at{{"D", Day(D)}};
     auto state = [&]() -> SessionCore& { return Embedded()->State(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        session = database->Login(kUser, kPassword);
+        const std::string select = std::string("select es.codigo_almoxarifado a, es.codigo_material m, ") + c.routine + " v"
+                                   "  from korva_mat.estoque es left join korva_mat.almoxarifado al on al.codigo_almoxarifado = es.codigo_almoxarifado ";
+        const std::string one = select + "where " + c.oneGroup + " order by 1, 2";
+        const std::string all = select + "order by 1, 2";
+        state().batchAfterCalls = kNever;
+        const std::string oneByOne = Run(one, at);
+        const std::string allByOne = Run(all, at);
+        state().batchAfterCalls = 3;
+        std::int64_t built = state().batchesBuilt;
+        EXPECT_EQ(Run(one, at), oneByOne);
+        EXPECT_EQ(state().batchesBuilt, built + 1);
+        EXPECT_EQ(Run(all, at), allByOne);
+        EXPECT_EQ(state().batchesBuilt, built + c.groupsRead);
 
-    state().batchAfterCalls = kNever;
-    const std::string oneByOne = Run(one, at);
-    const std::string allByOne = Run(all, at);
-    state().batchAfterCalls = 3;
-    std::int64_t built = state().batchesBuilt;
-    EXPECT_EQ(Run(one, at), oneByOne);
-    EXPECT_EQ(state().batchesBuilt, built + 1);
-    EXPECT_EQ(Run(all, at), allByOne);
-    EXPECT_EQ(state().batchesBuilt, built + 4); // warehouse 4 has stock rows and no row of its own
-
-    ExecRaw("DROP INDEX korva_mat.movimento_estoque_almoxarifado");
-    session = database->Login(kUser, kPassword);
-    state().batchAfterCalls = 3;
-    built = state().batchesBuilt;
-    EXPECT_EQ(Run(all, at), allByOne);
-    EXPECT_EQ(state().batchesBuilt, built + 1);
-    state().batchAfterCalls.reset();
+        ExecRaw(std::string("DROP INDEX korva_mat.") + c.index);
+        session = database->Login(kUser, kPassword);
+        state().batchAfterCalls = 3;
+        built = state().batchesBuilt;
+        EXPECT_EQ(Run(all, at), allByOne);
+        EXPECT_EQ(state().batchesBuilt, built + 1);
+        state().batchAfterCalls.reset();
+    }
 }
 
 // A warehouse read or a read of the material codes that fails halfway
