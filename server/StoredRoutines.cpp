@@ -500,7 +500,8 @@ struct Estoques {
 // times. The groups read are kept in the routine's pass slot, as a pass is.
 //
 // Derived provides kRoutine, kRowsPerCall (a call against a row of its
-// reads, as for a pass) and RowsPerGroup(SessionCore&); Group provides
+// reads, as for a pass), and kRows and kGroups, statements that estimate the
+// rows its reads cover and the groups they fall in; Group provides
 // static Group Read(SessionCore&, double key, double date).
 template <class Derived, class Group>
 class GroupReads {
@@ -562,8 +563,10 @@ private:
     {
         if (s.batchAfterCalls)
             return *s.batchAfterCalls;
-        if (callsBeforeRead_ < 0)
-            callsBeforeRead_ = std::max(kFewCalls, Derived::RowsPerGroup(s) / (Derived::kRowsPerCall * kDensity));
+        if (callsBeforeRead_ < 0) {
+            const std::int64_t perGroup = RowCount(s, Derived::kRows) / std::max<std::int64_t>(1, RowCount(s, Derived::kGroups));
+            callsBeforeRead_ = std::max(kFewCalls, perGroup / (Derived::kRowsPerCall * kDensity));
+        }
         return callsBeforeRead_;
     }
 
@@ -615,12 +618,8 @@ public:
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::EstoqueAtual;
     static constexpr const char* kIndex = "movimento_estoque_almoxarifado";
     static constexpr std::int64_t kRowsPerCall = Estoques::kRowsPerCall;
-
-    static std::int64_t RowsPerGroup(SessionCore& s)
-    {
-        const std::int64_t movements = RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque");
-        return movements / std::max<std::int64_t>(1, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.almoxarifado"));
-    }
+    static constexpr const char* kRows = "SELECT coalesce(max(rowid), 0) FROM korva_mat.movimento_estoque";
+    static constexpr const char* kGroups = "SELECT coalesce(max(rowid), 0) FROM korva_mat.almoxarifado";
 
     // The quantity of (m, a) at date d, or nothing when this call answers
     // by itself (the warehouse not read yet).
@@ -711,12 +710,8 @@ public:
     static constexpr SessionCore::Routine kRoutine = SessionCore::Routine::CustoMedio;
     static constexpr const char* kIndex = "custo_material_empresa";
     static constexpr std::int64_t kRowsPerCall = CustosMedios::kRowsPerCall;
-
-    static std::int64_t RowsPerGroup(SessionCore& s)
-    {
-        const std::int64_t costs = RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material");
-        return costs / std::max<std::int64_t>(1, RowCount(s, "SELECT coalesce(max(rowid), 0) FROM korva_fis.empresa"));
-    }
+    static constexpr const char* kRows = "SELECT coalesce(max(rowid), 0) FROM korva_mat.custo_material";
+    static constexpr const char* kGroups = "SELECT coalesce(max(rowid), 0) FROM korva_fis.empresa";
 
     // The cost of (m, c) at date d, or nothing when this call answers by
     // itself (the company not read yet).
