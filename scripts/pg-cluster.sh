@@ -67,7 +67,11 @@ start)
   rm -f "$data/pwfile"
   # Ports only name the socket file in the private folder: any number is free there.
   port=$(( 20000 + RANDOM % 20000 ))
-  as_owner "$bindir/pg_ctl" -D "$data/pgdata" -w -t 60 -l "$data/server.log" \
+  # The stored routines run as a statement per call, each of which frees its
+  # scan state at the end; with glibc's default trim threshold a backend can
+  # give that memory back to the kernel and fault it in again on every call
+  # (5-7 times slower at scale 100). A backend keeps up to 16 MB instead.
+  as_owner env GLIBC_TUNABLES=glibc.malloc.trim_threshold=16777216 "$bindir/pg_ctl" -D "$data/pgdata" -w -t 60 -l "$data/server.log" \
     -o "-c listen_addresses='' -c unix_socket_directories='$data' -p $port -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60 -c shared_buffers=64MB" \
     start >/dev/null || { cat "$data/server.log" >&2; exit 1; }
   printf '%s:%s:*:korva_admin:%s\n' "$data" "$port" "$password" > "$state/pgpass"

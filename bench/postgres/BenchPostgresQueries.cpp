@@ -5,8 +5,10 @@
 // figures computed in one plain statement each, the routines' formulas written
 // as joins and aggregates, run straight through libpq.
 //
-//   bench_postgres_queries [--uri URI] [--cache DIR] [--scales 1,10] [--reps N]
+//   bench_postgres_queries [--uri URI] [--cache DIR] [--scales 1,10] [--reps N] [--keep]
 //
+// --keep leaves each scale's database (korva_bench_<scale>) on the cluster
+// of --uri, to look at its plans afterwards.
 // Without --uri it starts a private cluster of its own (scripts/pg-cluster.sh)
 // and stops it at the end. Times are wall-clock (the server works in its own
 // processes), best of the repetitions.
@@ -198,14 +200,16 @@ int main(int argc, char** argv)
     server::RegisterEmbeddedDriver();
     std::string uri, cache = "/tmp", scales = "1,10";
     int reps = 3;
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--uri" && i + 1 < argc) uri = argv[++i];
         else if (a == "--cache" && i + 1 < argc) cache = argv[++i];
         else if (a == "--scales" && i + 1 < argc) scales = argv[++i];
         else if (a == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--keep") keep = true;
         else {
-            std::cerr << "usage: bench_postgres_queries [--uri URI] [--cache DIR] [--scales 1,10] [--reps N]\n";
+            std::cerr << "usage: bench_postgres_queries [--uri URI] [--cache DIR] [--scales 1,10] [--reps N] [--keep]\n";
             return 2;
         }
     }
@@ -270,6 +274,8 @@ int main(int argc, char** argv)
                         sumFloor * 1e3, sumPg / sumFloor);
             std::fflush(stdout);
             session.reset();
+            if (keep && !ownCluster)
+                continue;
             PGconn* admin = server::pg::Connect(uri);
             server::pg::Exec(admin, "DROP DATABASE IF EXISTS " + dbName + " WITH (FORCE)");
             PQfinish(admin);

@@ -61,8 +61,8 @@ LANGUAGE sql STABLE AS
 $$ SELECT current_setting('korva.fault_routine', true) = p_routine
        OR current_setting('korva.call_fault_routine', true) = p_routine $$;
 
--- Fails with the fault's text (declared stable, so that the routines that
--- call it stay inlinable into the statements).
+-- Fails with the fault's text (declared stable like the routines that call
+-- it, which read no more than the calling statement's snapshot).
 CREATE FUNCTION korva_rt.korva_fail(p_routine text) RETURNS numeric
 LANGUAGE plpgsql STABLE AS
 $$
