@@ -343,12 +343,55 @@ TEST_F(Routines, AStockReadThatFailsHalfwayLeavesNothingBehind)
             failed = true;
         }
         sqlite3_progress_handler(state.Db(), 0, nullptr, nullptr);
+        const bool warehouseRead = state.batchesBuilt > built;
         EXPECT_EQ(Value(sql, at), expected);
         if (!failed)
             break;
-        failedAfterTheWarehouse += state.batchesBuilt > built ? 1 : 0;
+        failedAfterTheWarehouse += warehouseRead ? 1 : 0;
     }
     EXPECT_GT(failedAfterTheWarehouse, 0);
+    state.batchAfterCalls.reset();
+}
+
+// The same for a company's costs: a read interrupted halfway is not kept.
+TEST_F(Routines, ACostReadThatFailsHalfwayLeavesNothingBehind)
+{
+    if (!Embedded())
+        GTEST_SKIP() << "the routines' passes are the embedded server's";
+    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1)");
+    ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT 1, i FROM n");
+    ExecRaw("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT 1 + i % 200, 1, 44950 + i % 90, 0.25 * (i % 37) FROM n");
+    const std::string sql = "select sum(korva_mat.custo_medio(es.codigo_material, :d, al.codigo_empresa)) c"
+                            "  from korva_mat.estoque es join korva_mat.almoxarifado al on al.codigo_almoxarifado = es.codigo_almoxarifado";
+    const db::ParamValues at{{"D", Day(D)}};
+    SessionCore& state = Embedded()->State();
+    state.batchAfterCalls = kNever;
+    const std::string expected = Value(sql, at);
+    state.batchAfterCalls = 0;
+    struct Countdown { int left; };
+    int failedInTheRead = 0;
+    for (int ticks = 5;; ticks += 20) {
+        SCOPED_TRACE(ticks);
+        state.ForgetPasses();
+        const std::int64_t built = state.batchesBuilt;
+        Countdown countdown{ticks};
+        sqlite3_progress_handler(state.Db(), 100, [](void* p) { return --static_cast<Countdown*>(p)->left <= 0 ? 1 : 0; }, &countdown);
+        bool failed = false;
+        try {
+            Run(sql, at);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        sqlite3_progress_handler(state.Db(), 0, nullptr, nullptr);
+        const bool read = state.batchesBuilt > built;
+        EXPECT_EQ(Value(sql, at), expected);
+        if (!failed)
+            break;
+        failedInTheRead += read ? 0 : 1;
+    }
+    EXPECT_GT(failedInTheRead, 0);
     state.batchAfterCalls.reset();
 }
 
