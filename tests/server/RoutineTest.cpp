@@ -305,10 +305,11 @@ TEST_F(Routines, StockRowsAreReadGroupByGroupOrWithoutTheIndexInOnePass)
     }
 }
 
-// A warehouse read or a read of the material codes that fails halfway
-// (here interrupted) leaves nothing behind for the session's next
-// statements: they read again and give what the calls give.
-TEST_F(Routines, AStockReadThatFailsHalfwayLeavesNothingBehind)
+// A group read that fails halfway (here interrupted): a warehouse's stock
+// or the material codes read after it, a company's costs. It leaves nothing
+// behind for the session's next statements: they read again and give what
+// the calls give.
+TEST_F(Routines, AGroupReadThatFailsHalfwayLeavesNothingBehind)
 {
     if (!Embedded())
         GTEST_SKIP() << "the routines' passes are the embedded server's";
@@ -318,80 +319,51 @@ TEST_F(Routines, AStockReadThatFailsHalfwayLeavesNothingBehind)
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT 1, i FROM n");
     ExecRaw("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT 1, 1 + i % 200, 44950 + i % 90, i % 7 - 2.5 FROM n");
-    const std::string sql = "select sum(korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d)) q from korva_mat.estoque es";
-    const db::ParamValues at{{"D", Day(D)}};
-    SessionCore& state = Embedded()->State();
-    state.batchAfterCalls = kNever;
-    const std::string expected = Value(sql, at);
-    // The first call reads the warehouse (20,000 movements), then the
-    // material codes: interrupted a little later each time, until the
-    // statement runs through, each way of failing is followed by the right
-    // figure.
-    state.batchAfterCalls = 0;
-    struct Countdown { int left; };
-    int failedAfterTheWarehouse = 0;
-    for (int ticks = 10;; ticks += 25) {
-        SCOPED_TRACE(ticks);
-        state.ForgetPasses();
-        const std::int64_t built = state.batchesBuilt;
-        Countdown countdown{ticks};
-        sqlite3_progress_handler(state.Db(), 100, [](void* p) { return --static_cast<Countdown*>(p)->left <= 0 ? 1 : 0; }, &countdown);
-        bool failed = false;
-        try {
-            Run(sql, at);
-        } catch (const std::exception&) {
-            failed = true;
-        }
-        sqlite3_progress_handler(state.Db(), 0, nullptr, nullptr);
-        const bool warehouseRead = state.batchesBuilt > built;
-        EXPECT_EQ(Value(sql, at), expected);
-        if (!failed)
-            break;
-        failedAfterTheWarehouse += warehouseRead ? 1 : 0;
-    }
-    EXPECT_GT(failedAfterTheWarehouse, 0);
-    state.batchAfterCalls.reset();
-}
-
-// The same for a company's costs: a read interrupted halfway is not kept.
-TEST_F(Routines, ACostReadThatFailsHalfwayLeavesNothingBehind)
-{
-    if (!Embedded())
-        GTEST_SKIP() << "the routines' passes are the embedded server's";
-    ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1)");
-    ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) "
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT 1, i FROM n");
     ExecRaw("INSERT INTO korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) "
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT 1 + i % 200, 1, 44950 + i % 90, 0.25 * (i % 37) FROM n");
-    const std::string sql = "select sum(korva_mat.custo_medio(es.codigo_material, :d, al.codigo_empresa)) c"
-                            "  from korva_mat.estoque es join korva_mat.almoxarifado al on al.codigo_almoxarifado = es.codigo_almoxarifado";
+    // The first call reads the group (20,000 rows); the stock's then reads
+    // the material codes. Each way of failing must be seen to happen.
+    struct Case {
+        const char* routine;
+        bool failsAfterTheRead; // else inside it
+    };
+    const Case cases[] = {
+        {"korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d)", true},
+        {"korva_mat.custo_medio(es.codigo_material, :d, al.codigo_empresa)", false},
+    };
     const db::ParamValues at{{"D", Day(D)}};
     SessionCore& state = Embedded()->State();
-    state.batchAfterCalls = kNever;
-    const std::string expected = Value(sql, at);
-    state.batchAfterCalls = 0;
-    struct Countdown { int left; };
-    int failedInTheRead = 0;
-    for (int ticks = 5;; ticks += 20) {
-        SCOPED_TRACE(ticks);
-        state.ForgetPasses();
-        const std::int64_t built = state.batchesBuilt;
-        Countdown countdown{ticks};
-        sqlite3_progress_handler(state.Db(), 100, [](void* p) { return --static_cast<Countdown*>(p)->left <= 0 ? 1 : 0; }, &countdown);
-        bool failed = false;
-        try {
-            Run(sql, at);
-        } catch (const std::exception&) {
-            failed = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        const std::string sql = std::string("select sum(") + c.routine + ") v from korva_mat.estoque es"
+                                "  join korva_mat.almoxarifado al on al.codigo_almoxarifado = es.codigo_almoxarifado";
+        state.batchAfterCalls = kNever;
+        const std::string expected = Value(sql, at);
+        // Interrupted a little later each time, until the statement runs through.
+        state.batchAfterCalls = 0;
+        struct Countdown { int left; };
+        int failures[2] = {0, 0}; // inside the read, after it
+        for (int ticks = 5;; ticks += 20) {
+            SCOPED_TRACE(ticks);
+            state.ForgetPasses();
+            const std::int64_t built = state.batchesBuilt;
+            Countdown countdown{ticks};
+            sqlite3_progress_handler(state.Db(), 100, [](void* p) { return --static_cast<Countdown*>(p)->left <= 0 ? 1 : 0; }, &countdown);
+            bool failed = false;
+            try {
+                Run(sql, at);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            sqlite3_progress_handler(state.Db(), 0, nullptr, nullptr);
+            const bool read = state.batchesBuilt > built;
+            EXPECT_EQ(Value(sql, at), expected);
+            if (!failed)
+                break;
+            ++failures[read ? 1 : 0];
         }
-        sqlite3_progress_handler(state.Db(), 0, nullptr, nullptr);
-        const bool read = state.batchesBuilt > built;
-        EXPECT_EQ(Value(sql, at), expected);
-        if (!failed)
-            break;
-        failedInTheRead += read ? 0 : 1;
+        EXPECT_GT(failures[c.failsAfterTheRead ? 1 : 0], 0);
     }
-    EXPECT_GT(failedInTheRead, 0);
     state.batchAfterCalls.reset();
 }
 
