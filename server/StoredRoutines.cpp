@@ -506,6 +506,11 @@ struct Estoques {
 template <class Derived, class Group>
 class GroupReads {
 public:
+    // Whether this statement's calls go through the group reads: never in a
+    // statement that may change rows, and only where the database has the
+    // index the reads go through (Derived::kIndex, in korva_mat).
+    static bool Serves(SessionCore& s) { return !s.Writing() && s.HasIndex("korva_mat", Derived::kIndex); }
+
     // The group `key` as read at date d with the table that holds it; null
     // while this call answers by itself (the group not read yet).
     static std::pair<Derived*, const Group*> Find(SessionCore& s, double key, double d)
@@ -733,7 +738,7 @@ void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (!m || !d || !c)
         return sqlite3_result_null(ctx);
     AnswerRemembered(ctx, s, SessionCore::Routine::CustoMedio, {*m, *d, *c}, [&]() -> std::optional<double> {
-        if (!s.Writing() && s.HasIndex("korva_mat", CustosPorEmpresa::kIndex)) {
+        if (CustosPorEmpresa::Serves(s)) {
             if (const auto answer = CustosPorEmpresa::Answer(s, *m, *c, *d))
                 return *answer;
         } else if (const CustosMedios* batch = BatchTable<CustosMedios>(ctx, s, 1, *d)) {
@@ -748,7 +753,7 @@ void CustoMedio(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 std::optional<double> EstoqueAtualCall(sqlite3_context* ctx, SessionCore& s, double m, double a, double d)
 {
-    if (!s.Writing() && s.HasIndex("korva_mat", EstoquesPorAlmoxarifado::kIndex)) {
+    if (EstoquesPorAlmoxarifado::Serves(s)) {
         if (const auto answer = EstoquesPorAlmoxarifado::Answer(s, m, a, d))
             return *answer;
     } else if (const Estoques* batch = BatchTable<Estoques>(ctx, s, 2, d)) {
