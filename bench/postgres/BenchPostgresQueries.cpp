@@ -73,7 +73,7 @@ SELECT 'contas', sum(coalesce(c."SALDO_INICIAL", 0) + coalesce(m.antes, 0) + coa
 WITH qtd AS (SELECT "CODIGO_MATERIAL" m, "CODIGO_ALMOXARIFADO" a, sum("QUANTIDADE") q
                FROM korva_mat.movimento_estoque WHERE "DATA" <= $2 GROUP BY 1, 2),
 custo AS (SELECT DISTINCT ON ("CODIGO_EMPRESA", "CODIGO_MATERIAL") "CODIGO_MATERIAL" m, "CODIGO_EMPRESA" c, "CUSTO_MEDIO" v
-            FROM korva_mat.custo_material WHERE "DATA" <= $2 ORDER BY "CODIGO_EMPRESA", "CODIGO_MATERIAL", "DATA" DESC)
+            FROM korva_mat.custo_material WHERE "DATA" <= $2 ORDER BY "CODIGO_EMPRESA", "CODIGO_MATERIAL", "DATA" DESC, "CUSTO_MEDIO" DESC NULLS LAST)
 SELECT 'estoque', sum(round(coalesce(cu.v * coalesce(q.q, 0), 0), 6)), $1::timestamp IS NULL
   FROM korva_mat.almoxarifado al
   JOIN korva.usuario_empresa ue ON ue."USUARIO" = $3 AND ue."CODIGO_EMPRESA" = al."CODIGO_EMPRESA"

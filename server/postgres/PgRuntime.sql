@@ -638,9 +638,12 @@ LANGUAGE sql STABLE AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
             THEN korva_rt.korva_fail('korva_mat.custo_medio')
+            -- Of two rows on the latest day, the greater cost, as on the embedded
+            -- server, whose order puts a row without a cost last (PostgreSQL's
+            -- descending order puts it first unless told).
             ELSE (SELECT x."CUSTO_MEDIO" FROM korva_mat.custo_material x
                    WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_EMPRESA" = c AND x."DATA" <= d
-                   ORDER BY x."DATA" DESC LIMIT 1)
+                   ORDER BY x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST LIMIT 1)
        END
 $$;
 

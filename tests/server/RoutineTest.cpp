@@ -159,13 +159,14 @@ TEST_F(Routines, CustoMedio)
     Rows("korva_mat.custo_material", "codigo_material, codigo_empresa, data, custo_medio",
          {{1, 1, Day(44990), 5}, {1, 1, Day(45000), 6}, {1, 2, Day(44995), 9},
           {1, 3, Day(45000), 8}, {1, 3, Day(45000), 7},     // two rows on one day: the greater cost, on both paths
-          {1, 4, Day(44990), 3}, {1, 4, Day(45000), Null()}}); // the latest row has no cost
+          {1, 4, Day(44990), 3}, {1, 4, Day(45000), Null()},   // the latest row has no cost
+          {1, 6, Day(45000), Null()}, {1, 6, Day(45000), 2}}); // ... but another of that day has
     const char* fn = "korva_mat.custo_medio";
     struct Case { double m; double d; double c; const char* expected; };
     const Case cases[] = {
         {1, D - 11, 1, ""}, {1, D - 10, 1, "5"}, {1, D - 1, 1, "5"}, {1, D, 1, "6"}, {1, D + 100, 1, "6"},
         {1, D, 2, "9"}, {1, D, 5, ""}, {2, D, 1, ""},
-        {1, D, 3, "8"}, {1, D - 1, 3, ""}, {1, D, 4, ""}, {1, D - 1, 4, "3"},
+        {1, D, 3, "8"}, {1, D - 1, 3, ""}, {1, D, 4, ""}, {1, D - 1, 4, "3"}, {1, D, 6, "2"},
     };
     BothPaths([&] {
         for (const Case& c : cases)
