@@ -29,6 +29,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,19 @@ void MostraPlano(sqlite3* db, const std::string& nome, const std::string& sql)
 
 bool gPlanos = false;
 std::map<double, double> gDeNovo; // scale -> CPU ms of the chain's second look
+
+// Every row of the tables the chain's figures come from, read once in file
+// order with nothing else done: no statement over them can cost less, so
+// what this gains per unit of scale is the machine's share of any growth.
+const char* const kLeitura =
+    "SELECT (SELECT sum(valor_titulo) FROM korva_fin.titulo_receber NOT INDEXED)"
+    "     + (SELECT sum(valor) FROM korva_fin.recebimento_titulo NOT INDEXED)"
+    "     + (SELECT sum(valor_titulo) FROM korva_fin.titulo_pagar NOT INDEXED)"
+    "     + (SELECT sum(valor) FROM korva_fin.pagamento_titulo NOT INDEXED)"
+    "     + (SELECT sum(codigo_material) FROM korva_mat.estoque NOT INDEXED)"
+    "     + (SELECT sum(quantidade) FROM korva_mat.movimento_estoque NOT INDEXED)"
+    "     + (SELECT sum(custo_medio) FROM korva_mat.custo_material NOT INDEXED)"
+    "     + (SELECT sum(codigo_grupo) FROM korva_mat.material NOT INDEXED)";
 bool gCaminhos = false;
 bool gCustos = false;
 
@@ -535,6 +549,82 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
     return medidas;
 }
 
+// The growth goal compares two scales, and on a shared machine the speed
+// drifts over the minutes between one scale's measurements and the next's.
+// Here the two are measured in turn, round after round: the chain as the
+// window runs it, the three floors, and the plain read of the chain's
+// tables, each the best of its rounds.
+struct Volta {
+    double cadeia = 1e300, piso = 1e300, leitura = 1e300; // CPU ms
+};
+
+std::map<double, Volta> MedeEmTurnos(const std::vector<double>& escalas, const std::string& cache, int voltas)
+{
+    struct Lado {
+        double escala;
+        std::unique_ptr<server::Session> sessao;
+        std::unique_ptr<bench::ConexaoCrua> crua;
+    };
+    std::vector<Lado> lados;
+    db::Database banco("Data_Base");
+    for (double e : escalas) {
+        Lado l{e, bench::DemoSession(bench::DemoFolder(e, cache)), nullptr};
+        banco.AttachHandle(l.sessao->Handle());
+        data::LimpaClausulaIn(1);
+        db::Query q;
+        q.SetSQL({"select codigo_almoxarifado from korva_mat.almoxarifado order by codigo_almoxarifado"});
+        for (q.Open(); !q.Eof(); q.Next())
+            data::InsereClausulaIn(1, Variant(q.Fields(0).AsInteger()));
+        q.Close();
+        banco.DetachHandle();
+        l.crua = std::make_unique<bench::ConexaoCrua>(*l.sessao);
+        char* erro = nullptr;
+        if (sqlite3_exec(l.crua->db, "INSERT INTO temp.clausula_in (chave, numero) SELECT 1, codigo_almoxarifado FROM korva_mat.almoxarifado",
+                         nullptr, nullptr, &erro) != SQLITE_OK) {
+            const std::string t = erro ? erro : "?";
+            sqlite3_free(erro);
+            throw Exception(t);
+        }
+        lados.push_back(std::move(l));
+    }
+    const double hoje = Date().value;
+    balanco::BalancoParametros p;
+    p.dataInicial = TDateTime(hoje - 400);
+    p.dataFinal = TDateTime(hoje);
+    p.dataBase = TDateTime(hoje);
+    const std::map<std::string, double> valores = {
+        {"CODIGO_EMPRESA", 0}, {"CODIGO_EMPRESA_LOCAL", 0}, {"DATA_INICIAL", hoje - 400}, {"DATA_FINAL", hoje},
+        {"DATA_BASE", hoje}, {"OCULTAR_SALDO_ZERO", 0}, {"TOTAL_ATIVO_RECEBER", 1000}, {"TOTAL_ATIVO", 1000}};
+    const std::string pisos[] = {PisoRelatorio(), PisoEstoque(), PisoPassivo()};
+
+    std::map<double, Volta> out;
+    for (int r = 0; r < voltas; ++r) {
+        for (Lado& l : lados) {
+            Volta& v = out[l.escala];
+            banco.AttachHandle(l.sessao->Handle());
+            {
+                balanco::TBalancoQueries encadeadas;
+                encadeadas.Parametros = [&p] { return p; };
+                l.sessao->State().ForgetPasses();
+                const double t0 = bench::CpuSeconds();
+                encadeadas.Abre();
+                v.cadeia = std::min(v.cadeia, (bench::CpuSeconds() - t0) * 1e3);
+            }
+            banco.DetachHandle();
+            const std::string usuario = l.sessao->State().User();
+            l.crua->Core().ForgetPasses();
+            double t0 = bench::CpuSeconds();
+            for (const std::string& piso : pisos)
+                (void)RodaPiso(l.crua->db, piso, valores, usuario);
+            v.piso = std::min(v.piso, (bench::CpuSeconds() - t0) * 1e3);
+            t0 = bench::CpuSeconds();
+            (void)Contagem(l.crua->db, kLeitura, valores);
+            v.leitura = std::min(v.leitura, (bench::CpuSeconds() - t0) * 1e3);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -589,15 +679,22 @@ int main(int argc, char** argv)
                 std::printf(" %12.3f\n", ultimo / anterior);
             }
             const auto& [maior, ultimas] = *todas.rbegin();
-            const auto& penultimas = std::prev(todas.end(), 2)->second;
-            std::printf("\ngoals: chain vs floor at scale %g: %.3f (at most 2); chain cost per unit, scale %g over the scale before: %.3f (at most 1.25)\n",
-                        maior, ultimas[3].camada / ultimas[3].piso, maior,
-                        (ultimas[3].camada / maior) / (penultimas[3].camada / std::prev(todas.end(), 2)->first));
+            const double anterior = std::prev(todas.end(), 2)->first;
+            const int voltas = std::max(reps, 5);
+            const std::map<double, Volta> turnos = MedeEmTurnos({anterior, maior}, cache, voltas);
+            const Volta& a = turnos.at(anterior);
+            const Volta& b = turnos.at(maior);
+            auto cresce = [&](double Volta::*campo) { return (b.*campo / maior) / (a.*campo / anterior); };
+            std::printf("\ngoals: chain vs floor at scale %g: %.3f (at most 2); chain cost per unit, scale %g over scale %g: %.3f (at most 1.25)\n",
+                        maior, ultimas[3].camada / ultimas[3].piso, maior, anterior, cresce(&Volta::cadeia));
+            std::printf("       (the growth from scales %g and %g measured in turn, best of %d rounds each: chain %.1f and %.1f ms)\n",
+                        anterior, maior, voltas, a.cadeia, b.cadeia);
             // The machine's own share of the growth: the floor reads each
-            // table once, so what its cost per unit gains is the larger
-            // files' (deeper trees, more cache misses), not the routines'.
-            std::printf("       the floor's cost per unit, same scales: %.3f\n",
-                        (ultimas[3].piso / maior) / (penultimas[3].piso / std::prev(todas.end(), 2)->first));
+            // table once, and the plain read does nothing else, so what their
+            // cost per unit gains is the larger files' (deeper trees, more
+            // cache misses), not the routines'.
+            std::printf("       the same rounds' cost per unit: the floor's %.3f; reading every row of the chain's tables once, in file order, %.3f\n",
+                        cresce(&Volta::piso), cresce(&Volta::leitura));
         }
         if (!gDeNovo.empty()) {
             std::printf("\nthe chain again, same date, data unchanged (answers from the passes the first look left; CPU ms):");
