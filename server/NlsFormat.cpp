@@ -128,7 +128,28 @@ double ScaleDecimal(long double integral, int places)
     return static_cast<double>(integral * PowerOfTen(-places));
 }
 
-double CutDecimal(double v, int places, bool round)
+// Most values a statement rounds or sums are decimals of few places, each
+// stored as the double nearest it. When v is the double nearest k / 10^places
+// for an integer k of at most 15 digits, v's 15-digit decimal form is that
+// decimal exactly: v lies within half a unit of its own last bit of it, far
+// inside half a unit of the 15th digit. Then k is what the digits would give,
+// found without writing them; otherwise false, and the digits decide.
+bool NearestDecimal(double v, int places, long long& k)
+{
+    static constexpr double kExact[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (places < 0 || places > 15)
+        return false;
+    const double scale = kExact[places];
+    const double scaled = std::nearbyint(v * scale);
+    // Below 10^15, k and 10^places are exact, so the quotient is the double
+    // nearest k / 10^places, rounded once.
+    if (!(std::fabs(scaled) < 1e15) || scaled / scale != v)
+        return false;
+    k = static_cast<long long>(scaled);
+    return true;
+}
+
+double CutByDigits(double v, int places, bool round)
 {
     if (!std::isfinite(v) || v == 0.0)
         return v;
@@ -147,11 +168,36 @@ double CutDecimal(double v, int places, bool round)
     return d.negative ? -r : r;
 }
 
+double CutDecimal(double v, int places, bool round)
+{
+    long long k = 0;
+    if (v == 0.0 || !NearestDecimal(v, places, k))
+        return CutByDigits(v, places, round);
+    // The digits beyond the cut are all zeros: nothing to round or cut, and
+    // a value of 15 digits comes back as it is, as the digits give it.
+    const unsigned long long m = k < 0 ? 0ULL - static_cast<unsigned long long>(k) : static_cast<unsigned long long>(k);
+    if (m >= 100000000000000ULL)
+        return v;
+    const double r = ScaleDecimal(static_cast<long double>(m), places);
+    return k < 0 ? -r : r;
+}
+
 } // namespace
 
 double RoundHalfAway(double v, int places) { return CutDecimal(v, places, true); }
+double RoundHalfAwayByDigits(double v, int places) { return CutByDigits(v, places, true); }
 
 double Significant15(double v)
+{
+    // A sum of amounts (2 places) or of quantities (up to 6) that is already
+    // the double nearest its decimal is its own 15-digit value.
+    long long k = 0;
+    if (v != 0.0 && (NearestDecimal(v, 2, k) || NearestDecimal(v, 6, k)))
+        return v;
+    return Significant15ByDigits(v);
+}
+
+double Significant15ByDigits(double v)
 {
     if (!std::isfinite(v) || v == 0.0)
         return v;
@@ -162,6 +208,7 @@ double Significant15(double v)
     return r;
 }
 double TruncateDecimal(double v, int places) { return CutDecimal(v, places, false); }
+double TruncateDecimalByDigits(double v, int places) { return CutByDigits(v, places, false); }
 
 double CheckedDate(double d)
 {

@@ -53,5 +53,11 @@ double RoundHalfAway(double v, int places);
 double Significant15(double v);
 // Cuts decimals beyond `places` toward zero, on the same decimal form.
 double TruncateDecimal(double v, int places);
+// The same three written out digit by digit every time: the three above
+// take a shortcut for the common decimal of few places and must give these
+// values to the last bit.
+double RoundHalfAwayByDigits(double v, int places);
+double Significant15ByDigits(double v);
+double TruncateDecimalByDigits(double v, int places);
 
 } // namespace korva::server

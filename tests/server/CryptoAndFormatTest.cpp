@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <random>
+#include <vector>
 
 using namespace korva;
 using namespace korva::server;
@@ -91,6 +95,44 @@ TEST(NlsFormat, RoundingIsDecimalHalfAwayFromZero)
         EXPECT_DOUBLE_EQ(RoundHalfAway(c.v, c.places), c.rounded) << c.v << " " << c.places;
         EXPECT_DOUBLE_EQ(TruncateDecimal(c.v, c.places), c.truncated) << c.v << " " << c.places;
     }
+}
+
+// The shortcut for decimals of few places must give, bit for bit, what the
+// digits give: decimals of every width up to past 15 digits, each as its
+// nearest double and one bit either side of it, at every count of places
+// the shortcut takes and some it does not.
+TEST(NlsFormat, TheDecimalShortcutGivesWhatTheDigitsGive)
+{
+    std::mt19937_64 random(20261216);
+    std::vector<double> values = {2.675, -2.675, 1.005, 0.125, 99.995, 0.1, 0.3, 1e-20, 1e20, 5e-324, 1.7976931348623157e308,
+                                  999999999999999.0, 99999999999999.99, 9999999999999.995, 0.000001, 123456.789012,
+                                  4503599627370496.5, 9007199254740993.0, -0.0};
+    for (int i = 0; i < 60000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 17);
+        long long k = static_cast<long long>(random() % 100000000000000000ULL);
+        for (int d = digits; d < 17; ++d)
+            k /= 10;
+        if (random() % 2)
+            k = -k;
+        const int places = static_cast<int>(random() % 9);
+        const double v = static_cast<double>(k) / std::pow(10.0, places);
+        values.push_back(v);
+        values.push_back(std::nextafter(v, 1e300));
+        values.push_back(std::nextafter(v, -1e300));
+    }
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int differ = 0;
+    for (const double v : values) {
+        if (!same(Significant15(v), Significant15ByDigits(v)) && ++differ < 10)
+            ADD_FAILURE() << "Significant15(" << std::setprecision(17) << v << ")";
+        for (int places = -2; places <= 16; ++places) {
+            if (!same(RoundHalfAway(v, places), RoundHalfAwayByDigits(v, places)) && ++differ < 10)
+                ADD_FAILURE() << "RoundHalfAway(" << std::setprecision(17) << v << ", " << places << ")";
+            if (!same(TruncateDecimal(v, places), TruncateDecimalByDigits(v, places)) && ++differ < 10)
+                ADD_FAILURE() << "TruncateDecimal(" << std::setprecision(17) << v << ", " << places << ")";
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(NlsFormat, NumbersAsText)
