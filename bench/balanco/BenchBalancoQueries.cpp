@@ -328,14 +328,27 @@ const char* const kLeitura =
 bool gCaminhos = false;
 bool gCustos = false;
 
-std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps)
-{
-    const std::string pasta = bench::DemoFolder(escala, cache);
-    auto sessao = bench::DemoSession(pasta);
-    db::Database banco("Data_Base");
-    banco.AttachHandle(sessao->Handle());
+// The window's choices every run makes: the last 400 days, base date today,
+// every company (the parameters as the window passes them, and by name for
+// the statements run straight on SQLite).
+struct Janela {
+    double hoje = Date().value;
+    balanco::BalancoParametros p = [this] {
+        balanco::BalancoParametros q;
+        q.dataInicial = TDateTime(hoje - 400);
+        q.dataFinal = TDateTime(hoje);
+        q.dataBase = TDateTime(hoje);
+        return q;
+    }();
+    std::map<std::string, double> valores = {
+        {"CODIGO_EMPRESA", 0}, {"CODIGO_EMPRESA_LOCAL", 0}, {"DATA_INICIAL", hoje - 400}, {"DATA_FINAL", hoje},
+        {"DATA_BASE", hoje}, {"OCULTAR_SALDO_ZERO", 0}, {"TOTAL_ATIVO_RECEBER", 1000}, {"TOTAL_ATIVO", 1000}};
+};
 
-    // Every warehouse is chosen.
+// Every warehouse is chosen, on the session the database layer is attached
+// to and on its plain connection.
+void EscolheTodos(bench::ConexaoCrua& crua)
+{
     data::LimpaClausulaIn(1);
     {
         db::Query q;
@@ -343,7 +356,6 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         for (q.Open(); !q.Eof(); q.Next())
             data::InsereClausulaIn(1, Variant(q.Fields(0).AsInteger()));
     }
-    bench::ConexaoCrua crua(*sessao);
     char* erro = nullptr;
     if (sqlite3_exec(crua.db, "INSERT INTO temp.clausula_in (chave, numero) SELECT 1, codigo_almoxarifado FROM korva_mat.almoxarifado",
                      nullptr, nullptr, &erro) != SQLITE_OK) {
@@ -351,15 +363,20 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         sqlite3_free(erro);
         throw Exception(t);
     }
+}
 
-    const double hoje = Date().value;
-    balanco::BalancoParametros p;
-    p.dataInicial = TDateTime(hoje - 400);
-    p.dataFinal = TDateTime(hoje);
-    p.dataBase = TDateTime(hoje);
-    const std::map<std::string, double> valores = {
-        {"CODIGO_EMPRESA", 0}, {"CODIGO_EMPRESA_LOCAL", 0}, {"DATA_INICIAL", hoje - 400}, {"DATA_FINAL", hoje},
-        {"DATA_BASE", hoje}, {"OCULTAR_SALDO_ZERO", 0}, {"TOTAL_ATIVO_RECEBER", 1000}, {"TOTAL_ATIVO", 1000}};
+std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps)
+{
+    const std::string pasta = bench::DemoFolder(escala, cache);
+    auto sessao = bench::DemoSession(pasta);
+    db::Database banco("Data_Base");
+    banco.AttachHandle(sessao->Handle());
+
+    bench::ConexaoCrua crua(*sessao);
+    EscolheTodos(crua);
+    const Janela janela;
+    const balanco::BalancoParametros& p = janela.p;
+    const std::map<std::string, double>& valores = janela.valores;
 
     balanco::TBalancoQueries consultas;
     consultas.Qr_Relatorio.AfterOpen = nullptr; // each query is timed on its own
@@ -569,32 +586,15 @@ std::map<double, Volta> MedeEmTurnos(const std::vector<double>& escalas, const s
     db::Database banco("Data_Base");
     for (double e : escalas) {
         Lado l{e, bench::DemoSession(bench::DemoFolder(e, cache)), nullptr};
-        banco.AttachHandle(l.sessao->Handle());
-        data::LimpaClausulaIn(1);
-        db::Query q;
-        q.SetSQL({"select codigo_almoxarifado from korva_mat.almoxarifado order by codigo_almoxarifado"});
-        for (q.Open(); !q.Eof(); q.Next())
-            data::InsereClausulaIn(1, Variant(q.Fields(0).AsInteger()));
-        q.Close();
-        banco.DetachHandle();
         l.crua = std::make_unique<bench::ConexaoCrua>(*l.sessao);
-        char* erro = nullptr;
-        if (sqlite3_exec(l.crua->db, "INSERT INTO temp.clausula_in (chave, numero) SELECT 1, codigo_almoxarifado FROM korva_mat.almoxarifado",
-                         nullptr, nullptr, &erro) != SQLITE_OK) {
-            const std::string t = erro ? erro : "?";
-            sqlite3_free(erro);
-            throw Exception(t);
-        }
+        banco.AttachHandle(l.sessao->Handle());
+        EscolheTodos(*l.crua);
+        banco.DetachHandle();
         lados.push_back(std::move(l));
     }
-    const double hoje = Date().value;
-    balanco::BalancoParametros p;
-    p.dataInicial = TDateTime(hoje - 400);
-    p.dataFinal = TDateTime(hoje);
-    p.dataBase = TDateTime(hoje);
-    const std::map<std::string, double> valores = {
-        {"CODIGO_EMPRESA", 0}, {"CODIGO_EMPRESA_LOCAL", 0}, {"DATA_INICIAL", hoje - 400}, {"DATA_FINAL", hoje},
-        {"DATA_BASE", hoje}, {"OCULTAR_SALDO_ZERO", 0}, {"TOTAL_ATIVO_RECEBER", 1000}, {"TOTAL_ATIVO", 1000}};
+    const Janela janela;
+    const balanco::BalancoParametros& p = janela.p;
+    const std::map<std::string, double>& valores = janela.valores;
     const std::string pisos[] = {PisoRelatorio(), PisoEstoque(), PisoPassivo()};
 
     std::map<double, Volta> out;
