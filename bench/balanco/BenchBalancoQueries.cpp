@@ -314,8 +314,9 @@ bool gPlanos = false;
 std::map<double, double> gDeNovo; // scale -> CPU ms of the chain's second look
 
 // Every row of the tables the chain's figures come from, read once in file
-// order with nothing else done: no statement over them can cost less, so
-// what this gains per unit of scale is the machine's share of any growth.
+// order with nothing else done: no statement over them can cost less, and
+// what this gains per unit of scale is what the larger files cost a read
+// with no index descents (the floor's and the chain's descents cost more).
 const char* const kLeitura =
     "SELECT (SELECT sum(valor_titulo) FROM korva_fin.titulo_receber NOT INDEXED)"
     "     + (SELECT sum(valor) FROM korva_fin.recebimento_titulo NOT INDEXED)"
@@ -689,10 +690,10 @@ int main(int argc, char** argv)
                         maior, ultimas[3].camada / ultimas[3].piso, maior, anterior, cresce(&Volta::cadeia));
             std::printf("       (the growth from scales %g and %g measured in turn, best of %d rounds each: chain %.1f and %.1f ms)\n",
                         anterior, maior, voltas, a.cadeia, b.cadeia);
-            // The machine's own share of the growth: the floor reads each
-            // table once, and the plain read does nothing else, so what their
-            // cost per unit gains is the larger files' (deeper trees, more
-            // cache misses), not the routines'.
+            // The machine's share of the growth: the floor reads each table
+            // once and calls no routine, so what its cost per unit gains is
+            // the larger files' (deeper trees, more cache misses); the plain
+            // read shows the same without descents.
             std::printf("       the same rounds' cost per unit: the floor's %.3f; reading every row of the chain's tables once, in file order, %.3f\n",
                         cresce(&Volta::piso), cresce(&Volta::leitura));
         }
