@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
+#include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
 #include "server/Schema.h"
 #include "server/SqlStatement.h"
@@ -245,6 +246,55 @@ std::shared_ptr<Server> Server::Open(const std::string& folder)
     auto server = std::make_shared<Server>(key);
     slot = server;
     return server;
+}
+
+Server::~Server()
+{
+    if (gate_)
+        CloseConnection(gate_);
+}
+
+namespace {
+
+// Waits for the write locks as the connections' busy timeout does (10 s),
+// unless the reader is cancelled meanwhile.
+int GateBusy(void* interrupted, int tries)
+{
+    if (interrupted && static_cast<const std::atomic<bool>*>(interrupted)->load())
+        return 0;
+    if (tries >= 2000)
+        return 0;
+    sqlite3_sleep(5);
+    return 1;
+}
+
+} // namespace
+
+void Server::BeginConsistentRead(sqlite3* db, const std::atomic<bool>* interrupted) const
+{
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    if (!gate_)
+        gate_ = OpenSchemaConnection(folder_);
+    sqlite3_busy_handler(gate_, &GateBusy, const_cast<std::atomic<bool>*>(interrupted));
+    // Waits out a commit under way in any file, then keeps the next one out
+    // until the reader holds its moment in every file.
+    auto run = [](sqlite3* on, const std::string& sql) {
+        const int rc = sqlite3_exec(on, sql.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw EDatabaseError(ServerErrorText(sqlite3_extended_errcode(on), sqlite3_errmsg(on)));
+    };
+    run(gate_, "BEGIN IMMEDIATE");
+    std::string touch = "BEGIN; SELECT 0";
+    for (const auto& schema : SchemaNames())
+        touch += " + (SELECT count(*) FROM " + schema + ".sqlite_master)";
+    try {
+        run(db, touch);
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(gate_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_exec(gate_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 sqlite3* Server::OpenConnection() const

@@ -4,6 +4,7 @@
 // session on that folder.
 #include "server/ServerCatalog.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,12 @@ public:
     // A new connection with every schema attached and the connection's
     // pragmas set; the caller closes it.
     sqlite3* OpenConnection() const;
+    // Begins a read transaction on every schema file of a connection of
+    // this folder, at one moment for all: meanwhile a connection of the
+    // server's own holds every file's write lock, so no commit (of this
+    // process or another) can land in one file and not yet in the next.
+    // The wait for a commit under way ends early once *interrupted is set.
+    void BeginConsistentRead(sqlite3* db, const std::atomic<bool>* interrupted = nullptr) const;
 
     std::string Setting(const std::string& name) const;
     void SetSetting(const std::string& name, const std::string& value);
@@ -61,10 +68,13 @@ public:
     std::string Authenticate(const std::string& name, const std::string& password) const;
 
     explicit Server(std::string folder); // use Open
+    ~Server();
 
 private:
     std::string folder_;
     std::unique_ptr<ServerCatalog> catalog_;
+    mutable std::mutex gateMutex_;
+    mutable sqlite3* gate_ = nullptr; // opened at the first consistent read
 };
 
 // Opens a fresh connection on a folder without the registry (used by Create).

@@ -106,4 +106,18 @@ std::unique_ptr<db::DriverCursor> Session::Execute(const std::string& sql, const
 
 SessionCore& Session::State() { return *live(); }
 
+void Session::BeginReadSnapshot() { live()->BeginReadSnapshot(); }
+
+void Session::EndReadSnapshot() noexcept
+{
+    if (auto core = core_.lock())
+        core->EndReadSnapshot();
+}
+
+void Session::Cancel() noexcept
+{
+    if (auto core = core_.lock())
+        core->Interrupt();
+}
+
 } // namespace korva::server

@@ -28,6 +28,9 @@ public:
     std::unique_ptr<db::DriverCursor> Execute(const std::string& sql, const db::ParamValues& params) override;
     std::unique_ptr<db::DriverCursor> Execute(const std::string& sql) { return Execute(sql, {}); }
     std::uintptr_t Handle() const override { return handle_; }
+    void BeginReadSnapshot() override;
+    void EndReadSnapshot() noexcept override;
+    void Cancel() noexcept override;
 
     // Ends the session (owner only; a view just lets go). Cursors still open
     // fail with ORA-01012 from then on.

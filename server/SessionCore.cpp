@@ -23,6 +23,8 @@ namespace korva::server {
 namespace {
 
 const char* const kNotLoggedOn = "ORA-01012: not logged on";
+const char* const kReadOnly = "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY transaction";
+const char* const kSnapshotEnded = "ORA-01555: snapshot too old: the consistent read ended before the rows were read";
 
 bool OnlyBlanks(const char* p)
 {
@@ -50,6 +52,55 @@ SessionCore::SessionCore(std::shared_ptr<Server> server, std::string user)
 }
 
 SessionCore::~SessionCore() { Close(); }
+
+void SessionCore::RemoveCursor(SessionCursor* c)
+{
+    for (auto it = cursors_.begin(); it != cursors_.end(); ++it)
+        if (*it == c) {
+            cursors_.erase(it);
+            return;
+        }
+}
+
+void SessionCore::BeginReadSnapshot()
+{
+    if (Closed())
+        throw EDatabaseError(kNotLoggedOn);
+    if (snapshot_)
+        return;
+    // A cursor still stepping holds the read it began with, an older moment
+    // than the one about to begin: its rows are taken now.
+    for (SessionCursor* c : std::vector<SessionCursor*>(cursors_))
+        c->ReadRest();
+    interrupted_.store(false);
+    try {
+        server_->BeginConsistentRead(db_, &interrupted_);
+    } catch (const EDatabaseError&) {
+        if (interrupted_.load())
+            throw EDatabaseError("ORA-01013: user requested cancel of current operation");
+        throw;
+    }
+    sqlite3_exec(db_, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+    snapshot_ = true;
+}
+
+void SessionCore::EndReadSnapshot() noexcept
+{
+    if (!snapshot_ || Closed())
+        return;
+    snapshot_ = false;
+    for (SessionCursor* c : std::vector<SessionCursor*>(cursors_))
+        c->CutOff(kSnapshotEnded);
+    sqlite3_exec(db_, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SessionCore::Interrupt() noexcept
+{
+    interrupted_.store(true);
+    if (sqlite3* db = db_)
+        sqlite3_interrupt(db);
+}
 
 void SessionCore::Close()
 {
@@ -423,6 +474,8 @@ std::unique_ptr<db::DriverCursor> SessionCore::Execute(const std::string& sql, c
     // Held here: running the statement may translate others.
     const std::shared_ptr<const Translation> held = GetTranslation(sql);
     const Translation& t = *held;
+    if (snapshot_ && (t.kind == Translation::Kind::Dml || t.kind == Translation::Kind::Block || t.kind == Translation::Kind::Call))
+        throw EDatabaseError(kReadOnly);
     if (t.kind == Translation::Kind::Query) {
         sqlite3_stmt* st = prepareQuery(t.sql);
         try {

@@ -9,6 +9,7 @@
 #include "server/SqlStatement.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ struct sqlite3_context;
 namespace korva::server {
 
 class Server;
+class SessionCursor;
 
 // One posting inconsistency waiting in the session until grava_inconsistencia
 // records it.
@@ -50,6 +52,20 @@ public:
     std::shared_ptr<const Translation> GetTranslation(const std::string& sql);
     void Close();
     bool Closed() const { return db_ == nullptr; }
+
+    // One read transaction held on purpose over every schema file, begun at
+    // one moment for all of them (Server::BeginConsistentRead): the
+    // statements until EndReadSnapshot see that moment only, and none may
+    // write (ORA-01456). Cursors still stepping when it begins are read to
+    // their end first; those still stepping when it ends fail at their next row.
+    void BeginReadSnapshot();
+    void EndReadSnapshot() noexcept;
+    bool InReadSnapshot() const { return snapshot_; }
+    // Interrupts the statement running on the connection (any thread).
+    void Interrupt() noexcept;
+    // The cursors whose statements still step on the connection.
+    void AddCursor(SessionCursor* c) { cursors_.push_back(c); }
+    void RemoveCursor(SessionCursor* c);
 
     std::uintptr_t Handle() const { return handle_; }
     void SetHandle(std::uintptr_t h) { handle_ = h; }
@@ -165,6 +181,9 @@ private:
     // ask for theirs at every call, and a call must not build a string.
     std::unordered_map<const char*, sqlite3_stmt*> cacheByAddress_;
     int writing_ = 0;
+    bool snapshot_ = false;
+    std::atomic<bool> interrupted_{false}; // a cancel while the snapshot begins
+    std::vector<SessionCursor*> cursors_;
     std::vector<std::pair<double, bool>> rights_;
     struct Answer {
         std::uint64_t statement = 0; // 0: none

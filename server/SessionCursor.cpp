@@ -41,13 +41,73 @@ SessionCursor::SessionCursor(std::shared_ptr<SessionCore> session, sqlite3_stmt*
 {
     for (const ColumnDef& c : defs_)
         info_.push_back({c.name, FieldTypeOf(c.type)});
+    if (stmt_)
+        session_->AddCursor(this);
 }
 
-SessionCursor::~SessionCursor() { sqlite3_finalize(stmt_); }
+SessionCursor::~SessionCursor()
+{
+    session_->RemoveCursor(this);
+    sqlite3_finalize(stmt_);
+}
+
+void SessionCursor::ReadRest()
+{
+    if (!stmt_)
+        return;
+    std::vector<Variant> current;
+    if (onRow_)
+        for (int c = 0; c < static_cast<int>(defs_.size()); ++c)
+            current.push_back(valueOf(c));
+    std::deque<std::vector<Variant>> rest;
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+        std::vector<Variant> row;
+        for (int c = 0; c < static_cast<int>(defs_.size()); ++c)
+            row.push_back(valueOf(c));
+        rest.push_back(std::move(row));
+    }
+    sqlite3_stmt* done = stmt_;
+    stmt_ = nullptr;
+    if (rc != SQLITE_DONE) {
+        try {
+            session_->ThrowError(rc);
+        } catch (...) {
+            sqlite3_finalize(done);
+            throw;
+        }
+    }
+    sqlite3_finalize(done);
+    row_ = std::move(current);
+    rest_ = std::move(rest);
+    buffered_ = true;
+}
+
+void SessionCursor::CutOff(const std::string& text)
+{
+    if (!stmt_)
+        return;
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    onRow_ = false;
+    cutOff_ = text;
+}
 
 bool SessionCursor::Next()
 {
     onRow_ = false;
+    if (!cutOff_.empty())
+        throw EDatabaseError(cutOff_);
+    if (buffered_) {
+        if (rest_.empty()) {
+            row_.clear();
+            return false;
+        }
+        row_ = std::move(rest_.front());
+        rest_.pop_front();
+        onRow_ = true;
+        return true;
+    }
     if (!stmt_)
         return false;
     if (session_->Closed())
@@ -75,8 +135,18 @@ bool SessionCursor::Next()
 
 Variant SessionCursor::Value(int column) const
 {
-    if (!onRow_ || !stmt_)
+    if (!onRow_ || (!stmt_ && !buffered_))
         throw EInvalidOperation("No current row");
+    if (buffered_) {
+        if (column < 0 || column >= static_cast<int>(row_.size()))
+            throw EInvalidOperation("Column index out of range");
+        return row_[static_cast<std::size_t>(column)];
+    }
+    return valueOf(column);
+}
+
+Variant SessionCursor::valueOf(int column) const
+{
     if (column < 0 || column >= static_cast<int>(defs_.size()) || column >= sqlite3_column_count(stmt_))
         throw EInvalidOperation("Column index out of range");
     const int kind = sqlite3_column_type(stmt_, column);

@@ -4,7 +4,9 @@
 #include "platform/db/Driver.h"
 #include "server/Adapter.h"
 
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -26,13 +28,27 @@ public:
     Variant Value(int column) const override;
     std::int64_t RowsAffected() const override { return changed_; }
 
+    // Whether the statement is still being stepped (it holds a read open).
+    bool Stepping() const { return stmt_ != nullptr; }
+    // Steps the statement to its end now and keeps the rows, so that it no
+    // longer holds the connection's read (a consistent read begins).
+    void ReadRest();
+    // Lets go of the statement; the next row fails with the text (a
+    // consistent read ended under it).
+    void CutOff(const std::string& text);
+
 private:
+    Variant valueOf(int column) const;
     std::shared_ptr<SessionCore> session_;
     sqlite3_stmt* stmt_;
     std::vector<ColumnDef> defs_;
     std::vector<db::ColumnInfo> info_;
     std::int64_t changed_;
     bool onRow_ = false;
+    bool buffered_ = false;           // the rows left are in rest_
+    std::deque<std::vector<Variant>> rest_;
+    std::vector<Variant> row_;         // the current row once buffered
+    std::string cutOff_;
 };
 
 } // namespace korva::server

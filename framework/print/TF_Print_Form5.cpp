@@ -1,9 +1,12 @@
 #include "framework/print/TF_Print_Form5.h"
 
 #include "framework/print/PrintDialogRoute.h"
+#include "framework/print/RunProgress.h"
 #include "framework/print/TF_Preview.h"
 #include "framework/print/ToolGlyphs.h"
 #include "platform/core/Exception.h"
+#include "platform/report/PageList.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EnterKeyRule.h"
 #include "platform/ui/LangDispatcher.h"
@@ -209,6 +212,9 @@ void TF_Print_Form5::ToolButton6Click(QObject*)
 
 void TF_Print_Form5::Preview(QObject*, report::Report& Report)
 {
+    // Within a command the pages are made first, with its progress and cancel.
+    if (progress_)
+        Report.UsePreparedPages(progress_->Pages(Report));
     ui::Application* app = ui::Application::Instance();
     TF_Preview* preview = nullptr;
     if (app) {
@@ -252,12 +258,15 @@ void TF_Print_Form5::protege(QObject* sender, const ui::NotifyEvent& handler)
     if (BotaoClicado)
         korva::Abort();
     BotaoClicado = true;
+    progress_ = std::make_unique<RunProgress>(this);
     struct ClearOnExit {
         QPointer<TF_Print_Form5> form;
         ~ClearOnExit()
         {
-            if (form)
+            if (form) {
                 form->BotaoClicado = false;
+                form->progress_.reset();
+            }
         }
     } clear{this};
     if (handler) {

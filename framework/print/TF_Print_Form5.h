@@ -37,6 +37,8 @@ class ToolButton;
 
 namespace korva::print {
 
+class RunProgress;
+
 class TF_Print_Form5 : public ui::Form {
     Q_OBJECT
 public:
@@ -84,6 +86,10 @@ public:
 
     // Whether a guarded command is running.
     bool Busy() const { return BotaoClicado; }
+    // The progress of the guarded command running now (nullptr outside one):
+    // its reads under one consistent read, its pages, its cancel. Preview
+    // makes its pages through it.
+    RunProgress* Progress() const { return progress_.get(); }
 
     // The workbook writer's state between exports: the file it last wrote,
     // and the sheets it holds. Every export appends one empty sheet after the
@@ -124,6 +130,7 @@ private:
     void protege(QObject* sender, const ui::NotifyEvent& handler);
 
     bool BotaoClicado = false;
+    std::unique_ptr<RunProgress> progress_;
     ui::NotifyEvent EventoVisualizaFilho;
     ui::NotifyEvent EventoImprimeFilho;
     std::unique_ptr<QPrinter> printer_;

@@ -74,6 +74,8 @@ void Database::Close()
 {
     CloseDataSets();
     // For an attached session this drops only our view; the host keeps its own.
+    if (session_ && snapshots_ > 0)
+        session_->EndReadSnapshot();
     session_.reset();
     attached_ = false;
 }
@@ -112,6 +114,21 @@ DriverSession& Database::Session()
     if (!session_) // the set-up handler closed the connection again
         throw EDatabaseError("Database '" + name_ + "' is not connected");
     return *session_;
+}
+
+void Database::RequestCancel() noexcept
+{
+    cancelRequested_.store(true);
+    // The session pointer is stable during a run: only the thread that owns
+    // the connection opens or closes it, and never while its run goes on.
+    if (session_)
+        session_->Cancel();
+}
+
+void Database::CheckCancel() const
+{
+    if (CancelRequested())
+        throw EDatabaseError("ORA-01013: user requested cancel of current operation");
 }
 
 void Database::RegisterOpen(Query* q)

@@ -3,6 +3,7 @@
 // resolves, without regard to case, to the live Database object that carries it.
 #include "platform/db/Driver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +72,18 @@ public:
 
     // The session queries run on; logs in first when the connection is closed.
     DriverSession& Session();
+    // The session now open, or nullptr; never logs in.
+    DriverSession* CurrentSession() const { return session_.get(); }
+
+    // Cancelling a run: from any thread (a progress window's button, a signal
+    // watcher). The statement running now is interrupted on the server, and
+    // every later statement, row and page of the run fails with ORA-01013
+    // until ClearCancel, so a request between two statements is not lost.
+    void RequestCancel() noexcept;
+    bool CancelRequested() const noexcept { return cancelRequested_.load(std::memory_order_relaxed); }
+    void ClearCancel() noexcept { cancelRequested_.store(false); }
+    // Throws EDatabaseError ORA-01013 once a cancel was requested.
+    void CheckCancel() const;
 
     // The live Database named so (case-insensitive), or nullptr.
     static Database* Find(const std::string& name);
@@ -80,11 +93,14 @@ public:
     void UnregisterOpen(Query* q);
 
 private:
+    friend class ReadSnapshot; // counts the snapshots open on the connection
     std::string name_;
     ParamList params_;
     std::unique_ptr<DriverSession> session_;
     bool attached_ = false;
     std::set<Query*> openQueries_;
+    std::atomic<bool> cancelRequested_{false};
+    int snapshots_ = 0;
 };
 
 } // namespace korva::db

@@ -49,6 +49,21 @@ public:
     virtual std::unique_ptr<DriverCursor> Execute(const std::string& sql, const ParamValues& params) = 0;
     // The handle by which another program (or an attach) can reach this session.
     virtual std::uintptr_t Handle() const = 0;
+
+    // One consistent state of the whole database for the statements that run
+    // between the two calls (ReadSnapshot scopes them): what other sessions
+    // commit meanwhile stays out of sight. Only reads run inside it; a
+    // statement that writes fails with ORA-01456. Cursors still open when it
+    // begins are read to their end first (they belong to the moment before);
+    // cursors still open when it ends fail at their next row. Ending never
+    // throws. A driver without transactions keeps the defaults.
+    virtual void BeginReadSnapshot() {}
+    virtual void EndReadSnapshot() noexcept {}
+    // Interrupts the statement running on this session; callable from any
+    // thread while another thread runs it. The statement then fails with
+    // ORA-01013. A call while nothing runs may be lost: callers keep their own
+    // flag (Database::RequestCancel).
+    virtual void Cancel() noexcept {}
 };
 
 // Parameter list of a connection: lines NAME=value.

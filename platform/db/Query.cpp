@@ -133,6 +133,7 @@ void Query::Open()
     CheckStatement(SQLText());
     CheckBound(params_);
     Database& db = DatabaseNamed(databaseName_);
+    db.CheckCancel();
     std::unique_ptr<DriverCursor> cursor = db.Session().Execute(SQLText(), params_.Values());
     if (cursor->Columns().empty())
         throw EDatabaseError("Error creating cursor handle: the statement returns no rows");
@@ -181,6 +182,7 @@ void Query::ExecSQL()
     CheckStatement(SQLText());
     CheckBound(params_);
     Database& db = DatabaseNamed(databaseName_);
+    db.CheckCancel();
     std::unique_ptr<DriverCursor> cursor = db.Session().Execute(SQLText(), params_.Values());
     rowsAffected_ = cursor->RowsAffected();
 }
@@ -230,6 +232,8 @@ bool Query::fetchOne()
 {
     if (cursorDone_ || !cursor_)
         return false;
+    if (openedOn_ != nullptr)
+        openedOn_->CheckCancel();
     if (!cursor_->Next()) {
         // Nothing more will come: let the server release the statement now.
         cursorDone_ = true;

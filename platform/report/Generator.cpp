@@ -48,6 +48,8 @@ Page& Generator::PageAt(int index)
     const PageSetup& s = report_.setup;
     while (firstOpen_ + static_cast<int>(open_.size()) <= index) {
         const int number = firstOpen_ + static_cast<int>(open_.size()) + 1;
+        if (report_.OnPageStart)
+            report_.OnPageStart(number);
         open_.emplace_back(number, s.PageWidth(), s.PageHeight());
         const int idx = number - 1;
         if (report_.pageHeader.visible)

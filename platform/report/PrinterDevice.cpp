@@ -55,8 +55,12 @@ PrinterDevice::PrinterDevice(const PageSetup& setup) : printer_(std::make_unique
 
 PrinterDevice::~PrinterDevice()
 {
-    if (painter_ && painter_->isActive())
+    // Gone before End: the generation failed or was cancelled, and the
+    // printer gets none of its pages.
+    if (painter_ && painter_->isActive()) {
+        printer_->abort();
         painter_->end();
+    }
 }
 
 bool PrinterDevice::Prepare(bool showDialog)

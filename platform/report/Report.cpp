@@ -7,6 +7,7 @@
 #include "platform/report/PrinterDevice.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace korva::report {
 
@@ -49,7 +50,7 @@ std::shared_ptr<PageList> Report::GeneratePages()
 
 void Report::PrintToDevices()
 {
-    auto pages = GeneratePages();
+    auto pages = prepared_ ? std::exchange(prepared_, nullptr) : GeneratePages();
     for (PageViewer* v : viewers_)
         v->SetPages(pages);
 }

@@ -45,14 +45,21 @@ public:
     Band pageFooter;
     ReportBody body;
     std::function<void(Report&)> BeforePrint;
+    // Called as each page begins (its number, from 1): a caller shows its
+    // progress here and may end the generation by throwing.
+    std::function<void(int page)> OnPageStart;
 
     std::string deviceType = "Screen"; // "Screen", "Printer" or "PDFFile"
     std::string outputFileName;        // the PDF file of "PDFFile"
     bool showPrintDialog = true;
 
     void Print();
-    // Generates for the viewers attached to this report.
+    // Generates for the viewers attached to this report; pages handed to
+    // UsePreparedPages are shown instead, once.
     void PrintToDevices();
+    // Pages generated beforehand (a run that shows its progress while it
+    // makes them) for the next PrintToDevices.
+    void UsePreparedPages(std::shared_ptr<PageList> pages) { prepared_ = std::move(pages); }
     std::shared_ptr<PageList> GeneratePages();
     void Generate(PageSink& sink);
 
@@ -75,6 +82,7 @@ public:
 private:
     [[noreturn]] static void throwMissing(const std::string& name);
     std::vector<PageViewer*> viewers_;
+    std::shared_ptr<PageList> prepared_;
 };
 
 } // namespace korva::report

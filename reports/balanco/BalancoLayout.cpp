@@ -11,6 +11,8 @@
 #include "platform/report/SubReport.h"
 #include "platform/report/SystemValue.h"
 
+#include <utility>
+
 namespace korva::balanco {
 
 using report::Align;
@@ -204,7 +206,7 @@ TBalancoLayout::TBalancoLayout(TBalancoQueries& queries)
 
 TBalancoLayout::~TBalancoLayout() = default;
 
-void TBalancoLayout::ppReportBeforePrint()
+void TBalancoLayout::readLogo()
 {
     // The tag goes up before the attempt: a logo that failed once is not
     // asked for again while this layout lives.
@@ -218,6 +220,17 @@ void TBalancoLayout::ppReportBeforePrint()
             ppImage1->Clear();
         }
     }
+}
+
+void TBalancoLayout::ReadHeader()
+{
+    readLogo();
+    nomeUsuario_ = data::UsuarioBanco();
+}
+
+void TBalancoLayout::ppReportBeforePrint()
+{
+    readLogo();
     if (Cabecalho) {
         const BalancoCabecalho c = Cabecalho();
         ppEmpresaLocal->SetText(c.empresaLocal);
@@ -227,7 +240,7 @@ void TBalancoLayout::ppReportBeforePrint()
         ppAlmoxarifado->SetText(c.almoxarifado);
         myCheckBoxSaldoZero->checked = c.ocultarSaldoZero;
     }
-    ppNomeUsuario->SetText(data::UsuarioBanco());
+    ppNomeUsuario->SetText(nomeUsuario_ ? *std::exchange(nomeUsuario_, std::nullopt) : data::UsuarioBanco());
 }
 
 } // namespace korva::balanco

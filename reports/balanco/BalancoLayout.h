@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace korva::report {
 class CheckBox;
@@ -64,6 +66,10 @@ public:
     // report's BeforePrint). The logo is asked for once per layout object;
     // the user name once per print, and a server error there ends the print.
     void ppReportBeforePrint();
+    // Reads now what the before-print step would ask the server (the logo,
+    // once per layout, and the user name, for the next print), so that a
+    // run reads all of it within its one consistent read; touches no widget.
+    void ReadHeader();
 
     // Elements the window and the before-print step reach directly (owned by
     // ppReport).
@@ -81,6 +87,10 @@ public:
     report::SubReport* ppSubReport_Ativos = nullptr;
     report::SubReport* ppSubReport_Estoque = nullptr;
     report::SubReport* ppSubReport_Passivo = nullptr;
+
+private:
+    void readLogo();
+    std::optional<std::string> nomeUsuario_; // read by ReadHeader for the next print
 };
 
 } // namespace korva::balanco

@@ -266,7 +266,12 @@ TBalancoQueries::TBalancoQueries()
 
 void TBalancoQueries::Abre()
 {
-    const BalancoParametros p = Parametros();
+    Abre(Parametros());
+}
+
+void TBalancoQueries::Abre(const BalancoParametros& p)
+{
+    run_ = p;
     Qr_Relatorio.Close();
     bindEmpresa(Qr_Relatorio.ParamByName("CODIGO_EMPRESA"), p.codigoEmpresa);
     bindEmpresa(Qr_Relatorio.ParamByName("CODIGO_EMPRESA_LOCAL"), p.codigoEmpresaLocal);
@@ -274,12 +279,20 @@ void TBalancoQueries::Abre()
     Qr_Relatorio.ParamByName("DATA_FINAL").SetAsDateTime(p.dataFinal);
     Qr_Relatorio.ParamByName("DATA_BASE").SetAsDateTime(p.dataBase);
     Qr_Relatorio.ParamByName("ocultar_saldo_zero").SetAsInteger(p.ocultarSaldoZero ? 1 : 0);
+    step(ChainStep::Assets);
     Qr_Relatorio.Open();
+}
+
+void TBalancoQueries::ReadAll()
+{
+    for (db::Query* q : {&Qr_Relatorio, &Qr_Estoque, &Qr_Passivo})
+        if (q->Active())
+            q->RecordCount();
 }
 
 void TBalancoQueries::Qr_RelatorioAfterOpen(db::Query& q)
 {
-    const BalancoParametros p = Parametros();
+    const BalancoParametros& p = run_;
     auto bindComum = [&p](db::Query& alvo) {
         bindEmpresa(alvo.ParamByName("CODIGO_EMPRESA"), p.codigoEmpresa);
         alvo.ParamByName("DATA_INICIAL").SetAsDateTime(p.dataInicial);
@@ -292,11 +305,13 @@ void TBalancoQueries::Qr_RelatorioAfterOpen(db::Query& q)
     bindComum(Qr_Estoque);
     // With every row hidden there is no current row: the total passed on is 0.
     Qr_Estoque.ParamByName("TOTAL_ATIVO_RECEBER").SetAsFloat(q.IsEmpty() ? 0.0 : q.FieldByName("SALDO_TOTAL").AsFloat());
+    step(ChainStep::Inventory);
     Qr_Estoque.Open();
 
     Qr_Passivo.Close();
     bindComum(Qr_Passivo);
     Qr_Passivo.ParamByName("TOTAL_ATIVO").SetAsFloat(Qr_Estoque.FieldByName("TOTAL_GERAL_ATIVO").AsFloat());
+    step(ChainStep::Liabilities);
     Qr_Passivo.Open();
 }
 

@@ -22,6 +22,9 @@ struct BalancoParametros {
     bool ocultarSaldoZero = false;
 };
 
+// The chain's steps, in the order they run.
+enum class ChainStep { Assets, Inventory, Liabilities };
+
 class TBalancoQueries {
 public:
     TBalancoQueries();
@@ -37,6 +40,15 @@ public:
     // Closes the assets query, binds it and opens it; its after-open step opens
     // the other two with the totals passed on.
     void Abre();
+    // The same with the run's values given (Parametros is not asked).
+    void Abre(const BalancoParametros& parametros);
+    // Reads every row of the three queries, so that nothing more of the
+    // run is read from the server.
+    void ReadAll();
+
+    // Called before each query of the chain opens (on the thread that runs
+    // the chain): the progress names the step; tests post between steps.
+    std::function<void(ChainStep)> BeforeStep;
 
     static const std::vector<std::string>& SqlRelatorio();
     static const std::vector<std::string>& SqlEstoque();
@@ -44,6 +56,12 @@ public:
 
 private:
     void Qr_RelatorioAfterOpen(db::Query& q);
+    void step(ChainStep s)
+    {
+        if (BeforeStep)
+            BeforeStep(s);
+    }
+    BalancoParametros run_; // the values of the run under way
 };
 
 } // namespace korva::balanco

@@ -3,6 +3,7 @@
 #include "data/RotinasBanco.h"
 #include "framework/forms/DBLookupComboBox.h"
 #include "framework/forms/DateEdit.h"
+#include "framework/print/RunProgress.h"
 #include "framework/print/TF_Preview.h"
 #include "framework/search/TF_PesquisaGlobal5.h"
 #include "platform/core/Exception.h"
@@ -39,6 +40,21 @@ QPixmap lupa()
     p.drawEllipse(QRectF(1, 1, 6.5, 6.5));
     p.drawLine(QPointF(7, 7.5), QPointF(10, 11));
     return pm;
+}
+
+// The chain's steps as the progress window names them.
+print::RunText TextoDaParte(ChainStep step)
+{
+    switch (step) {
+    case ChainStep::Assets:
+        return {QStringLiteral("contas a receber e bancos"), QStringLiteral("cuentas por cobrar y bancos"),
+                QStringLiteral("receivables and banks")};
+    case ChainStep::Inventory:
+        return {QStringLiteral("estoque"), QStringLiteral("inventario"), QStringLiteral("inventory")};
+    case ChainStep::Liabilities:
+        break;
+    }
+    return {QStringLiteral("passivo"), QStringLiteral("pasivo"), QStringLiteral("liabilities")};
 }
 
 ui::Label* rotulo(QWidget* parent, const QString& texto, int direita, int topo, bool alinhadoDireita)
@@ -126,6 +142,11 @@ TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QObject* owne
 
     Queries.Parametros = [this] { return Parametros(); };
     Layout.Cabecalho = [this] { return Cabecalho(); };
+    // Runs on the chain's own thread: the progress takes the text to its window.
+    Queries.BeforeStep = [this](ChainStep step) {
+        if (print::RunProgress* progress = Progress())
+            progress->SetPart(TextoDaParte(step));
+    };
 }
 
 TF_RBalancoPatrimonialFinanceiro::~TF_RBalancoPatrimonialFinanceiro() = default;
@@ -239,16 +260,31 @@ void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* Sender)
     }
     Almoxarifado.pop_back();
 
-    Queries.Abre();
+    // The keyed list is written above, before the consistent read begins:
+    // what follows reads one moment of the database, on a thread of its own,
+    // and every row the report needs is read before that moment ends.
+    const BalancoParametros parametros = Parametros();
+    std::unique_ptr<print::RunProgress> propria;
+    print::RunProgress* progress = Progress();
+    if (!progress) {
+        propria = std::make_unique<print::RunProgress>(this);
+        progress = propria.get();
+    }
+    progress->Read([&](print::RunProgress&) {
+        Queries.Abre(parametros);
+        Queries.ReadAll();
+        Layout.ReadHeader();
+    });
     Layout.myCheckBoxSaldoZero->checked = ChkBxOcultarSaldoZero->isChecked();
 
     if (Sender == B_Imprime) {
         Layout.ppReport.deviceType = "Printer";
         Layout.ppReport.showPrintDialog = true;
-        Layout.ppReport.Print();
+        progress->Print(Layout.ppReport);
         return;
     }
     Layout.ppReport.deviceType = "Screen";
+    Layout.ppReport.UsePreparedPages(progress->Pages(Layout.ppReport));
     auto* preview = new print::TF_Preview(this);
     print::F_Preview = preview;
     struct Release {

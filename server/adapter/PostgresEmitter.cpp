@@ -30,28 +30,86 @@ const char* PostgresEmitter::aggregateName(Fn fn) const
 
 void PostgresEmitter::emitArithmetic(const Expr& e)
 {
-    const Expr& l = *e.args[0];
-    const Expr& r = *e.args[1];
-    const char* op = e.op == BinOp::Add ? "+" : e.op == BinOp::Sub ? "-" : e.op == BinOp::Mul ? "*" : "/";
-    if (e.type == ValueType::Date || l.type == ValueType::Date || r.type == ValueType::Date) {
-        // date ± days, days + date and date − date (in days), as the dialect counts them.
-        out_ += "korva_date_op(";
-        emitConverted(l, l.type == ValueType::Date ? Conversion::None : Implicit(l, ValueType::Number));
-        out_ += ", '";
-        out_ += op;
-        out_ += "', ";
-        emitConverted(r, r.type == ValueType::Date ? Conversion::None : Implicit(r, ValueType::Number));
-        out_ += ')';
+    std::vector<const Expr*> terms;
+    std::vector<BinOp> ops;
+    ChainTerms(e, terms, ops);
+    bool dates = e.type == ValueType::Date;
+    for (const Expr* t : terms)
+        dates = dates || t->type == ValueType::Date;
+    if (dates) {
+        emitDateChain(e);
         return;
     }
     // Integer literals would make PostgreSQL divide (and overflow) as integers.
-    out_ += "(CAST(";
-    emitConverted(l, Implicit(l, ValueType::Number));
-    out_ += " AS numeric) ";
-    out_ += op;
-    out_ += ' ';
-    emitConverted(r, Implicit(r, ValueType::Number));
+    emitNumericGroup(terms, ops, e.op == BinOp::Add || e.op == BinOp::Sub, 0, terms.size());
+}
+
+void PostgresEmitter::emitNumericGroup(const std::vector<const Expr*>& terms, const std::vector<BinOp>& ops, bool additive,
+                                       size_t from, size_t to)
+{
+    auto symbol = [](BinOp op) { return op == BinOp::Add ? " + " : op == BinOp::Sub ? " - " : op == BinOp::Mul ? " * " : " / "; };
+    out_ += '(';
+    if (to - from <= kChainGroup) {
+        // A group after the first starts from the operation's identity, so
+        // each term keeps its own operator: (0 - b + c), (1 / b * c).
+        out_ += "CAST(";
+        size_t first = from;
+        if (from == 0) {
+            emitConverted(*terms[0], Implicit(*terms[0], ValueType::Number));
+            first = 1;
+        } else {
+            out_ += additive ? '0' : '1';
+        }
+        out_ += " AS numeric)";
+        for (size_t i = first; i < to; ++i) {
+            out_ += symbol(ops[i]);
+            emitConverted(*terms[i], Implicit(*terms[i], ValueType::Number));
+        }
+    } else {
+        const size_t mid = from + (to - from) / 2;
+        emitNumericGroup(terms, ops, additive, from, mid);
+        out_ += additive ? " + " : " * ";
+        emitNumericGroup(terms, ops, additive, mid, to);
+    }
     out_ += ')';
+}
+
+void PostgresEmitter::emitDateChain(const Expr& e)
+{
+    // date ± days, days + date and date − date (in days), as the dialect
+    // counts them, one operation after the other from the left; the nested
+    // calls are written out along the chain, not by recursion.
+    std::vector<const Expr*> spine;
+    const Expr* x = &e;
+    const bool additive = e.op == BinOp::Add || e.op == BinOp::Sub;
+    while (x->kind == ExprKind::Binary &&
+           (additive ? (x->op == BinOp::Add || x->op == BinOp::Sub) : (x->op == BinOp::Mul || x->op == BinOp::Div))) {
+        spine.push_back(x);
+        x = x->args[0];
+    }
+    // The innermost operations may be plain numbers (1 + 2 + date): those
+    // are one numeric chain, the left operand of the first date operation.
+    auto numeric = [](const Expr& n) {
+        return n.type != ValueType::Date && n.args[0]->type != ValueType::Date && n.args[1]->type != ValueType::Date;
+    };
+    while (!spine.empty() && numeric(*spine.back())) {
+        x = spine.back();
+        spine.pop_back();
+    }
+    auto operand = [this](const Expr& t) {
+        emitConverted(t, t.type == ValueType::Date ? Conversion::None : Implicit(t, ValueType::Number));
+    };
+    for (size_t i = 0; i < spine.size(); ++i)
+        out_ += "korva_date_op(";
+    operand(*x);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        const BinOp op = (*it)->op;
+        out_ += ", '";
+        out_ += op == BinOp::Add ? "+" : op == BinOp::Sub ? "-" : op == BinOp::Mul ? "*" : "/";
+        out_ += "', ";
+        operand(*(*it)->args[1]);
+        out_ += ')';
+    }
 }
 
 void PostgresEmitter::emitBuiltin(const Expr& e)

@@ -12,6 +12,9 @@
 //     function that could make an empty text gives NULL instead;
 //   - arithmetic is PostgreSQL's exact numeric (its integers are widened first,
 //     so 1/2 is 0.5, not 0); date arithmetic goes through korva_date_op;
+//   - a chain of + - (or * /) is written flat, in balanced groups of at most
+//     64 terms as for SQLite, since PostgreSQL's parser recurses once per
+//     operator of a chain and refuses a few thousand;
 //   - decode and NULL-safe comparisons use IS NOT DISTINCT FROM;
 //   - LIKE has no escape character unless the statement names one (PostgreSQL
 //     would take the backslash);
@@ -32,6 +35,11 @@ protected:
     const char* noEscape() const override { return " ESCAPE ''"; }
     void emitArithmetic(const Expr& e) override;
     void emitBuiltin(const Expr& e) override;
+
+private:
+    void emitDateChain(const Expr& e);
+    void emitNumericGroup(const std::vector<const Expr*>& terms, const std::vector<BinOp>& ops, bool additive,
+                          size_t from, size_t to);
 };
 
 } // namespace korva::server::adapter

@@ -97,7 +97,7 @@ void Chain(const Expr& top, Same same, std::vector<const Expr*>& terms, std::vec
 
 // SQLite refuses calls of more arguments than this and expressions nested
 // deeper than a few dozen levels: long chains are split into balanced groups.
-constexpr size_t kGroup = 64;
+constexpr size_t kGroup = SqliteEmitter::kChainGroup;
 constexpr int kMaxEmitDepth = 200;
 
 } // namespace
@@ -365,15 +365,20 @@ void SqliteEmitter::emitLogical(const std::vector<const Expr*>& terms, size_t fr
 
 // Arithmetic goes through the runtime's decimal functions, a whole chain of
 // + and - (or of * and /) in one call: korva_add('N+-+', a, b, c, d).
+void SqliteEmitter::ChainTerms(const Expr& e, std::vector<const Expr*>& terms, std::vector<BinOp>& ops)
+{
+    if (IsAdditive(e.op))
+        Chain(e, IsAdditive, terms, ops);
+    else
+        Chain(e, IsMultiplicative, terms, ops);
+}
+
 void SqliteEmitter::emitArithmetic(const Expr& e)
 {
     std::vector<const Expr*> terms;
     std::vector<BinOp> ops;
     const bool additive = IsAdditive(e.op);
-    if (additive)
-        Chain(e, IsAdditive, terms, ops);
-    else
-        Chain(e, IsMultiplicative, terms, ops);
+    ChainTerms(e, terms, ops);
     std::string operators;
     operators.reserve(terms.size());
     for (size_t i = 0; i < terms.size(); ++i) {

@@ -16,6 +16,10 @@ class SqliteEmitter : public Emitter {
 public:
     std::string Emit(const Statement& statement, std::vector<std::string>& params) override;
 
+    // Longest run of terms written flat; longer chains go in balanced groups
+    // (SQLite refuses calls of more arguments and deeper nesting).
+    static constexpr std::size_t kChainGroup = 64;
+
 protected:
     // A bind parameter; noteParam records its name and gives its index.
     virtual void emitBind(const std::string& name);
@@ -30,6 +34,10 @@ protected:
     void emit(const Expr& e);
     void emitConverted(const Expr& e, Conversion conversion);
     void emitArgs(const std::vector<Expr*>& args);
+    // The terms of the chain of + and - (or of * and /) that e heads, left
+    // to right, with the operator before each (ops[0]: the chain's first);
+    // walked along the left edge, so a chain of any length costs no stack.
+    static void ChainTerms(const Expr& e, std::vector<const Expr*>& terms, std::vector<BinOp>& ops);
 
     std::string out_;
 

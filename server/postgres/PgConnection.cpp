@@ -7,12 +7,36 @@
 
 namespace korva::server::pg {
 
+const std::vector<std::pair<const char*, const char*>> kConnectionDefaults = {
+    {"connect_timeout", "10"},
+    {"keepalives", "1"},
+    {"keepalives_idle", "10"},
+    {"keepalives_interval", "5"},
+    {"keepalives_count", "3"},
+    {"tcp_user_timeout", "30000"},
+};
+
 namespace {
 
 std::string Field(const PGresult* r, int code)
 {
     const char* v = r ? PQresultErrorField(r, code) : nullptr;
     return v ? v : "";
+}
+
+// The server a connection reached, as the user may name it to whoever runs
+// it: host (or socket folder), port and database; never a password.
+std::string ServerName(PGconn* conn)
+{
+    const char* host = PQhost(conn);
+    const char* port = PQport(conn);
+    const char* db = PQdb(conn);
+    std::string name = host && *host ? host : "localhost";
+    if (port && *port)
+        name += std::string(":") + port;
+    if (db && *db)
+        name += std::string("/") + db;
+    return name;
 }
 
 std::string Trimmed(std::string s)
@@ -29,7 +53,8 @@ std::string ErrorText(PGconn* conn, const PGresult* r)
     const std::string state = Field(r, PG_DIAG_SQLSTATE);
     const std::string message = Trimmed(r ? Field(r, PG_DIAG_MESSAGE_PRIMARY) : std::string(PQerrorMessage(conn)));
     if (conn && PQstatus(conn) == CONNECTION_BAD)
-        return "ORA-03113: end-of-file on communication channel";
+        return "ORA-03113: end-of-file on communication channel (a conexão com o servidor " + ServerName(conn) +
+               " foi perdida)";
     // The stored code raises the dialect's own texts; they pass unchanged.
     if (message.rfind("ORA-", 0) == 0)
         return message;
@@ -57,6 +82,8 @@ std::string ErrorText(PGconn* conn, const PGresult* r)
         return "ORA-01861: literal does not match format string";
     if (state == "40P01" || state == "55P03")
         return "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired (" + message + ")";
+    if (state == "25006")
+        return "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY transaction";
     if (state == "57014")
         return "ORA-01013: user requested cancel of current operation";
     if (state == "28P01" || state == "28000")
@@ -80,8 +107,16 @@ Result Exec(PGconn* conn, const std::string& sql, const std::vector<const char*>
 
 PGconn* Connect(const std::string& conninfo, const std::string& user, const std::string& password)
 {
-    std::vector<const char*> keys{"dbname"};
-    std::vector<const char*> values{conninfo.c_str()};
+    // A server that goes away must end a statement in bounded time, not hang
+    // it: the defaults below come first, so a location's own settings win.
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [key, value] : kConnectionDefaults) {
+        keys.push_back(key);
+        values.push_back(value);
+    }
+    keys.push_back("dbname");
+    values.push_back(conninfo.c_str());
     if (!user.empty()) {
         keys.push_back("user");
         values.push_back(user.c_str());

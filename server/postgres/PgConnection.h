@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korva::server::pg {
@@ -22,6 +23,13 @@ std::string ErrorText(PGconn* conn, const PGresult* result);
 // parameters ($1, $2 ... NULL for a null pointer); without values the text
 // may hold several statements. Throws EDatabaseError.
 Result Exec(PGconn* conn, const std::string& sql, const std::vector<const char*>& values = {});
+
+// Settings every connection starts with unless its location says otherwise:
+// a connect timeout of 10 s, TCP keepalives after 10 s idle every 5 s (3
+// unanswered probes end the connection) and 30 s for data the server does
+// not acknowledge. A lost server then ends the statement within about
+// 30 s with ORA-03113 naming the server, instead of hanging it.
+extern const std::vector<std::pair<const char*, const char*>> kConnectionDefaults;
 
 // A connection of a conninfo or URI; extra keywords (user, password) win
 // over the text's own. Throws EDatabaseError (ORA-01017 for a refused log-in,

@@ -8,6 +8,7 @@
 #include "server/postgres/PgValues.h"
 
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -29,19 +30,122 @@ Registry& Sessions()
     return registry;
 }
 
-// Rows of a statement, read whole when it runs: the connection is free for
-// the next statement while this cursor is still being read, as the windows
-// need (a query's after-open handler runs the next one).
+const char* const kReadOnly = "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY transaction";
+const char* const kSnapshotEnded = "ORA-01555: snapshot too old: the consistent read ended before the rows were read";
+
+// Rows a cursor left unread are read and dropped up to this many before the
+// server is asked to stop sending them instead.
+constexpr int kDrainRows = 10000;
+
+} // namespace
+
+// The rows of a statement as they come in: the statement is sent in libpq's
+// single-row mode and each row is taken from the connection when asked for,
+// so a million-row result costs the memory of a row and shows its first row
+// at once. The connection stays busy until the last row is taken; a
+// statement that comes first takes the rest of the rows into memory
+// (PgSessionState::Settle), so the windows may still open a query while
+// another is being read. A failure midway leaves the rows before it whole.
 class PgCursor : public db::DriverCursor {
 public:
-    PgCursor(Result result, const std::vector<ColumnDef>& columns) : result_(std::move(result))
+    PgCursor(const std::shared_ptr<PgSessionState>& state, const std::vector<ColumnDef>& columns) : state_(state)
     {
-        const int n = PQnfields(result_.get());
+        Result first = take();
+        if (!first)
+            throw EDatabaseError(ErrorText(state->conn, nullptr));
+        describe(first.get(), columns);
+        if (PQntuples(first.get()) > 0)
+            ahead_.push_back(std::move(first));
+        if (!done_)
+            state->reading = this;
+    }
+
+    ~PgCursor() override
+    {
+        try {
+            abandon(false);
+        } catch (...) {
+        }
+    }
+
+    const std::vector<db::ColumnInfo>& Columns() const override { return columns_; }
+
+    bool Next() override
+    {
+        if (!cutOff_.empty())
+            throw EDatabaseError(cutOff_);
+        if (current_ && row_ + 1 < PQntuples(current_.get())) {
+            ++row_;
+            return true;
+        }
+        current_.reset();
+        row_ = 0;
+        while (true) {
+            Result r;
+            if (!ahead_.empty()) {
+                r = std::move(ahead_.front());
+                ahead_.pop_front();
+            } else if (!failure_.empty()) {
+                throw EDatabaseError(failure_);
+            } else if (done_) {
+                return false;
+            } else {
+                r = take();
+                if (!r)
+                    return false;
+            }
+            if (PQntuples(r.get()) > 0) {
+                current_ = std::move(r);
+                return true;
+            }
+        }
+    }
+
+    Variant Value(int column) const override
+    {
+        if (!current_ || column < 0 || column >= static_cast<int>(columns_.size()))
+            return Variant::Null();
+        if (PQgetisnull(current_.get(), row_, column))
+            return Variant::Null();
+        return FromText(PQgetvalue(current_.get(), row_, column), PQgetlength(current_.get(), row_, column), types_[column],
+                        oids_[column]);
+    }
+    std::int64_t RowsAffected() const override { return 0; }
+
+    // Takes every row left into memory; a failure is kept for the row it
+    // stands at, so the rows before it are still read.
+    void ReadRest()
+    {
+        try {
+            while (!done_) {
+                Result r = take();
+                if (r && PQntuples(r.get()) > 0)
+                    ahead_.push_back(std::move(r));
+            }
+        } catch (const EDatabaseError& e) {
+            failure_ = e.Message();
+        }
+    }
+
+    // The consistent read ends under the cursor: its next row fails.
+    void CutOff(const std::string& text)
+    {
+        abandon(true);
+        ahead_.clear();
+        current_.reset();
+        cutOff_ = text;
+    }
+
+private:
+    void describe(const PGresult* r, const std::vector<ColumnDef>& columns)
+    {
+        const int n = PQnfields(r);
         for (int c = 0; c < n; ++c) {
             ValueType t = c < static_cast<int>(columns.size()) ? columns[c].type : ValueType::Unknown;
             if (t == ValueType::Unknown)
-                t = TypeOfOid(PQftype(result_.get(), c));
+                t = TypeOfOid(PQftype(r, c));
             types_.push_back(t);
+            oids_.push_back(PQftype(r, c));
             db::FieldType ft = db::FieldType::Unknown;
             switch (t) {
             case ValueType::Number: ft = db::FieldType::Float; break;
@@ -50,32 +154,88 @@ public:
             case ValueType::Blob: ft = db::FieldType::Blob; break;
             case ValueType::Unknown: ft = db::FieldType::String; break;
             }
-            const std::string name = c < static_cast<int>(columns.size()) ? columns[c].name : PQfname(result_.get(), c);
+            const std::string name = c < static_cast<int>(columns.size()) ? columns[c].name : PQfname(r, c);
             columns_.push_back(db::ColumnInfo{name, ft});
         }
-        rows_ = PQntuples(result_.get());
     }
 
-    const std::vector<db::ColumnInfo>& Columns() const override { return columns_; }
-    bool Next() override { return ++row_ < rows_; }
-    Variant Value(int column) const override
+    // The next result of the statement: rows, or the end (then the cursor
+    // is done and the connection free). Throws the statement's error.
+    Result take()
     {
-        if (row_ < 0 || row_ >= rows_ || column < 0 || column >= static_cast<int>(columns_.size()))
-            return Variant::Null();
-        if (PQgetisnull(result_.get(), row_, column))
-            return Variant::Null();
-        return FromText(PQgetvalue(result_.get(), row_, column), PQgetlength(result_.get(), row_, column), types_[column],
-                        PQftype(result_.get(), column));
+        auto s = state_.lock();
+        if (!s || s->conn == nullptr)
+            throw EDatabaseError("ORA-01012: not logged on");
+        Result r(PQgetResult(s->conn));
+        if (!r) {
+            finish(*s);
+            return r;
+        }
+        const ExecStatusType st = PQresultStatus(r.get());
+        if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+            s->rowsReceived += PQntuples(r.get());
+            if (st == PGRES_TUPLES_OK)
+                finish(*s);
+            return r;
+        }
+        const std::string text = ErrorText(s->conn, r.get());
+        finish(*s);
+        throw EDatabaseError(text);
     }
-    std::int64_t RowsAffected() const override { return 0; }
 
-private:
-    Result result_;
+    // Reads the connection to the statement's end.
+    void finish(PgSessionState& s)
+    {
+        while (PGresult* x = PQgetResult(s.conn))
+            PQclear(x);
+        done_ = true;
+        if (s.reading == this)
+            s.reading = nullptr;
+    }
+
+    // Lets go of the rows not read. Inside a consistent read the server is
+    // never interrupted (that would end the transaction) unless the read
+    // itself ends.
+    void abandon(bool endingSnapshot)
+    {
+        if (done_)
+            return;
+        auto s = state_.lock();
+        if (!s || s->conn == nullptr) {
+            done_ = true;
+            return;
+        }
+        const bool mayStop = endingSnapshot || !s->snapshot;
+        for (int i = 0; !done_ && (!mayStop || i < kDrainRows); ++i) {
+            PGresult* x = PQgetResult(s->conn);
+            if (x == nullptr) {
+                finish(*s);
+                break;
+            }
+            PQclear(x);
+        }
+        if (!done_) {
+            if (s->cancelKey && s->cancelKey->cancel) {
+                char error[256];
+                PQcancel(s->cancelKey->cancel, error, sizeof error);
+            }
+            finish(*s);
+        }
+    }
+
+    std::weak_ptr<PgSessionState> state_;
     std::vector<db::ColumnInfo> columns_;
     std::vector<ValueType> types_;
-    int rows_ = 0;
-    int row_ = -1;
+    std::vector<Oid> oids_;
+    std::deque<Result> ahead_; // rows taken from the connection, not yet read
+    Result current_;
+    int row_ = 0;
+    bool done_ = false;
+    std::string failure_; // the statement's error, after the rows in ahead_
+    std::string cutOff_;
 };
+
+namespace {
 
 class DmlCursor : public db::DriverCursor {
 public:
@@ -112,6 +272,8 @@ std::shared_ptr<PgSessionState> Register(PGconn* conn, bool owns)
     auto state = std::make_shared<PgSessionState>();
     state->conn = conn;
     state->ownsConnection = owns;
+    state->cancelKey = std::make_shared<PgCancelKey>();
+    state->cancelKey->cancel = PQgetCancel(conn);
     try {
         PrepareSession(conn);
         state->catalog = std::make_unique<PgCatalog>(conn);
@@ -146,6 +308,18 @@ std::string FromHex(const std::string& hex)
 }
 
 } // namespace
+
+PgCancelKey::~PgCancelKey()
+{
+    if (cancel != nullptr)
+        PQfreeCancel(cancel);
+}
+
+void PgSessionState::Settle()
+{
+    if (reading != nullptr)
+        reading->ReadRest();
+}
 
 PgSessionState::~PgSessionState()
 {
@@ -224,9 +398,57 @@ PGconn* PgSession::Connection() const { return live()->conn; }
 
 void PgSession::Close() { owned_.reset(); }
 
+std::int64_t PgSession::RowsReceived() const { return live()->rowsReceived; }
+
+void PgSession::BeginReadSnapshot()
+{
+    auto s = live();
+    if (s->snapshot)
+        return;
+    // A cursor still reading belongs to the moment before: its rows first.
+    s->Settle();
+    // The moment is the first statement's; every later one sees the same.
+    Exec(s->conn, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    s->snapshot = true;
+}
+
+void PgSession::EndReadSnapshot() noexcept
+{
+    auto s = state_.lock();
+    if (!s || s->conn == nullptr || !s->snapshot)
+        return;
+    s->snapshot = false;
+    try {
+        if (s->reading != nullptr)
+            s->reading->CutOff(kSnapshotEnded);
+        Result end(PQexec(s->conn, "ROLLBACK"));
+        if (s->clearFaultAfterSnapshot) {
+            s->clearFaultAfterSnapshot = false;
+            Exec(s->conn, "SELECT korva_rt.korva_session_set('call_fault_routine', ''), korva_rt.korva_session_set('call_fault_text', '')");
+        }
+    } catch (...) {
+        // A connection gone meanwhile ended the transaction with it.
+    }
+}
+
+void PgSession::Cancel() noexcept
+{
+    auto s = state_.lock();
+    if (!s)
+        return;
+    // The key is the connection's, not the connection: another thread may
+    // be inside libpq on it right now.
+    const std::shared_ptr<PgCancelKey> key = s->cancelKey;
+    if (key && key->cancel) {
+        char error[256];
+        PQcancel(key->cancel, error, sizeof error);
+    }
+}
+
 void PgSession::FailNextCall(const std::string& routine, const std::string& text)
 {
     auto s = live();
+    s->Settle();
     s->callFaultText = text;
     PGconn* conn = s->conn;
     Exec(conn, "SELECT korva_rt.korva_session_set('call_fault_routine', $1), korva_rt.korva_session_set('call_fault_text', $2)",
@@ -267,6 +489,9 @@ std::unique_ptr<db::DriverCursor> PgSession::Execute(const std::string& sql, con
         signature += ';';
     }
     const auto t = translation(*s, sql, types, signature);
+    if (s->snapshot && (t->kind == Translation::Kind::Dml || t->kind == Translation::Kind::Block || t->kind == Translation::Kind::Call))
+        throw EDatabaseError(kReadOnly);
+    s->Settle();
     std::unique_ptr<db::DriverCursor> cursor;
     std::int64_t rows = 0;
     try {
@@ -279,7 +504,17 @@ std::unique_ptr<db::DriverCursor> PgSession::Execute(const std::string& sql, con
         // fault is spent here, once its text came back.
         if (!s->callFaultText.empty() && e.Message() == s->callFaultText) {
             s->callFaultText.clear();
-            Exec(s->conn, "SELECT korva_rt.korva_session_set('call_fault_routine', ''), korva_rt.korva_session_set('call_fault_text', '')");
+            // Inside a consistent read the transaction has failed: the
+            // clearing waits for its end, which would undo it anyway.
+            if (s->snapshot) {
+                s->clearFaultAfterSnapshot = true;
+            } else {
+                try {
+                    Exec(s->conn, "SELECT korva_rt.korva_session_set('call_fault_routine', ''), korva_rt.korva_session_set('call_fault_text', '')");
+                } catch (const EDatabaseError&) {
+                    // The statement's own error is the one to tell.
+                }
+            }
         }
         throw;
     }
@@ -309,16 +544,22 @@ std::int64_t PgSession::run(PgSessionState& s, const Translation& t, const db::P
             oids.push_back(b.type);
             values.push_back(b.null ? nullptr : b.text.c_str());
         }
+        if (t.kind == Translation::Kind::Query && cursor) {
+            if (!PQsendQueryParams(s.conn, t.sql.c_str(), static_cast<int>(values.size()), oids.data(), values.data(),
+                                   nullptr, nullptr, 0))
+                throw EDatabaseError(ErrorText(s.conn, nullptr));
+            // Without single-row mode the rows come as one result: still read right.
+            PQsetSingleRowMode(s.conn);
+            *cursor = std::make_unique<PgCursor>(live(), t.columns);
+            return 0;
+        }
         Result r(PQexecParams(s.conn, t.sql.c_str(), static_cast<int>(values.size()), oids.data(), values.data(), nullptr,
                               nullptr, 0));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             throw EDatabaseError(ErrorText(s.conn, r.get()));
-        if (t.kind == Translation::Kind::Query) {
-            if (cursor)
-                *cursor = std::make_unique<PgCursor>(std::move(r), t.columns);
+        if (t.kind == Translation::Kind::Query)
             return 0;
-        }
         const char* n = PQcmdTuples(r.get());
         return n && *n ? std::atoll(n) : 0;
     }

@@ -14,10 +14,18 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace korva::server::pg {
 
 class PgCatalog;
+class PgCursor;
+
+// The cancel key of a connection, usable from any thread (PQcancel).
+struct PgCancelKey {
+    PGcancel* cancel = nullptr;
+    ~PgCancelKey();
+};
 
 // The state one connection keeps, shared by its owner and its attached views.
 struct PgSessionState {
@@ -26,6 +34,18 @@ struct PgSessionState {
     std::unique_ptr<PgCatalog> catalog;
     std::unordered_map<std::string, std::shared_ptr<const Translation>> translations;
     std::string callFaultText; // the one-time fault waiting on the session, if any
+    std::shared_ptr<PgCancelKey> cancelKey;
+    // The cursor whose rows are still coming in on the connection: a
+    // statement reads its rows as they are asked for, so the next statement
+    // first takes the rest of them (PgCursor::ReadRest).
+    PgCursor* reading = nullptr;
+    bool snapshot = false;
+    // The one-time fault was spent inside a consistent read: its clearing
+    // waits for the transaction's end, which would undo it.
+    bool clearFaultAfterSnapshot = false;
+    std::int64_t rowsReceived = 0; // rows taken from the server, for tests
+    // Takes the rest of a cursor still reading, so the connection is free.
+    void Settle();
     ~PgSessionState();
 };
 
@@ -51,7 +71,13 @@ public:
     std::unique_ptr<db::DriverCursor> Execute(const std::string& sql, const db::ParamValues& params) override;
     std::unique_ptr<db::DriverCursor> Execute(const std::string& sql) { return Execute(sql, {}); }
     std::uintptr_t Handle() const override { return handle_; }
+    void BeginReadSnapshot() override;
+    void EndReadSnapshot() noexcept override;
+    void Cancel() noexcept override;
     PGconn* Connection() const;
+    // Rows taken from the server so far by this session's statements: a
+    // cursor takes them as they are asked for.
+    std::int64_t RowsReceived() const;
     void Close();
 
     // The session's next call of the routine (dotted lower-case path) fails

@@ -5,6 +5,7 @@
 #include "data/RotinasBanco.h"
 #include "framework/forms/DBLookupComboBox.h"
 #include "framework/forms/DateEdit.h"
+#include "framework/print/RunProgress.h"
 #include "framework/print/TF_Preview.h"
 #include "framework/search/DBGrid.h"
 #include "framework/search/QueryTableModel.h"
@@ -16,6 +17,7 @@
 #include "platform/report/CheckBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/LangDispatcher.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
@@ -29,6 +31,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -37,10 +41,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -870,6 +876,197 @@ TEST_F(BalancoWindowTest, ZeroBalanceOptionReachesTheQueryAndTheReport)
         EXPECT_EQ(q.ParamByName("DATA_BASE").Value().AsDateTime().value, 45005.0);
     }
     EXPECT_TRUE(errors.empty());
+}
+
+
+// ---------------------------------------------------------------- one moment per run, and a way out
+
+// Another desktop of the same company: each post is a receivable and a
+// payable of the same amount in one transaction, which leaves the
+// accumulated result where it was.
+class Poster {
+public:
+    explicit Poster(test::ServerFixture& fx) : session_(fx.Database().Login()) {}
+    void PostPair(double amount)
+    {
+        const Variant key(static_cast<double>(1000 + ++posted_));
+        session_->Execute("BEGIN"
+                          " insert into korva_fin.titulo_receber (sequencial_titulo_receber, sequencial_especie_titulo,"
+                          " codigo_empresa, codigo_empresa_local, origem, data_emissao, data_vencimento, valor_titulo,"
+                          " percentual_juros_mes) values (:k, 1, 1, 1, 'F', to_date('16/03/2023', 'DD/MM/YYYY'),"
+                          " to_date('30/04/2023', 'DD/MM/YYYY'), :v, 0);"
+                          " insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local,"
+                          " origem, data_emissao, data_vencimento, valor_titulo) values (:k, 1, 1, 'M',"
+                          " to_date('17/03/2023', 'DD/MM/YYYY'), to_date('30/04/2023', 'DD/MM/YYYY'), :v);"
+                          " END;",
+                          {{"K", key}, {"V", Variant(amount)}});
+    }
+
+private:
+    std::unique_ptr<db::DriverSession> session_;
+    int posted_ = 0;
+};
+
+class ConsistentRunTest : public BalancoWindowTest {
+protected:
+    void SetUp() override
+    {
+        BalancoWindowTest::SetUp();
+        fx.Exec("insert into korva_fin.especie_titulo (sequencial_especie_titulo, descricao) values (1, 'Duplicata')");
+        fx.Exec("insert into korva_fin.titulo_receber (sequencial_titulo_receber, sequencial_especie_titulo, codigo_empresa,"
+                " codigo_empresa_local, origem, data_emissao, data_vencimento, valor_titulo, percentual_juros_mes)"
+                " values (1, 1, 1, 1, 'F', to_date('16/03/2023', 'DD/MM/YYYY'), to_date('30/04/2023', 'DD/MM/YYYY'), 500, 0)");
+        fx.Exec("insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local, origem,"
+                " data_emissao, data_vencimento, valor_titulo)"
+                " values (1, 1, 1, 'M', to_date('17/03/2023', 'DD/MM/YYYY'), to_date('30/04/2023', 'DD/MM/YYYY'), 200)");
+        w = OpenWindow();
+        ASSERT_NE(w, nullptr);
+        w->Edt_DataInicio->SetDate(TDateTime{45000}); // 15/03/2023
+        w->Edt_DataFim->SetDate(TDateTime{45010});
+        w->Edt_DataBase->SetDate(TDateTime{45010});
+        TypeWarehouses(*w, "1");
+        ownStep = w->Queries.BeforeStep;
+    }
+    void TearDown() override
+    {
+        print::RunProgress::ShowAfterMs() = 1000;
+        if (auto* d = ui::LangDispatcher::Main())
+            d->SetActiveLanguage(1);
+        BalancoWindowTest::TearDown();
+    }
+
+    double Accumulated() { return w->Queries.Qr_Passivo.FieldByName("PREJUIZO_ACUMULADO").AsFloat(); }
+    double Liabilities() { return w->Queries.Qr_Passivo.FieldByName("TOTAL_PASSIVO").AsFloat(); }
+    // The test's own step after the window's.
+    void AtEachStep(const std::function<void(ChainStep)>& also)
+    {
+        w->Queries.BeforeStep = [this, also](ChainStep s) {
+            ownStep(s);
+            if (also)
+                also(s);
+        };
+    }
+
+    Window* w = nullptr;
+    std::function<void(ChainStep)> ownStep;
+};
+
+TEST_F(ConsistentRunTest, PairsPostedBetweenTheQueriesStayOutOfTheRun)
+{
+    Poster poster(fx);
+    EXPECT_TRUE(Press(*w, w->B_Visualiza));
+    const double accumulated = Accumulated();
+    const double liabilities = Liabilities();
+    EXPECT_EQ(accumulated, 300.0);
+    // A desktop posts after the receivables are read and again before the payables.
+    AtEachStep([&](ChainStep s) {
+        if (s != ChainStep::Assets)
+            poster.PostPair(250);
+    });
+    EXPECT_TRUE(Press(*w, w->B_Visualiza));
+    EXPECT_EQ(Accumulated(), accumulated);
+    EXPECT_EQ(Liabilities(), liabilities);
+    // The next run reads the new moment: both pairs, and still the same result.
+    AtEachStep({});
+    EXPECT_FALSE(Press(*w, w->B_Imprime));
+    EXPECT_EQ(Liabilities(), liabilities + 500);
+    EXPECT_EQ(Accumulated(), accumulated);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+struct CancelCase {
+    const char* name;
+    std::optional<ChainStep> at; // none: while the pages are made
+    bool escape;                 // Esc instead of the button
+    int language;
+    const char* part;            // as the progress window names it
+    const char* message;
+};
+
+const CancelCase kCancelCases[] = {
+    {"receivables, button", ChainStep::Assets, false, 1, "Calculando: contas a receber e bancos", "Operação cancelada pelo usuário."},
+    {"inventory, Esc", ChainStep::Inventory, true, 1, "Calculando: estoque", "Operação cancelada pelo usuário."},
+    {"liabilities, in English", ChainStep::Liabilities, false, 3, "Computing: liabilities", "Operation cancelled by the user."},
+    {"pages", std::nullopt, false, 2, nullptr, "Operación cancelada por el usuario."},
+};
+
+TEST_F(ConsistentRunTest, CancelLeavesTheWindowAsItWasAndNoTransactionOpen)
+{
+    print::RunProgress::ShowAfterMs() = 0;
+    Poster poster(fx);
+    double liabilities = 200;
+    for (const CancelCase& c : kCancelCases) {
+        SCOPED_TRACE(c.name);
+        ui::LangDispatcher::Main()->SetActiveLanguage(c.language);
+        services.messages->shown.clear();
+        std::atomic<bool> pressed{false};
+        QString part;
+        // The user's side: the progress window, once it names the part, is cancelled.
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() != QStringLiteral("F_Progresso") || !top->isVisible() || pressed)
+                    continue;
+                part = top->findChild<QLabel*>(QStringLiteral("L_Parte"))->text();
+                if (!c.part || part != QString::fromUtf8(c.part))
+                    continue;
+                if (c.escape)
+                    QTest::keyClick(top, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(top->findChild<QPushButton*>(QStringLiteral("B_Cancelar")), Qt::LeftButton);
+                pressed = true;
+            }
+        });
+        user.start();
+        // The chain waits at its step until the user has pressed.
+        AtEachStep([&](ChainStep s) {
+            if (c.at && s == *c.at)
+                for (int i = 0; i < 2000 && !pressed; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        auto ownBeforePrint = w->Layout.ppReport.BeforePrint;
+        if (!c.at)
+            w->Layout.ppReport.BeforePrint = [&](report::Report& r) {
+                ownBeforePrint(r);
+                w->Progress()->Cancel();
+            };
+        EXPECT_FALSE(Press(*w, w->B_Visualiza));
+        user.stop();
+        w->Layout.ppReport.BeforePrint = ownBeforePrint;
+        AtEachStep({});
+        if (c.at)
+            EXPECT_TRUE(pressed) << part.toStdString();
+        ASSERT_EQ(services.messages->shown.size(), 1u);
+        EXPECT_EQ(services.messages->shown[0].text, QString::fromUtf8(c.message));
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->Busy());
+        EXPECT_EQ(w->MAlmoxarifado->Lines(), QStringList{QStringLiteral("1")});
+        EXPECT_EQ(w->Edt_DataBase->Date().value, 45010.0);
+        // Nothing of the cancelled run is left open: the next one sees a new post.
+        poster.PostPair(100);
+        liabilities += 100;
+        services.messages->shown.clear();
+        EXPECT_TRUE(Press(*w, w->B_Visualiza));
+        EXPECT_EQ(Liabilities(), liabilities);
+        EXPECT_EQ(Accumulated(), 300.0);
+        EXPECT_TRUE(services.messages->shown.empty());
+    }
+}
+
+TEST_F(ConsistentRunTest, PostingErrorInsideTheRunIsRecordedAfterIt)
+{
+    fx.Exec("BEGIN korva_fis.pkg_inconsistencia_contabil.adiciona_inconsistencia(1, to_date('16/03/2023', 'DD/MM/YYYY'), 7,"
+            " 'NF', '123', 'Conta contábil não informada'); END;");
+    fx.SetFault("korva_fin.pkg_titulo_receber.valor_atualizado", "ORA-20999: CTB_ONLINE: lançamento recusado");
+    EXPECT_FALSE(Press(*w, w->B_Visualiza));
+    fx.ClearFault();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("CTB_ONLINE"), std::string::npos) << errors[0];
+    // The flow records on the same session right after: nothing of the run holds it.
+    fx.Exec("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
+    EXPECT_EQ(fx.Scalar("select count(*) from korva_fis.inconsistencia_contabilizacao"), "1");
 }
 
 } // namespace

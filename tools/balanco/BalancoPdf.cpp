@@ -25,14 +25,17 @@ balanco::BalancoCabecalho CabecalhoBalanco(const BalancoOptions& opt, double cod
     return c;
 }
 
-void GravaBalancoPdf(balanco::TBalancoQueries& queries, const BalancoOptions& opt, double codigoEmpresa)
+void ChecaDestinoPdf(const BalancoOptions& opt)
 {
     // Said in the tool's words before any page is made, as the text output does.
     const QFileInfo target(QString::fromStdString(opt.saida));
     if (!target.absoluteDir().exists() || target.isDir())
         throw Exception("Não foi possível criar o arquivo \"" + opt.saida + "\"");
-    balanco::TBalancoLayout layout(queries);
-    const balanco::BalancoCabecalho cabecalho = CabecalhoBalanco(opt, codigoEmpresa);
+}
+
+void GravaBalancoPdf(balanco::TBalancoLayout& layout, const balanco::BalancoCabecalho& cabecalho, const BalancoOptions& opt)
+{
+    ChecaDestinoPdf(opt);
     layout.Cabecalho = [&cabecalho] { return cabecalho; };
     layout.ppReport.deviceType = "PDFFile";
     layout.ppReport.outputFileName = opt.saida;

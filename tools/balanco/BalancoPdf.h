@@ -12,8 +12,11 @@ namespace korva::tools {
 // given joined by ",", and the hide option. Runs the two lists on Data_Base.
 balanco::BalancoCabecalho CabecalhoBalanco(const BalancoOptions& opt, double codigoEmpresa);
 
-// Prints the report of queries already open to opt.saida through the
-// "PDFFile" device.
-void GravaBalancoPdf(balanco::TBalancoQueries& queries, const BalancoOptions& opt, double codigoEmpresa);
+// Says in the tool's words, before anything is read, that opt.saida cannot be made.
+void ChecaDestinoPdf(const BalancoOptions& opt);
+// Prints the report of a layout whose queries are read (and whose header
+// lookups were read with them, TBalancoLayout::ReadHeader) to opt.saida
+// through the "PDFFile" device.
+void GravaBalancoPdf(balanco::TBalancoLayout& layout, const balanco::BalancoCabecalho& cabecalho, const BalancoOptions& opt);
 
 } // namespace korva::tools

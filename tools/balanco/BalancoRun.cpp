@@ -2,6 +2,7 @@
 
 #include "data/RotinasBanco.h"
 #include "platform/core/SysUtils.h"
+#include "platform/db/ReadSnapshot.h"
 
 #include "reports/balanco/BalancoLookups.h"
 
@@ -21,7 +22,8 @@ std::string FormatCode(double code)
 
 } // namespace
 
-balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBalancoQueries& queries)
+balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBalancoQueries& queries,
+                                       const std::function<void(const balanco::BalancoParametros&)>& alsoRead)
 {
     // The window offers only the companies the user may see; the tool takes
     // a company code as typed, so it asks the same lists.
@@ -43,7 +45,12 @@ balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBala
     p.dataBase = opt.base;
     p.ocultarSaldoZero = opt.ocultarSaldoZero;
     queries.Parametros = [p] { return p; };
-    queries.Abre();
+    db::ReadSnapshot snapshot("Data_Base");
+    queries.Abre(p);
+    queries.ReadAll();
+    if (alsoRead)
+        alsoRead(p);
+    snapshot.End();
     return p;
 }
 

@@ -4,10 +4,16 @@
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
 
+#include <functional>
+
 namespace korva::tools {
 
 // Without --empresa the session's current company is taken, as the window's
 // list starts on it. Returns the values the queries were bound with.
-balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBalancoQueries& queries);
+// The keyed list is written first; then the chain, every row of it, and
+// whatever alsoRead reads (the header's lookups) are read within one
+// consistent read of Data_Base, ended before this returns.
+balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBalancoQueries& queries,
+                                       const std::function<void(const balanco::BalancoParametros&)>& alsoRead = {});
 
 } // namespace korva::tools

@@ -103,11 +103,9 @@ void total(Folha& f, const Estilos& e, db::Query& q, const std::string& rotulo, 
 
 } // namespace
 
-void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& opt, double codigoEmpresa)
+void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& opt, const balanco::BalancoCabecalho& cab,
+                      const std::string& usuario, const std::function<void()>& checkpoint)
 {
-    const balanco::BalancoCabecalho cab = CabecalhoBalanco(opt, codigoEmpresa);
-    const std::string usuario = data::UsuarioBanco();
-
     XlsxWorkbook wb(opt.saida);
     const int sheet = wb.AddSheet("Balanço Patrimonial");
     wb.SetPrintFitToWidth(sheet, false);
@@ -173,6 +171,8 @@ void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& o
     total(f, e, passivo, "PREJUÍZO ACUMULADO NO PERÍODO", "PREJUIZO_ACUMULADO");
     total(f, e, passivo, "Diferença de Balanço", "DIFERENCA_BALANCO");
 
+    if (checkpoint)
+        checkpoint();
     wb.Save();
 }
 

@@ -6,12 +6,18 @@
 // compare in the spreadsheet; the figures are the queries' own, as the text
 // output gives them.
 #include "reports/balanco/BalancoQueries.h"
+#include "reports/balanco/BalancoLayout.h"
 #include "tools/balanco/BalancoOptions.h"
+
+#include <functional>
+#include <string>
 
 namespace korva::tools {
 
-// Writes the workbook of queries already open to opt.saida (whole or not at
-// all). Runs the company lists on Data_Base for the header.
-void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& opt, double codigoEmpresa);
+// Writes the workbook of queries already read to opt.saida (whole or not at
+// all), with the header read with them (CabecalhoBalanco, UsuarioBanco).
+// checkpoint runs before the file is replaced: a cancelled run throws there.
+void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& opt, const balanco::BalancoCabecalho& cab,
+                      const std::string& usuario, const std::function<void()>& checkpoint = {});
 
 } // namespace korva::tools

@@ -5,10 +5,12 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RegionalSettings.h"
+#include "reports/balanco/BalancoLayout.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
 #include "tools/balanco/BalancoPdf.h"
 #include "tools/balanco/BalancoRun.h"
+#include "tools/balanco/SignalCancel.h"
 #include "server/DemoData.h"
 #include "server/DriverRegistration.h"
 #include "tools/balanco/TsvWriter.h"
@@ -27,6 +29,8 @@ using namespace korva;
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists, so that every thread leaves the signals to it.
+    tools::SignalCancel signals;
     server::RegisterEmbeddedDriver();
     tools::BalancoOptions opt;
     try {
@@ -73,16 +77,40 @@ int main(int argc, char** argv)
             q.ExecSQL();
         };
 
-        balanco::TBalancoQueries queries;
-        const balanco::BalancoParametros p = tools::AbreBalanco(opt, queries);
+        signals.Watch(&database);
+        struct Unwatch {
+            tools::SignalCancel& s;
+            ~Unwatch() { s.Watch(nullptr); }
+        } unwatch{signals};
 
-        if (opt.formato == "pdf") {
-            tools::GravaBalancoPdf(queries, opt, *p.codigoEmpresa);
+        const bool pdf = opt.formato == "pdf";
+        const bool xlsx = opt.formato == "xlsx";
+        if (pdf)
+            tools::ChecaDestinoPdf(opt);
+        balanco::TBalancoQueries queries;
+        std::unique_ptr<balanco::TBalancoLayout> layout;
+        if (pdf)
+            layout = std::make_unique<balanco::TBalancoLayout>(queries);
+        // The header's lookups are read in the same moment as the figures.
+        balanco::BalancoCabecalho cabecalho;
+        std::string usuario;
+        tools::AbreBalanco(opt, queries, [&](const balanco::BalancoParametros& p) {
+            if (pdf || xlsx)
+                cabecalho = tools::CabecalhoBalanco(opt, *p.codigoEmpresa);
+            if (pdf)
+                layout->ReadHeader();
+            if (xlsx)
+                usuario = data::UsuarioBanco();
+        });
+
+        if (pdf) {
+            layout->ppReport.OnPageStart = [&database](int) { database.CheckCancel(); };
+            tools::GravaBalancoPdf(*layout, cabecalho, opt);
             return 0;
         }
 
-        if (opt.formato == "xlsx") {
-            tools::GravaBalancoXlsx(queries, opt, *p.codigoEmpresa);
+        if (xlsx) {
+            tools::GravaBalancoXlsx(queries, opt, cabecalho, usuario, [&database] { database.CheckCancel(); });
             return 0;
         }
 
@@ -97,6 +125,7 @@ int main(int argc, char** argv)
         tools::WriteTsvSection(out, "Qr_Passivo", queries.Qr_Passivo);
         if (file) {
             file->Write(text.str());
+            database.CheckCancel();
             file->Commit();
         } else {
             out.flush();
@@ -104,6 +133,12 @@ int main(int argc, char** argv)
                 throw Exception("Falha ao gravar o resultado");
         }
     } catch (const std::exception& e) {
+        // Interrupted by a signal: the target is as it was, the temporary
+        // file gone with the unwinding; the shell's code for it.
+        if (signals.Received()) {
+            std::cerr << "balanco: operação cancelada por sinal; nenhum arquivo foi alterado\n";
+            return 130;
+        }
         std::cerr << "balanco: " << e.what() << "\n";
         return 1;
     }
