@@ -3,7 +3,9 @@
 // its text, not a hang nor a crash. On both servers, with real connections.
 #include "BothServers.h"
 
+#include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/ReadSnapshot.h"
@@ -12,13 +14,20 @@
 #include "server/postgres/PgDatabase.h"
 #include "tests/support/TempFolder.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
+
+extern char** environ;
 
 namespace korva::pgtest {
 
@@ -204,6 +213,64 @@ TEST(PostgresCursor, FailureMidwayLeavesTheRowsBeforeIt)
     EXPECT_EQ(error, "ORA-01476: divisor is equal to zero");
     EXPECT_GT(rows, 0);
     EXPECT_EQ(Tsv(*s, "select 1 x from dual"), "X\n1\n");
+}
+
+// Whether the process blocks SIGINT in its main thread: its signal watch is set.
+bool WatchesSignals(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+    return false;
+}
+
+TEST(ToolSignal, CtrlCWhileAStatementWaitsOnPostgresCancelsItAndLeavesTheFile)
+{
+    BothServers& s = Servers();
+    test::TempFolder folder;
+    const std::string target = folder.Path() + "/balanco.tsv";
+    std::ofstream(target) << "o arquivo de antes\n";
+    // Another desktop holds the receivables: the tool's first query waits on it.
+    PGconn* holder = server::pg::Connect(s.postgres.Location());
+    server::pg::Exec(holder, "BEGIN; LOCK TABLE korva_fin.titulo_receber IN ACCESS EXCLUSIVE MODE");
+    const std::string tool = std::string(std::getenv("KORVA_BUILD_DIR")) + "/balanco";
+    const std::vector<std::string> args = {tool, "--db", s.postgres.Location(), "--user", s.postgres.User(), "--de",
+                                           DateToStr(TDateTime{s.today - 365}), "--ate", DateToStr(TDateTime{s.today}),
+                                           "--base", DateToStr(TDateTime{s.today}), "--almoxarifados", "1,2", "-o", target};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("KORVA_PASSWORD", s.postgres.Password().c_str(), 1);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    unsetenv("KORVA_PASSWORD");
+    // Signalled once its statement waits on the lock, so the server is told.
+    bool waiting = false;
+    for (int i = 0; i < 3000 && !waiting; ++i) {
+        const server::pg::Result r = server::pg::Exec(
+            holder, "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND application_name = 'korva'");
+        waiting = std::string(PQgetvalue(r.get(), 0, 0)) != "0" && WatchesSignals(pid);
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting);
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    server::pg::Exec(holder, "ROLLBACK");
+    PQfinish(holder);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::ifstream in(target);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "o arquivo de antes");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 1) << "a temporary file was left";
 }
 
 TEST(LostServer, PostgresStoppedMidRunEndsWithTheServersNameAndNoPassword)
