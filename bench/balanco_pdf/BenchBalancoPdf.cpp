@@ -168,7 +168,8 @@ int main(int argc, char** argv)
             balanco::BalancoCabecalho h2;
             openQueries(q2, h2);
             run.opt.saida = streamed;
-            tools::GravaBalancoPdf(q2, run.opt, run.empresa);
+            balanco::TBalancoLayout l2(q2);
+            tools::GravaBalancoPdf(l2, h2, run.opt);
         }
         const double tTool = Seconds(t);
 

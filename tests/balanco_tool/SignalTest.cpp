@@ -5,6 +5,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/SysUtils.h"
 #include "server/Server.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDatabase.h"
 
 #include <sqlite3.h>
@@ -35,15 +36,6 @@ std::string Contents(const std::string& path)
     return s.str();
 }
 
-// Whether the process blocks SIGINT in its main thread: its signal watch is set.
-bool WatchesSignals(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigBlk:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
-    return false;
-}
 
 struct SignalCase {
     const char* formato;
@@ -52,7 +44,9 @@ struct SignalCase {
 
 TEST(ToolSignal, SignalMidRunExits130AndLeavesTheTargetAsItWas)
 {
-    test::TempDatabase db("sinal", server::DemoOptions{0.1});
+    server::DemoOptions options;
+    options.scale = 0.1;
+    test::TempDatabase db("sinal", options);
     const std::string tool = std::string(std::getenv("KORVA_BUILD_DIR")) + "/balanco";
     const double today = std::floor(Date().value);
     for (const SignalCase c : {SignalCase{"tsv", SIGINT}, SignalCase{"pdf", SIGINT}, SignalCase{"xlsx", SIGTERM}}) {
@@ -76,9 +70,9 @@ TEST(ToolSignal, SignalMidRunExits130AndLeavesTheTargetAsItWas)
         argv.push_back(nullptr);
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-        for (int i = 0; i < 3000 && !WatchesSignals(pid); ++i)
+        for (int i = 0; i < 3000 && !test::BlocksSignal(pid, SIGINT); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(WatchesSignals(pid));
+        ASSERT_TRUE(test::BlocksSignal(pid, SIGINT));
         kill(pid, c.signal);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);

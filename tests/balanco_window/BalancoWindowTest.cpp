@@ -1035,8 +1035,9 @@ TEST_F(ConsistentRunTest, CancelLeavesTheWindowAsItWasAndNoTransactionOpen)
         user.stop();
         w->Layout.ppReport.BeforePrint = ownBeforePrint;
         AtEachStep({});
-        if (c.at)
+        if (c.at) {
             EXPECT_TRUE(pressed) << part.toStdString();
+        }
         ASSERT_EQ(services.messages->shown.size(), 1u);
         EXPECT_EQ(services.messages->shown[0].text, QString::fromUtf8(c.message));
         EXPECT_TRUE(errors.empty()) << errors.front();

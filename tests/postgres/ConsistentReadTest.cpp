@@ -215,15 +215,6 @@ TEST(PostgresCursor, FailureMidwayLeavesTheRowsBeforeIt)
     EXPECT_EQ(Tsv(*s, "select 1 x from dual"), "X\n1\n");
 }
 
-// Whether the process blocks SIGINT in its main thread: its signal watch is set.
-bool WatchesSignals(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigBlk:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
-    return false;
-}
 
 TEST(ToolSignal, CtrlCWhileAStatementWaitsOnPostgresCancelsItAndLeavesTheFile)
 {
@@ -246,12 +237,15 @@ TEST(ToolSignal, CtrlCWhileAStatementWaitsOnPostgresCancelsItAndLeavesTheFile)
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
     unsetenv("KORVA_PASSWORD");
-    // Signalled once its statement waits on the lock, so the server is told.
+    // Signalled once its statement waits on the lock, so the server is told
+    // (seen from a connection of its own: a transaction sees the activity as
+    // it was at its first look).
+    PGconn* watcher = server::pg::Connect(s.postgres.Location());
     bool waiting = false;
     for (int i = 0; i < 3000 && !waiting; ++i) {
         const server::pg::Result r = server::pg::Exec(
-            holder, "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND application_name = 'korva'");
-        waiting = std::string(PQgetvalue(r.get(), 0, 0)) != "0" && WatchesSignals(pid);
+            watcher, "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND application_name = 'korva'");
+        waiting = std::string(PQgetvalue(r.get(), 0, 0)) != "0" && test::BlocksSignal(pid, SIGINT);
         if (!waiting)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -261,6 +255,7 @@ TEST(ToolSignal, CtrlCWhileAStatementWaitsOnPostgresCancelsItAndLeavesTheFile)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     server::pg::Exec(holder, "ROLLBACK");
     PQfinish(holder);
+    PQfinish(watcher);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 130);
     std::ifstream in(target);
@@ -324,7 +319,9 @@ TEST(LostServer, PostgresStoppedMidRunEndsWithTheServersNameAndNoPassword)
 
 TEST(LostServer, EmbeddedFolderRemovedMidRunAnswersWithItsText)
 {
-    test::TempDatabase db("gone", server::DemoOptions{0.1});
+    server::DemoOptions options;
+    options.scale = 0.1;
+    test::TempDatabase db("gone", options);
     auto s = db.Login();
     s->BeginReadSnapshot();
     auto c = s->Execute("select sequencial_titulo_receber from korva_fin.titulo_receber", {});

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace korva::test {
 
@@ -57,6 +58,19 @@ ProgramOutput RunProgram(const std::string& program, const std::vector<std::stri
         std::remove(inputPath.c_str());
     o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return o;
+}
+
+} // namespace korva::test
+
+namespace korva::test {
+
+bool BlocksSignal(int pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))) != 0;
+    return false;
 }
 
 } // namespace korva::test

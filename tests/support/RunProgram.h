@@ -21,4 +21,8 @@ struct ProgramOptions {
 
 ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const ProgramOptions& options = {});
 
+// Whether a running process blocks the signal in its main thread: a program
+// that takes its signals on a thread of its own has set that up.
+bool BlocksSignal(int pid, int signal);
+
 } // namespace korva::test

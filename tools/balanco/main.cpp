@@ -30,7 +30,7 @@ using namespace korva;
 int main(int argc, char** argv)
 {
     // Before any thread exists, so that every thread leaves the signals to it.
-    tools::SignalCancel signals;
+    tools::SignalCancel signalWatch;
     server::RegisterEmbeddedDriver();
     tools::BalancoOptions opt;
     try {
@@ -77,11 +77,11 @@ int main(int argc, char** argv)
             q.ExecSQL();
         };
 
-        signals.Watch(&database);
+        signalWatch.Watch(&database);
         struct Unwatch {
             tools::SignalCancel& s;
             ~Unwatch() { s.Watch(nullptr); }
-        } unwatch{signals};
+        } unwatch{signalWatch};
 
         const bool pdf = opt.formato == "pdf";
         const bool xlsx = opt.formato == "xlsx";
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         // Interrupted by a signal: the target is as it was, the temporary
         // file gone with the unwinding; the shell's code for it.
-        if (signals.Received()) {
+        if (signalWatch.Received()) {
             std::cerr << "balanco: operação cancelada por sinal; nenhum arquivo foi alterado\n";
             return 130;
         }
