@@ -117,8 +117,13 @@ std::string writeBalancoPdf(korva::db::DriverSession& session)
                 FormatDateTime("yyyy-mm-dd", hoje) + ".pdf";
 
     balanco::TBalancoQueries queries;
-    const balanco::BalancoParametros params = tools::AbreBalanco(opt, queries);
-    tools::GravaBalancoPdf(queries, opt, *params.codigoEmpresa);
+    balanco::TBalancoLayout layout(queries);
+    balanco::BalancoCabecalho cabecalho;
+    tools::AbreBalanco(opt, queries, [&](const balanco::BalancoParametros& params) {
+        cabecalho = tools::CabecalhoBalanco(opt, *params.codigoEmpresa);
+        layout.ReadHeader();
+    });
+    tools::GravaBalancoPdf(layout, cabecalho, opt);
     return opt.saida;
 }
 

@@ -103,8 +103,23 @@ balanco::BalancoParametros Parameters()
 }
 
 // A desktop: the chain again and again until the window closes; one line per run.
-int Desktop(const Target& t, long long start, long long until, const std::string& out)
+// Every child logs in and warms up first (a log-in's key derivation and a
+// first run cost seconds when 18 processes share two cores), says so, and
+// waits for the parent's word with the window's start and end.
+void ReadyAndWait(const std::string& out, long long& start, long long& until, const std::string& go)
 {
+    std::ofstream(out + ".ready") << "ready\n";
+    for (;;) {
+        std::ifstream in(go);
+        if (in >> start >> until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int Desktop(const Target& t, const std::string& go, const std::string& out)
+{
+    long long start = 0, until = 0;
     server::RegisterEmbeddedDriver();
     std::ofstream log(out);
     try {
@@ -129,6 +144,7 @@ int Desktop(const Target& t, long long start, long long until, const std::string
         char line[128];
         std::snprintf(line, sizeof line, "base %.2f\n", run()); // before anyone posts
         log << line;
+        ReadyAndWait(out, start, until, go);
         SleepUntil(start);
         while (NowMs() < until) {
             const double t0 = bench::Seconds();
@@ -144,6 +160,7 @@ int Desktop(const Target& t, long long start, long long until, const std::string
         }
     } catch (const std::exception& e) {
         log << "fatal " << e.what() << "\n";
+        std::ofstream(out + ".ready") << "failed\n";
         return 1;
     }
     return 0;
@@ -151,8 +168,9 @@ int Desktop(const Target& t, long long start, long long until, const std::string
 
 // Another desktop posting: a receivable and a payable of the same amount in
 // one transaction, in the chain's company and period, keys of its own.
-int Poster(const Target& t, int which, long long start, long long until, const std::string& out)
+int Poster(const Target& t, int which, const std::string& go, const std::string& out)
 {
+    long long start = 0, until = 0;
     server::RegisterEmbeddedDriver();
     std::ofstream log(out);
     try {
@@ -167,6 +185,8 @@ int Poster(const Target& t, int which, long long start, long long until, const s
                   " data_emissao, data_vencimento, valor_titulo) values (:k, 1, 1, 'M', :emissao, :vencimento, :valor);",
                   " END;"});
         const double today = std::floor(Date().value);
+        database.Open();
+        ReadyAndWait(out, start, until, go);
         // Keys far above the generator's, apart per poster and per round.
         double key = 900000000.0 + which * 10000000.0 + static_cast<double>(start % 1000000) * 5;
         int posted = 0, failed = 0;
@@ -187,6 +207,7 @@ int Poster(const Target& t, int which, long long start, long long until, const s
         log << "posted " << posted << " " << failed << "\n";
     } catch (const std::exception& e) {
         log << "fatal " << e.what() << "\n";
+        std::ofstream(out + ".ready") << "failed\n";
         return 1;
     }
     return 0;
@@ -263,13 +284,12 @@ Round RunRound(const Target& t, int desktops, int seconds, const std::string& sc
 {
     Round r;
     r.desktops = desktops;
-    const long long start = NowMs() + 3000 + 300LL * desktops; // everyone connected and warmed up first
-    const long long until = start + seconds * 1000LL;
+    const std::string go = scratch + "/go-" + std::to_string(desktops);
     std::vector<pid_t> children;
     std::vector<std::string> logs;
     for (int i = 0; i < desktops; ++i) {
         logs.push_back(scratch + "/desktop-" + std::to_string(desktops) + "-" + std::to_string(i));
-        std::vector<std::string> a = {"bench_desktops", "--child-desktop", std::to_string(start), std::to_string(until), logs.back()};
+        std::vector<std::string> a = {"bench_desktops", "--child-desktop", go, logs.back()};
         for (const std::string& x : TargetArgs(t))
             a.push_back(x);
         children.push_back(Spawn(a));
@@ -277,12 +297,28 @@ Round RunRound(const Target& t, int desktops, int seconds, const std::string& sc
     std::vector<std::string> posterLogs;
     for (int i = 0; i < 2; ++i) {
         posterLogs.push_back(scratch + "/poster-" + std::to_string(desktops) + "-" + std::to_string(i));
-        std::vector<std::string> a = {"bench_desktops", "--child-poster", std::to_string(i), std::to_string(start),
-                                      std::to_string(until), posterLogs.back()};
+        std::vector<std::string> a = {"bench_desktops", "--child-poster", std::to_string(i), go, posterLogs.back()};
         for (const std::string& x : TargetArgs(t))
             a.push_back(x);
         children.push_back(Spawn(a));
     }
+    // The window opens once every child is ready.
+    std::vector<std::string> all = logs;
+    all.insert(all.end(), posterLogs.begin(), posterLogs.end());
+    for (int i = 0; i < 60000; ++i) {
+        bool ready = true;
+        for (const std::string& l : all)
+            ready = ready && fs::exists(l + ".ready");
+        if (ready)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const long long start = NowMs() + 200;
+    {
+        std::ofstream tmp(go + ".tmp");
+        tmp << start << " " << start + seconds * 1000LL << "\n";
+    }
+    fs::rename(go + ".tmp", go);
     for (pid_t pid : children)
         Wait(pid);
     std::vector<double> times;
@@ -358,10 +394,10 @@ std::vector<int> Numbers(const std::string& list)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> a(argv, argv + argc);
-    if (a.size() == 8 && a[1] == "--child-desktop")
-        return Desktop({a[5], a[6], a[7]}, std::stoll(a[2]), std::stoll(a[3]), a[4]);
-    if (a.size() == 9 && a[1] == "--child-poster")
-        return Poster({a[6], a[7], a[8]}, std::stoi(a[2]), std::stoll(a[3]), std::stoll(a[4]), a[5]);
+    if (a.size() == 7 && a[1] == "--child-desktop")
+        return Desktop({a[4], a[5], a[6]}, a[2], a[3]);
+    if (a.size() == 8 && a[1] == "--child-poster")
+        return Poster({a[5], a[6], a[7]}, std::stoi(a[2]), a[3], a[4]);
     if (a.size() == 5 && a[1] == "--child-memory")
         return PeakMemory({a[2], a[3], a[4]});
 
