@@ -38,6 +38,8 @@ std::string NomeEmpresa(double codigoEmpresa)
 std::unique_ptr<QImage> LogotipoEmpresa()
 {
     try {
+        if (!EmpresaPermitida(EmpresaAtual()))
+            return nullptr;
         db::Query q("Data_Base");
         q.SetSQL({"SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA"});
         q.Open();
@@ -69,6 +71,15 @@ std::int32_t EmpresaAtual()
     q.SetSQL({"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"});
     q.Open();
     return q.FieldByName("EMPRESA").AsInteger();
+}
+
+bool EmpresaPermitida(double codigoEmpresa)
+{
+    db::Query q("Data_Base");
+    q.SetSQL({"select korva.permissao_empresa(:empresa) PERMITIDA from dual"});
+    q.ParamByName("empresa").SetAsFloat(codigoEmpresa);
+    q.Open();
+    return q.FieldByName("PERMITIDA").AsInteger() == 1;
 }
 
 TDateTime DataServidor()

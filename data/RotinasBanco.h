@@ -17,10 +17,14 @@ namespace korva::data {
 // The company's name in upper case (a..z only), "<Todas>" for 0 or less
 // without asking the database, empty text when the company does not exist.
 std::string NomeEmpresa(double codigoEmpresa);
-// The current company's logo, or nullptr; never raises.
+// The current company's logo, or nullptr (also for a company the user may
+// not see); never raises.
 std::unique_ptr<QImage> LogotipoEmpresa();
 std::string UsuarioBanco();
 std::int32_t EmpresaAtual();
+// Whether the user's rights cover the company. The session's company is the
+// host's choice, not the user's right: whatever shows or runs for it asks first.
+bool EmpresaPermitida(double codigoEmpresa);
 TDateTime DataServidor();
 
 void LimpaClausulaIn(std::int32_t chave);

@@ -1,6 +1,7 @@
 // korva-host: the demo "suite". It logs in on an embedded database as a user,
 // leaves the connection parameters for the module in the session table, loads
 // the balance sheet module and hands it the session.
+#include "platform/core/ShownLocation.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PasswordSource.h"
 #include "platform/core/SysUtils.h"
@@ -285,17 +286,17 @@ int main(int argc, char** argv)
                     rc = app.exec();
                 app.removeEventFilter(&quitter);
             } else {
-                std::cout << "Módulo sincronizado com a sessão de " << opt.user << " em " << opt.db << ".\n";
+                std::cout << "Módulo sincronizado com a sessão de " << opt.user << " em " << korva::ShownLocation(opt.db) << ".\n";
             }
         } catch (const std::exception& e) {
-            std::cerr << "korva-host: " << e.what() << "\n";
+            std::cerr << "korva-host: " << korva::WithoutPassword(e.what(), opt.db) << "\n";
             rc = 1;
         }
         libExit();
         dlclose(lib);
         return rc;
     } catch (const std::exception& e) {
-        std::cerr << "korva-host: " << e.what() << "\n";
+        std::cerr << "korva-host: " << korva::WithoutPassword(e.what(), opt.db) << "\n";
         return 1;
     }
 }

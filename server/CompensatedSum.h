@@ -18,7 +18,9 @@ struct CompensatedSum {
 };
 
 // Registers korva_sum (runtime::kSum): NULLs are skipped, the sum of no
-// values is NULL. Throws EDatabaseError when SQLite refuses it.
+// values is NULL. Its result is held to 15 significant digits, as the
+// decimal server's sum of amounts comes out: the compensation alone can still
+// leave a total one unit of the last place off. Throws EDatabaseError when SQLite refuses it.
 void RegisterSumFunction(sqlite3* db);
 
 } // namespace korva::server

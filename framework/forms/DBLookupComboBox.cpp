@@ -147,8 +147,8 @@ void DBLookupComboBox::SetKeyValue(const Variant& key)
 {
     const int row = model_->find(key);
     // A key without an entry is kept: the list shows nothing, but whoever
-    // reads the key gets what was set (a session company the user may not
-    // list still reaches the queries).
+    // reads the key gets what was set, so an owner that offers only listed
+    // keys checks currentIndex() after setting one.
     key_ = key;
     settingKey_ = true;
     setCurrentIndex(row);

@@ -309,7 +309,10 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport()
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
-    sEmpresaContabil = QString::fromStdString(data::NomeEmpresa(data::EmpresaAtual()));
+    // The session's company names the list only for a user who may see it.
+    const std::int32_t empresa = data::EmpresaAtual();
+    if (empresa <= 0 || data::EmpresaPermitida(empresa))
+        sEmpresaContabil = QString::fromStdString(data::NomeEmpresa(empresa));
     const std::string inicio = DateToStr(data::DataServidor());
     sPeriodoContabil = QString::fromStdString(inicio + " a " + DateToStr(data::DataServidor()));
 }

@@ -195,7 +195,19 @@ void TF_RBalancoPatrimonialFinanceiro::FormShow(QObject* Sender)
     Edt_DataBase->SetDate(hoje);
     Q_Empresa.Open();
     cbxEmpresa->Reload();
-    cbxEmpresa->SetKeyValue(Variant(static_cast<double>(data::EmpresaAtual())));
+    // The list holds only the companies the user may see: the session's
+    // company when it is one of them, else the first, else none. Company 0
+    // (every company the user may see) has no entry but is a right of its own.
+    const std::int32_t atual = data::EmpresaAtual();
+    cbxEmpresa->SetKeyValue(Variant(static_cast<double>(atual)));
+    if (atual != 0 && cbxEmpresa->currentIndex() < 0) {
+        if (Q_Empresa.IsEmpty()) {
+            cbxEmpresa->SetKeyValue(Variant());
+        } else {
+            Q_Empresa.First();
+            cbxEmpresa->SetKeyValue(Q_Empresa.FieldByName("CODIGO_EMPRESA").AsVariant());
+        }
+    }
     Q_EmpresaLocal.Close();
     Q_EmpresaLocal.Open();
     cbxEmpresaLocal->Reload();
@@ -236,6 +248,15 @@ void TF_RBalancoPatrimonialFinanceiro::Btn_PesquisaAlmoxarifadoClick(QObject*)
 void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* Sender)
 {
     print::TF_Print_Form5::B_VisualizaClick(Sender);
+    // No company is no balance sheet: never a run under a blank header.
+    if (cbxEmpresa->KeyValue().IsEmptyOrNull()) {
+        ui::MessageDlg(Q_Empresa.Active() && Q_Empresa.IsEmpty()
+                           ? QStringLiteral("ATENÇÃO: O usuário não tem acesso a nenhuma empresa.")
+                           : QStringLiteral("ATENÇÃO: É necessário informar a empresa."),
+                       ui::MsgDlgType::Warning, ui::MsgDlgBtn::OK);
+        cbxEmpresa->setFocus(Qt::OtherFocusReason);
+        Abort();
+    }
     // A field left with a date that does not exist has refused already; one
     // the focus never left refuses here, before its value reads as "none".
     for (forms::DateEdit* campo : {Edt_DataInicio, Edt_DataFim, Edt_DataBase})

@@ -4,6 +4,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/PasswordSource.h"
+#include "platform/core/ShownLocation.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/TsvWriter.h"
 #include "server/DemoData.h"
@@ -265,10 +266,11 @@ int main(int argc, char** argv)
             return User(args);
         return Usage();
     } catch (const korva::Exception& e) {
-        std::cerr << e.Message() << "\n";
+        // The location may be a URI with its password: never echoed as given.
+        std::cerr << korva::WithoutPassword(e.Message(), args.empty() ? std::string() : args[0]) << "\n";
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "korva-server: " << e.what() << "\n";
+        std::cerr << "korva-server: " << korva::WithoutPassword(e.what(), args.empty() ? std::string() : args[0]) << "\n";
         return 1;
     }
 }

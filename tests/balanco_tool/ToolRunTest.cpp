@@ -134,6 +134,18 @@ TEST_P(LinhaDeComando, SaiAntesDoBanco)
 INSTANTIATE_TEST_SUITE_P(Casos, LinhaDeComando, ::testing::ValuesIn(kLinhas),
                          [](const ::testing::TestParamInfo<CasoLinha>& i) { return i.param.nome; });
 
+// A URI malformed enough to be taken for a folder is named without its password.
+TEST(Ferramenta, LocalizacaoMalEscritaSemSenha)
+{
+    const korva::test::TempFolder temp("balanco-tool");
+    std::vector<std::string> args{"--db", "postgresql:/u2:Senha2x@db1/korva"};
+    args.insert(args.end(), kResto.begin(), kResto.end());
+    const Saida s = Roda(args, temp.Path());
+    EXPECT_EQ(s.codigo, 2);
+    EXPECT_NE(s.err.find("\"postgresql:/u2:***@db1/korva\" não é uma pasta"), std::string::npos) << s.err;
+    EXPECT_EQ(s.err.find("Senha2x"), std::string::npos) << s.err;
+}
+
 // The control of the cases above: with valid options the tool does reach the
 // failing database and says so.
 TEST_F(BancoQueFalha, OpcoesValidasChegamAoBanco)
@@ -354,6 +366,7 @@ TEST(ToolRights, CompaniesFollowTheUsersRights)
     const korva::test::TempDatabase database("balanco-tool-rights", o);
     const std::string db = database.Folder();
     korva::server::Server::Open(db)->SetUser("ninguem", "senha-de-ninguem", {});
+    korva::server::Server::Open(db)->SetUser("so2", "senha-de-so2", {2});
     const std::string de = korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(hoje.value - 400));
     const std::string ate = korva::FormatDateTime("dd/mm/yyyy", hoje);
     const fs::path arquivo = database.Scratch().File("balanco.tsv");
@@ -371,12 +384,23 @@ TEST(ToolRights, CompaniesFollowTheUsersRights)
         {{"--empresa", "3"}, "empresa 3"},
         {{"--empresa", "1", "--empresa-local", "6"}, "empresa local 6"},
         {{"--empresa", "1", "--user", "ninguem", "--password", "senha-de-ninguem"}, "empresa 1"},
+        // Without --empresa the session's company (1) is asked like a typed one.
+        {{"--user", "ninguem", "--password", "senha-de-ninguem"}, "empresa 1"},
+        {{"--user", "so2", "--password", "senha-de-so2"}, "empresa 1"},
     };
     for (const Recusa& r : recusas) {
         const Saida s = roda(r.extra);
         EXPECT_EQ(s.codigo, 1) << r.mensagem;
         EXPECT_NE(s.err.find(r.mensagem), std::string::npos) << s.err;
     }
+
+    // The permitted company runs as it does for the demo user.
+    const auto figuras = [&](std::vector<std::string> extra) {
+        const Saida r = roda(extra);
+        EXPECT_EQ(r.codigo, 0) << r.err;
+        return Le(arquivo);
+    };
+    EXPECT_EQ(figuras({"--empresa", "2", "--user", "so2", "--password", "senha-de-so2"}), figuras({"--empresa", "2"}));
 
     // A user of no company sees no figure under company 0.
     const Saida s = roda({"--empresa", "0", "--user", "ninguem", "--password", "senha-de-ninguem"});

@@ -565,32 +565,45 @@ TEST_F(BalancoWindowTest, SearchForCompanyZeroHasNoCompanyConditionAndCancelChan
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(BalancoWindowTest, SessionCompanyOutsideTheListStaysTheKey)
+TEST_F(BalancoWindowTest, SessionCompanyOutsideTheUsersRightsIsNeverRun)
 {
-    // Company 3 exists but is not the user's: no entry shows, the key is 3.
+    // Company 3 exists but is not the user's: the window starts on the first
+    // company it lists, and the run and the warehouse search are that one's.
     SetSessionCompany(3);
     Window* w = OpenWindow();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->cbxEmpresa->currentIndex(), -1);
-    EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 3.0);
-    TypeWarehouses(*w, "1");
-    std::vector<std::string> sql;
-    EXPECT_TRUE(Search(*w, [&](search::TF_PesquisaGlobal5& d) {
-        sql = d.Query.SQL();
-        EXPECT_TRUE(DialogCodes(d).empty());
-    }));
-    ASSERT_GE(sql.size(), 2u);
-    EXPECT_EQ(sql[1], WarehouseStatement(" and  codigo_empresa = 3"));
-    EXPECT_TRUE(Press(*w, w->B_Visualiza));
-    EXPECT_EQ(w->Queries.Qr_Relatorio.ParamByName("CODIGO_EMPRESA").Value().AsDouble(), 3.0);
-
-    // A choice in the list replaces it.
-    Activate(w);
-    Focus(w->cbxEmpresa);
-    QTest::keyClick(w->cbxEmpresa, Qt::Key_Down);
     EXPECT_EQ(w->cbxEmpresa->currentIndex(), 0);
     EXPECT_EQ(w->cbxEmpresa->KeyValue().AsDouble(), 1.0);
+    EXPECT_EQ(w->cbxEmpresa->currentText(), QStringLiteral("( 01) Matriz"));
+    TypeWarehouses(*w, "1");
+    std::vector<std::string> sql;
+    EXPECT_TRUE(Search(*w, [&](search::TF_PesquisaGlobal5& d) { sql = d.Query.SQL(); }));
+    ASSERT_GE(sql.size(), 2u);
+    EXPECT_EQ(sql[1], WarehouseStatement(" and  codigo_empresa = 1"));
+    EXPECT_TRUE(Press(*w, w->B_Visualiza));
+    EXPECT_EQ(w->Queries.Qr_Relatorio.ParamByName("CODIGO_EMPRESA").Value().AsDouble(), 1.0);
     EXPECT_TRUE(errors.empty());
+    w->close();
+
+    // A user of no company gets an empty list and a refusal, not a blank header
+    // over the session's company.
+    fx.Database().SetUser("ninguem", "senha-de-ninguem", {});
+    std::unique_ptr<db::DriverSession> semEmpresa = fx.Database().Login("ninguem", "senha-de-ninguem");
+    module::SyncWithHost(semEmpresa->Handle());
+    w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cbxEmpresa->count(), 0);
+    EXPECT_TRUE(w->cbxEmpresa->KeyValue().IsEmptyOrNull());
+    TypeWarehouses(*w, "1");
+    services.messages->shown.clear();
+    EXPECT_FALSE(Press(*w, w->B_Visualiza));
+    ASSERT_EQ(services.messages->shown.size(), 1u);
+    EXPECT_EQ(services.messages->shown[0].text, QStringLiteral("ATENÇÃO: O usuário não tem acesso a nenhuma empresa."));
+    EXPECT_EQ(services.messages->shown[0].type, ui::MsgDlgType::Warning);
+    EXPECT_FALSE(w->Queries.Qr_Relatorio.Active());
+    EXPECT_TRUE(errors.empty());
+    w->close();
+    module::SyncWithHost(fx.Session().Handle());
 }
 
 // ---------------------------------------------------------------- period

@@ -370,6 +370,18 @@ TEST_F(PostingError, TheFooterCountsEveryRowWithThousandsGrouping)
     EXPECT_EQ(w.cxGrid1Total->text().toStdString(), "Total:1.234");
 }
 
+// The header names the session's company only for a user who may see it.
+TEST_F(PostingError, TheHeaderNamesOnlyACompanyOfTheUsersRights)
+{
+    fx.Exec("insert into korva_fis.empresa (codigo_empresa, razao_social) values (3, 'Sem Acesso Ltda')");
+    for (const auto& [empresa, cabecalho] : {std::pair{3.0, QString()}, {1.0, QStringLiteral("MATRIZ COMERCIAL LTDA")}}) {
+        fx.Exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;", {{"E", Variant(empresa)}});
+        TF_ProcessarContabilizacaoInconsistencia w(nullptr);
+        w.AfterConstruction();
+        EXPECT_EQ(w.sEmpresaContabil, cabecalho) << empresa;
+    }
+}
+
 // The printed list: the header the window fills, every column, the whole
 // description wrapped, the footer, read back from the PDF the print dialog
 // chose.

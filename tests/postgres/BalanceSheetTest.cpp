@@ -3,6 +3,7 @@
 #include "BothServers.h"
 
 #include "platform/core/DateTime.h"
+#include "server/Server.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TempFolder.h"
 
@@ -72,6 +73,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, BalanceSheetOnBoth,
                                            Case{"Empresa2Local5", {"--empresa", "2", "--empresa-local", "5"}},
                                            Case{"OcultaSaldoZero", {"--empresa", "1", "--ocultar-saldo-zero"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A login limited to company 2, on either server: the session's company 1 is
+// refused without --empresa, and company 2 runs with the owner's figures.
+TEST(BalanceSheetRights, SessionCompanyAskedOnBothServers)
+{
+    BothServers& s = Servers();
+    s.embedded.GetServer()->SetUser("restrito2", "senha-restrita-2", {2});
+    server::pg::SetPostgresUser(s.postgres.Location(), "restrito2", "senha-restrita-2", {2});
+    const std::vector<std::string> period{"--de", Day(s.today - 365), "--ate", Day(s.today), "--base", Day(s.today),
+                                          "--almoxarifados", "1,2,3,4,5,6,7,8,9,10"};
+    for (const std::string& location : {s.embedded.Folder(), s.postgres.Location()}) {
+        const bool pg = location == s.postgres.Location();
+        auto run = [&](const std::string& user, const std::string& password, std::vector<std::string> extra) {
+            std::vector<std::string> args{"--db", location, "--user", user};
+            args.insert(args.end(), period.begin(), period.end());
+            args.insert(args.end(), extra.begin(), extra.end());
+            return RunProgram("balanco", args, "KORVA_PASSWORD", password);
+        };
+        const ProgramOutput refused = run("restrito2", "senha-restrita-2", {});
+        EXPECT_EQ(refused.status, 1) << location;
+        EXPECT_NE(refused.out.find("o usuário não tem acesso à empresa 1"), std::string::npos) << refused.out;
+        EXPECT_EQ(refused.out.find("CONTAS A RECEBER"), std::string::npos) << refused.out;
+        const ProgramOutput permitted = run("restrito2", "senha-restrita-2", {"--empresa", "2"});
+        const ProgramOutput owner = run(pg ? s.postgres.User() : s.embedded.User(),
+                                        pg ? s.postgres.Password() : s.embedded.Password(), {"--empresa", "2"});
+        ASSERT_EQ(permitted.status, 0) << permitted.out;
+        EXPECT_NE(permitted.out.find("CONTAS A PAGAR"), std::string::npos) << permitted.out;
+        EXPECT_EQ(permitted.out, owner.out) << location;
+    }
+}
 
 TEST(PrintedBalanceSheet, SamePagesOnBothServers)
 {

@@ -26,10 +26,11 @@ balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBala
                                        const std::function<void(const balanco::BalancoParametros&)>& alsoRead)
 {
     // The window offers only the companies the user may see; the tool takes
-    // a company code as typed, so it asks the same lists.
-    if (opt.empresa && *opt.empresa != 0
-        && balanco::TBalancoLookups::RazaoSocial(balanco::TBalancoLookups::SqlEmpresa(), *opt.empresa).empty())
-        throw std::runtime_error("o usuário não tem acesso à empresa " + FormatCode(*opt.empresa));
+    // a company code as typed, so it asks the same lists. Without --empresa
+    // the session's company is the host's default, not a right: asked the same.
+    const double empresa = opt.empresa ? *opt.empresa : data::EmpresaAtual();
+    if (empresa != 0 && balanco::TBalancoLookups::RazaoSocial(balanco::TBalancoLookups::SqlEmpresa(), empresa).empty())
+        throw std::runtime_error("o usuário não tem acesso à empresa " + FormatCode(empresa));
     if (opt.empresaLocal != 0
         && balanco::TBalancoLookups::RazaoSocial(balanco::TBalancoLookups::SqlEmpresaLocal(), opt.empresaLocal).empty())
         throw std::runtime_error("o usuário não tem acesso à empresa local " + FormatCode(opt.empresaLocal));
@@ -38,7 +39,7 @@ balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBala
         data::InsereClausulaIn(1, Variant(StrToInt(code)));
 
     balanco::BalancoParametros p;
-    p.codigoEmpresa = opt.empresa ? *opt.empresa : data::EmpresaAtual();
+    p.codigoEmpresa = empresa;
     p.codigoEmpresaLocal = opt.empresaLocal;
     p.dataInicial = opt.de;
     p.dataFinal = opt.ate;

@@ -16,6 +16,7 @@
 #include "tools/balanco/TsvWriter.h"
 #include "tools/balanco/BalancoXlsx.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/ShownLocation.h"
 
 #include <QGuiApplication>
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         const bool postgres = server::IsPostgresLocation(opt.db);
         struct stat st {};
         if (!postgres && (stat(opt.db.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-            throw tools::OptionError("--db: \"" + opt.db + "\" não é uma pasta de banco de dados");
+            throw tools::OptionError("--db: \"" + ShownLocation(opt.db) + "\" não é uma pasta de banco de dados");
         if (!postgres && opt.user.empty() && !server::ReadDemoCredentials(opt.db, opt.user, opt.password))
             throw tools::OptionError("--user: obrigatório (a pasta não guarda o usuário de demonstração)");
     } catch (const tools::OptionError& e) {
@@ -139,7 +140,7 @@ int main(int argc, char** argv)
             std::cerr << "balanco: operação cancelada por sinal; nenhum arquivo foi alterado\n";
             return 130;
         }
-        std::cerr << "balanco: " << e.what() << "\n";
+        std::cerr << "balanco: " << WithoutPassword(e.what(), opt.db) << "\n";
         return 1;
     }
     return 0;
