@@ -114,6 +114,8 @@ const CasoLinha kLinhas[] = {
     {"FaltaObrigatoria", {"--de", "01/03/2024", "--ate", "31/03/2024", "--almoxarifados", "1"}, "--base"},
     {"EmpresaMalEscrita", Mais({"--empresa", "1a"}), "--empresa"},
     {"AlmoxarifadosMalEscritos", Mais({"--almoxarifados", "1;2"}), "--almoxarifados"},
+    {"ComparacaoDepoisDaBase", Mais({"--comparar-com", "10/04/2024"}), "--comparar-com"},
+    {"ComparacaoSoEmTsv", Mais({"--comparar-com", "01/04/2024", "--formato", "xlsx", "-o", "b.xlsx"}), "--comparar-com"},
 };
 
 class LinhaDeComando : public BancoQueFalha, public ::testing::WithParamInterface<CasoLinha> {};
@@ -410,6 +412,85 @@ TEST(ToolRights, CompaniesFollowTheUsersRights)
     EXPECT_EQ(secoes.at("Qr_Relatorio").num(0, "SALDO_TOTAL"), 0);
     EXPECT_EQ(secoes.at("Qr_Estoque").num(0, "TOTAL_GERAL_ATIVO"), 0);
     EXPECT_EQ(secoes.at("Qr_Passivo").num(0, "TOTAL_PASSIVO"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Each printed line of a run's three sections as "group|account|description|bank"
+// with its figure as the TSV writes it, totals included.
+std::multimap<std::string, std::string> Figuras(const std::map<std::string, Secao>& s)
+{
+    std::multimap<std::string, std::string> f;
+    auto linhas = [&](const char* secao, const char* grupo, const char* conta, const char* valor) {
+        for (const auto& l : s.at(secao).linhas) {
+            const bool titulo = l.at("ORDEM") == "0";
+            const std::string banco = l.count("NOME_BANCO") && !titulo ? l.at("NOME_BANCO") : "";
+            f.emplace(std::string(grupo) + "|" + (titulo ? "" : l.at(conta)) + "|" +
+                          (titulo ? l.at("DESCRICAO") : l.at("DESCRICAO_CONTA")) + "|" + banco,
+                      l.at(valor));
+        }
+    };
+    auto total = [&](const char* secao, const char* grupo, const char* rotulo, const char* coluna) {
+        f.emplace(std::string(grupo) + "||" + rotulo + "|", s.at(secao).linhas.at(0).at(coluna));
+    };
+    linhas("Qr_Relatorio", "ATIVO", "NUMERO_CONTA", "VALOR_TOTAL");
+    linhas("Qr_Estoque", "ATIVO", "CONTA", "VALOR");
+    total("Qr_Estoque", "ATIVO", "TOTAL DO ATIVO", "TOTAL_GERAL_ATIVO");
+    linhas("Qr_Passivo", "PASSIVO", "CONTA", "VALOR");
+    total("Qr_Passivo", "PASSIVO", "TOTAL DO PASSIVO", "TOTAL_PASSIVO");
+    total("Qr_Passivo", "PASSIVO", "PREJUÍZO ACUMULADO NO PERÍODO", "PREJUIZO_ACUMULADO");
+    total("Qr_Passivo", "PASSIVO", "Diferença de Balanço", "DIFERENCA_BALANCO");
+    return f;
+}
+
+// The comparison's figures at each date are those of two separate runs: the
+// later one as asked, the earlier one with its period moved back as far.
+TEST(Ferramenta, ComparacaoIgualADuasExecucoes)
+{
+    korva::server::DemoOptions o;
+    o.scale = 1;
+    const korva::TDateTime hoje = korva::Date();
+    o.today = hoje.value;
+    const korva::test::TempDatabase database("balanco-tool-comparacao", o);
+    const auto dia = [](double d) { return korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(d)); };
+    const fs::path arquivo = database.Scratch().File("balanco.tsv");
+    auto roda = [&](double de, double ate, double base, std::vector<std::string> extra) {
+        std::vector<std::string> args{"--db", database.Folder(), "--empresa", "1", "--de", dia(de), "--ate", dia(ate),
+                                      "--base", dia(base), "--almoxarifados", "1,2,3,4,5,6,7,8,9,10", "-o", arquivo.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Saida s = Roda(args, database.Scratch().Path());
+        EXPECT_EQ(s.codigo, 0) << s.err;
+        return Secoes(Le(arquivo));
+    };
+    const double h = hoje.value;
+    const auto comparacao = roda(h - 300, h, h, {"--comparar-com", dia(h - 45)});
+    const auto depois = Figuras(roda(h - 300, h, h, {}));
+    const auto antes = Figuras(roda(h - 345, h - 45, h - 45, {}));
+    ASSERT_EQ(comparacao.size(), 1u);
+    const Secao& c = comparacao.at("Comparacao");
+    EXPECT_EQ(c.colunas, (std::vector<std::string>{"GRUPO", "CONTA", "DESCRICAO", "BANCO", "VALOR", "VALOR_COMPARADO",
+                                                    "VARIACAO", "VARIACAO_PERCENTUAL"}));
+    std::multimap<std::string, std::string> valor, comparado;
+    for (std::size_t i = 0; i < c.linhas.size(); ++i) {
+        const auto& l = c.linhas[i];
+        const std::string chave = l.at("GRUPO") + "|" + l.at("CONTA") + "|" + l.at("DESCRICAO") + "|" + l.at("BANCO");
+        // A line of one date only is zero at the other.
+        if (!(l.at("VALOR") == "0" && !depois.count(chave)))
+            valor.emplace(chave, l.at("VALOR"));
+        if (!(l.at("VALOR_COMPARADO") == "0" && !antes.count(chave)))
+            comparado.emplace(chave, l.at("VALOR_COMPARADO"));
+        const double v = c.num(i, "VALOR"), a = c.num(i, "VALOR_COMPARADO");
+        EXPECT_NEAR(c.num(i, "VARIACAO"), v - a, 1e-6) << chave;
+        if (a == 0)
+            EXPECT_EQ(l.at("VARIACAO_PERCENTUAL"), "") << chave;
+        else
+            EXPECT_NEAR(c.num(i, "VARIACAO_PERCENTUAL"), (v - a) / std::fabs(a) * 100, 1e-9) << chave;
+    }
+    EXPECT_EQ(valor, depois);
+    EXPECT_EQ(comparado, antes);
+    EXPECT_EQ(c.linhas.back().at("DESCRICAO"), "Diferença de Balanço");
 }
 
 } // namespace

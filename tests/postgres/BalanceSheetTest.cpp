@@ -74,6 +74,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, BalanceSheetOnBoth,
                                            Case{"OcultaSaldoZero", {"--empresa", "1", "--ocultar-saldo-zero"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two dates side by side give the same lines and figures on both servers.
+TEST(BalanceSheetComparison, SameOnBothServers)
+{
+    BothServers& s = Servers();
+    const std::vector<std::string> args{"--de", Day(s.today - 300), "--ate", Day(s.today), "--base", Day(s.today),
+                                        "--comparar-com", Day(s.today - 45), "--almoxarifados", "1,2,3,4,5,6,7,8,9,10",
+                                        "--empresa", "0"};
+    std::vector<std::string> onEmbedded{"--db", s.embedded.Folder(), "--user", s.embedded.User()};
+    std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User()};
+    onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
+    onPostgres.insert(onPostgres.end(), args.begin(), args.end());
+    const ProgramOutput embedded = RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password());
+    const ProgramOutput postgres = RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password());
+    ASSERT_EQ(embedded.status, 0) << embedded.out;
+    EXPECT_NE(embedded.out.find("[Comparacao]"), std::string::npos) << embedded.out;
+    EXPECT_EQ(postgres.out, embedded.out);
+}
+
 // A login limited to company 2, on either server: the session's company 1 is
 // refused without --empresa, and company 2 runs with the owner's figures.
 TEST(BalanceSheetRights, SessionCompanyAskedOnBothServers)

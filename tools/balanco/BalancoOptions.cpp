@@ -11,7 +11,8 @@ const char* BalancoUsage()
 {
     return "uso: balanco --db PASTA [--user U [--password P | --password-file ARQ]] [--empresa N] [--empresa-local N]\n"
            "               --de DD/MM/AAAA --ate DD/MM/AAAA --base DD/MM/AAAA\n"
-           "               --almoxarifados 1,2,... [--ocultar-saldo-zero] [--formato tsv|pdf|xlsx] [-o ARQUIVO]\n";
+           "               --almoxarifados 1,2,... [--ocultar-saldo-zero] [--formato tsv|pdf|xlsx] [-o ARQUIVO]\n"
+           "               [--comparar-com DD/MM/AAAA]   (tsv: cada linha também na data dada, com a variação)\n";
 }
 
 namespace {
@@ -83,6 +84,7 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
             haveAlmox = true;
         }
         else if (a == "--ocultar-saldo-zero") o.ocultarSaldoZero = true;
+        else if (a == "--comparar-com") o.compararCom = parseDate(a, value());
         else if (a == "--formato") {
             o.formato = value();
             if (o.formato != "tsv" && o.formato != "pdf" && o.formato != "xlsx")
@@ -102,6 +104,10 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
     if (o.formato == "xlsx" && o.saida.empty())
         throw OptionError("-o: obrigatório com --formato xlsx (a planilha a gravar)");
     if (o.ate < o.de) throw OptionError("--ate: a data final deve ser maior ou igual a data inicial");
+    if (o.compararCom && !(*o.compararCom < o.base))
+        throw OptionError("--comparar-com: a data deve ser anterior à data base");
+    if (o.compararCom && o.formato != "tsv")
+        throw OptionError("--comparar-com: disponível com --formato tsv");
     if (!o.user.empty() && o.password.empty())
         o.password = PasswordFromEnvironment().value_or("");
     if (o.user.empty() != o.password.empty())

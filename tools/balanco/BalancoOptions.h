@@ -20,6 +20,7 @@ struct BalancoOptions {
     TDateTime de, ate, base;
     std::vector<std::string> almoxarifados; // codes as given (also printed in the header)
     bool ocultarSaldoZero = false;
+    std::optional<TDateTime> compararCom; // an earlier base date to set beside the run's
     std::string formato = "tsv";
     std::string saida;                  // empty: standard output
     bool ajuda = false;

@@ -4,6 +4,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/ReadSnapshot.h"
 
+#include "reports/balanco/BalancoComparacao.h"
 #include "reports/balanco/BalancoLookups.h"
 
 #include <cmath>
@@ -23,7 +24,8 @@ std::string FormatCode(double code)
 } // namespace
 
 balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBalancoQueries& queries,
-                                       const std::function<void(const balanco::BalancoParametros&)>& alsoRead)
+                                       const std::function<void(const balanco::BalancoParametros&)>& alsoRead,
+                                       balanco::TBalancoQueries* anterior)
 {
     // The window offers only the companies the user may see; the tool takes
     // a company code as typed, so it asks the same lists. Without --empresa
@@ -51,6 +53,12 @@ balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBala
     queries.ReadAll();
     if (alsoRead)
         alsoRead(p);
+    if (anterior && opt.compararCom) {
+        const balanco::BalancoParametros antes = balanco::ParametrosComparados(p, *opt.compararCom);
+        anterior->Parametros = [antes] { return antes; };
+        anterior->Abre(antes);
+        anterior->ReadAll();
+    }
     snapshot.End();
     return p;
 }

@@ -13,7 +13,10 @@ namespace korva::tools {
 // The keyed list is written first; then the chain, every row of it, and
 // whatever alsoRead reads (the header's lookups) are read within one
 // consistent read of Data_Base, ended before this returns.
+// With --comparar-com and `anterior`, the earlier run is read into it within
+// the same consistent read (balanco::ParametrosComparados).
 balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBalancoQueries& queries,
-                                       const std::function<void(const balanco::BalancoParametros&)>& alsoRead = {});
+                                       const std::function<void(const balanco::BalancoParametros&)>& alsoRead = {},
+                                       balanco::TBalancoQueries* anterior = nullptr);
 
 } // namespace korva::tools

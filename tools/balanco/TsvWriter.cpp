@@ -36,4 +36,15 @@ void WriteTsvSection(std::ostream& out, const std::string& name, db::Query& q)
     }
 }
 
+void WriteTsvComparacao(std::ostream& out, const std::vector<balanco::LinhaComparada>& linhas)
+{
+    const auto texto = [](const std::string& t) { return db::TsvValue(Variant::FromString(t), db::TsvText::Blanked); };
+    const auto numero = [](double v) { return db::TsvValue(Variant::FromDouble(v)); };
+    out << "[Comparacao]\nGRUPO\tCONTA\tDESCRICAO\tBANCO\tVALOR\tVALOR_COMPARADO\tVARIACAO\tVARIACAO_PERCENTUAL\n";
+    for (const balanco::LinhaComparada& l : linhas)
+        out << texto(l.linha.grupo) << '\t' << texto(l.linha.conta) << '\t' << texto(l.linha.descricao) << '\t'
+            << texto(l.linha.banco) << '\t' << numero(l.linha.valor) << '\t' << numero(l.comparado) << '\t'
+            << numero(l.variacao) << '\t' << (l.percentual ? numero(*l.percentual) : std::string()) << '\n';
+}
+
 } // namespace korva::tools

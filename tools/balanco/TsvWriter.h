@@ -1,6 +1,7 @@
 #pragma once
 // The balance sheet's result sets as tab-separated text, for scripts.
 #include "platform/db/Query.h"
+#include "reports/balanco/BalancoComparacao.h"
 
 #include <ostream>
 #include <string>
@@ -11,5 +12,9 @@ namespace korva::tools {
 // db::TsvValue (texts with tabs or line breaks have them replaced by blanks
 // so a row stays one line).
 void WriteTsvSection(std::ostream& out, const std::string& name, db::Query& q);
+
+// "[Comparacao]": each printed line with its figure at both dates, the
+// variation and the variation in percent (blank where the earlier figure is 0).
+void WriteTsvComparacao(std::ostream& out, const std::vector<balanco::LinhaComparada>& linhas);
 
 } // namespace korva::tools

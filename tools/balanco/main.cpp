@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RegionalSettings.h"
+#include "reports/balanco/BalancoComparacao.h"
 #include "reports/balanco/BalancoLayout.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
         // The header's lookups are read in the same moment as the figures.
         balanco::BalancoCabecalho cabecalho;
         std::string usuario;
+        balanco::TBalancoQueries anterior;
         tools::AbreBalanco(opt, queries, [&](const balanco::BalancoParametros& p) {
             if (pdf || xlsx)
                 cabecalho = tools::CabecalhoBalanco(opt, *p.codigoEmpresa);
@@ -102,7 +104,7 @@ int main(int argc, char** argv)
                 layout->ReadHeader();
             if (xlsx)
                 usuario = data::UsuarioBanco();
-        });
+        }, opt.compararCom ? &anterior : nullptr);
 
         if (pdf) {
             layout->ppReport.OnPageStart = [&database](int) { database.CheckCancel(); };
@@ -121,9 +123,14 @@ int main(int argc, char** argv)
             file = std::make_unique<AtomicFile>(opt.saida);
         std::ostringstream text;
         std::ostream& out = file ? text : std::cout;
-        tools::WriteTsvSection(out, "Qr_Relatorio", queries.Qr_Relatorio);
-        tools::WriteTsvSection(out, "Qr_Estoque", queries.Qr_Estoque);
-        tools::WriteTsvSection(out, "Qr_Passivo", queries.Qr_Passivo);
+        if (opt.compararCom) {
+            tools::WriteTsvComparacao(out, balanco::ComparaBalancos(balanco::LinhasDoBalanco(queries),
+                                                                    balanco::LinhasDoBalanco(anterior)));
+        } else {
+            tools::WriteTsvSection(out, "Qr_Relatorio", queries.Qr_Relatorio);
+            tools::WriteTsvSection(out, "Qr_Estoque", queries.Qr_Estoque);
+            tools::WriteTsvSection(out, "Qr_Passivo", queries.Qr_Passivo);
+        }
         if (file) {
             file->Write(text.str());
             database.CheckCancel();
