@@ -185,6 +185,12 @@ std::vector<LinhaComparada> ComparaBalancos(const std::vector<LinhaBalanco>& atu
     return saida;
 }
 
+double SaldoCorrente::Soma(double valor)
+{
+    saldo_ = DecimalDifference(saldo_, -valor);
+    return saldo_;
+}
+
 BalancoParametros ParametrosComparados(const BalancoParametros& atual, TDateTime baseAnterior)
 {
     BalancoParametros p = atual;

@@ -40,6 +40,16 @@ std::vector<LinhaBalanco> LinhasDoBalanco(TBalancoQueries& queries);
 std::vector<LinhaComparada> ComparaBalancos(const std::vector<LinhaBalanco>& atual,
                                             const std::vector<LinhaBalanco>& anterior);
 
+// A balance that runs over amounts as decimals: 0.1 + 0.2 gives 0.3.
+class SaldoCorrente {
+public:
+    double Soma(double valor);
+    double Valor() const { return saldo_; }
+
+private:
+    double saldo_ = 0;
+};
+
 // The earlier run's parameters: its base date the one given, its period
 // moved back by the days between the two base dates.
 BalancoParametros ParametrosComparados(const BalancoParametros& atual, TDateTime baseAnterior);

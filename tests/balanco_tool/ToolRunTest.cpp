@@ -115,6 +115,8 @@ const CasoLinha kLinhas[] = {
     {"EmpresaMalEscrita", Mais({"--empresa", "1a"}), "--empresa"},
     {"AlmoxarifadosMalEscritos", Mais({"--almoxarifados", "1;2"}), "--almoxarifados"},
     {"ComparacaoDepoisDaBase", Mais({"--comparar-com", "10/04/2024"}), "--comparar-com"},
+    {"DetalheDesconhecido", Mais({"--detalhe", "clientes"}), "--detalhe"},
+    {"DetalheSoEmTsv", Mais({"--detalhe", "receber", "--formato", "pdf", "-o", "b.pdf"}), "--detalhe"},
     {"ComparacaoSoEmTsv", Mais({"--comparar-com", "01/04/2024", "--formato", "xlsx", "-o", "b.xlsx"}), "--comparar-com"},
 };
 
@@ -491,6 +493,86 @@ TEST(Ferramenta, ComparacaoIgualADuasExecucoes)
     EXPECT_EQ(valor, depois);
     EXPECT_EQ(comparado, antes);
     EXPECT_EQ(c.linhas.back().at("DESCRICAO"), "Diferença de Balanço");
+}
+
+} // namespace
+
+namespace {
+
+double Centavos(double v) { return std::round(v * 100); }
+
+// Every line a user can open adds up, to the cent, from the rows the tool
+// lists behind it; and a user limited to one company sees no other's rows.
+TEST(Ferramenta, DetalheSomaAFiguraDeCadaLinha)
+{
+    korva::server::DemoOptions o;
+    o.scale = 1;
+    const korva::TDateTime hoje = korva::Date();
+    o.today = hoje.value;
+    const korva::test::TempDatabase database("balanco-tool-detalhe", o);
+    korva::server::Server::Open(database.Folder())->SetUser("so2", "senha-de-so2", {2});
+    const auto dia = [](double d) { return korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(d)); };
+    const fs::path arquivo = database.Scratch().File("balanco.tsv");
+    auto roda = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"--db", database.Folder(), "--de", dia(hoje.value - 300), "--ate", dia(hoje.value),
+                                      "--base", dia(hoje.value), "--almoxarifados", "1,2,3,4,5,6,7,8,9,10", "-o", arquivo.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Saida s = Roda(args, database.Scratch().Path());
+        EXPECT_EQ(s.codigo, 0) << s.err;
+        return Secoes(Le(arquivo));
+    };
+    auto soma = [](const Secao& s, const char* coluna, const std::string& grupo = {}) {
+        double total = 0;
+        for (std::size_t i = 0; i < s.linhas.size(); ++i)
+            if (grupo.empty() || s.linhas[i].at("GRUPO") == grupo)
+                total += s.num(i, coluna);
+        return total;
+    };
+    const auto balanco = roda({"--empresa", "1"});
+    const Secao& rel = balanco.at("Qr_Relatorio");
+    const Secao& est = balanco.at("Qr_Estoque");
+    const Secao& pas = balanco.at("Qr_Passivo");
+
+    EXPECT_EQ(Centavos(soma(roda({"--empresa", "1", "--detalhe", "receber"}).at("Detalhe"), "VALOR_ATUALIZADO")),
+              Centavos(rel.num(0, "VALOR_TOTAL")));
+    EXPECT_EQ(Centavos(soma(roda({"--empresa", "1", "--detalhe", "pagar"}).at("Detalhe"), "VALOR_ABERTO")),
+              Centavos(pas.num(0, "VALOR")));
+    EXPECT_EQ(Centavos(soma(roda({"--empresa", "1", "--detalhe", "estoque"}).at("Detalhe"), "VALOR")),
+              Centavos(est.num(0, "VALOR")));
+
+    // Each bank account's running balance ends on its line.
+    const Secao bancos = roda({"--empresa", "1", "--detalhe", "bancos"}).at("Detalhe");
+    std::map<std::string, double> ultimo;
+    for (std::size_t i = 0; i < bancos.linhas.size(); ++i)
+        ultimo[bancos.linhas[i].at("NUMERO_CONTA") + "|" + bancos.linhas[i].at("NOME_BANCO")] = bancos.num(i, "SALDO");
+    std::size_t contas = 0;
+    for (std::size_t i = 0; i < rel.linhas.size(); ++i) {
+        if (rel.linhas[i].at("ORDEM") != "1")
+            continue;
+        ++contas;
+        const std::string chave = rel.linhas[i].at("NUMERO_CONTA") + "|" + rel.linhas[i].at("NOME_BANCO");
+        ASSERT_TRUE(ultimo.count(chave)) << chave;
+        EXPECT_EQ(Centavos(ultimo.at(chave)), Centavos(rel.num(i, "VALOR_TOTAL"))) << chave;
+    }
+    EXPECT_EQ(ultimo.size(), contas);
+
+    // Every accounting account line, on its side (the line of no account included).
+    for (const auto& [secao, grupo] : {std::pair{&est, "ATIVO"}, {&pas, "PASSIVO"}})
+        for (std::size_t i = 0; i < secao->linhas.size(); ++i) {
+            if (secao->linhas[i].at("ORDEM") != "1")
+                continue;
+            const std::string conta = secao->linhas[i].at("CONTA");
+            const Secao d = roda({"--empresa", "1", "--detalhe", "conta=" + conta}).at("Detalhe");
+            EXPECT_EQ(Centavos(soma(d, "VALOR", grupo)), Centavos(secao->num(i, "VALOR"))) << grupo << " " << conta;
+        }
+
+    // A user of company 2 only, under company 0: no row of another company.
+    for (const char* d : {"receber", "pagar", "conta=2.2.01"}) {
+        const Secao s = roda({"--empresa", "0", "--user", "so2", "--password", "senha-de-so2", "--detalhe", d}).at("Detalhe");
+        EXPECT_FALSE(s.linhas.empty()) << d;
+        for (const auto& l : s.linhas)
+            EXPECT_EQ(l.at("CODIGO_EMPRESA"), "2") << d;
+    }
 }
 
 } // namespace

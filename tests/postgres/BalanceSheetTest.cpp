@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
 
 namespace korva::pgtest {
@@ -90,6 +91,25 @@ TEST(BalanceSheetComparison, SameOnBothServers)
     ASSERT_EQ(embedded.status, 0) << embedded.out;
     EXPECT_NE(embedded.out.find("[Comparacao]"), std::string::npos) << embedded.out;
     EXPECT_EQ(postgres.out, embedded.out);
+}
+
+// The rows behind each kind of figure are the same on both servers.
+TEST(BalanceSheetDetail, SameRowsOnBothServers)
+{
+    BothServers& s = Servers();
+    for (const char* detalhe : {"receber", "pagar", "estoque", "bancos", "conta=2.2.01", "conta="}) {
+        const std::vector<std::string> args{"--de", Day(s.today - 300), "--ate", Day(s.today), "--base", Day(s.today),
+                                            "--detalhe", detalhe, "--almoxarifados", "1,2,3,4,5,6,7,8,9,10", "--empresa", "0"};
+        std::vector<std::string> onEmbedded{"--db", s.embedded.Folder(), "--user", s.embedded.User()};
+        std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User()};
+        onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
+        onPostgres.insert(onPostgres.end(), args.begin(), args.end());
+        const ProgramOutput embedded = RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password());
+        const ProgramOutput postgres = RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password());
+        ASSERT_EQ(embedded.status, 0) << embedded.out;
+        EXPECT_GT(std::count(embedded.out.begin(), embedded.out.end(), '\n'), 3) << detalhe;
+        EXPECT_EQ(postgres.out, embedded.out) << detalhe;
+    }
 }
 
 // A login limited to company 2, on either server: the session's company 1 is

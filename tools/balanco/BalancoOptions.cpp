@@ -12,7 +12,8 @@ const char* BalancoUsage()
     return "uso: balanco --db PASTA [--user U [--password P | --password-file ARQ]] [--empresa N] [--empresa-local N]\n"
            "               --de DD/MM/AAAA --ate DD/MM/AAAA --base DD/MM/AAAA\n"
            "               --almoxarifados 1,2,... [--ocultar-saldo-zero] [--formato tsv|pdf|xlsx] [-o ARQUIVO]\n"
-           "               [--comparar-com DD/MM/AAAA]   (tsv: cada linha também na data dada, com a variação)\n";
+           "               [--comparar-com DD/MM/AAAA]   (tsv: cada linha também na data dada, com a variação)\n"
+           "               [--detalhe receber|pagar|estoque|bancos|conta=CODIGO]   (tsv: as linhas que somam o valor)\n";
 }
 
 namespace {
@@ -38,6 +39,19 @@ double parseCompany(const std::string& option, const std::string& text)
 }
 
 } // namespace
+
+balanco::Detalhe TipoDeDetalhe(const std::string& detalhe)
+{
+    if (detalhe == "receber")
+        return balanco::Detalhe::Receber;
+    if (detalhe == "pagar")
+        return balanco::Detalhe::Pagar;
+    if (detalhe == "estoque")
+        return balanco::Detalhe::Estoque;
+    if (detalhe == "bancos")
+        return balanco::Detalhe::Bancos;
+    return balanco::Detalhe::Conta;
+}
 
 BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
 {
@@ -85,6 +99,17 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
         }
         else if (a == "--ocultar-saldo-zero") o.ocultarSaldoZero = true;
         else if (a == "--comparar-com") o.compararCom = parseDate(a, value());
+        else if (a == "--detalhe") {
+            const std::string v = value();
+            if (v.rfind("conta=", 0) == 0) {
+                o.detalhe = "conta";
+                o.conta = v.substr(6);
+            } else if (v == "receber" || v == "pagar" || v == "estoque" || v == "bancos") {
+                o.detalhe = v;
+            } else {
+                throw OptionError("--detalhe: \"" + v + "\" não é um detalhe conhecido (receber, pagar, estoque, bancos ou conta=CODIGO)");
+            }
+        }
         else if (a == "--formato") {
             o.formato = value();
             if (o.formato != "tsv" && o.formato != "pdf" && o.formato != "xlsx")
@@ -108,6 +133,10 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
         throw OptionError("--comparar-com: a data deve ser anterior à data base");
     if (o.compararCom && o.formato != "tsv")
         throw OptionError("--comparar-com: disponível com --formato tsv");
+    if (!o.detalhe.empty() && o.formato != "tsv")
+        throw OptionError("--detalhe: disponível com --formato tsv");
+    if (!o.detalhe.empty() && o.compararCom)
+        throw OptionError("--detalhe: não se combina com --comparar-com");
     if (!o.user.empty() && o.password.empty())
         o.password = PasswordFromEnvironment().value_or("");
     if (o.user.empty() != o.password.empty())

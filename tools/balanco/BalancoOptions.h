@@ -2,6 +2,7 @@
 // Command line of the headless balance sheet: parsed and checked completely
 // before anything touches the database.
 #include "platform/core/DateTime.h"
+#include "reports/balanco/BalancoDetalhe.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,8 @@ struct BalancoOptions {
     std::vector<std::string> almoxarifados; // codes as given (also printed in the header)
     bool ocultarSaldoZero = false;
     std::optional<TDateTime> compararCom; // an earlier base date to set beside the run's
+    std::string detalhe;                  // receber, pagar, estoque, bancos or conta: the rows behind a figure
+    std::optional<std::string> conta;     // with detalhe "conta": the account's code (empty: no account)
     std::string formato = "tsv";
     std::string saida;                  // empty: standard output
     bool ajuda = false;
@@ -30,6 +33,9 @@ class OptionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The detail kind of --detalhe (its value checked by the parse).
+balanco::Detalhe TipoDeDetalhe(const std::string& detalhe);
 
 // Throws OptionError with a message that names the option at fault.
 BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args);

@@ -36,6 +36,29 @@ void WriteTsvSection(std::ostream& out, const std::string& name, db::Query& q)
     }
 }
 
+void WriteTsvDetalhe(std::ostream& out, db::Query& q, bool saldoCorrente)
+{
+    out << "[Detalhe]\n";
+    for (int i = 0; i < q.FieldCount(); ++i)
+        out << (i ? "\t" : "") << q.Fields(i).FieldName();
+    out << (saldoCorrente ? "\tSALDO\n" : "\n");
+    std::string conta;
+    balanco::SaldoCorrente saldo;
+    for (q.First(); !q.Eof(); q.Next()) {
+        for (int i = 0; i < q.FieldCount(); ++i)
+            out << (i ? "\t" : "") << cell(q.Fields(i));
+        if (saldoCorrente) {
+            const std::string esta = q.FieldByName("CONTA_CORRENTE").AsString();
+            if (esta != conta)
+                saldo = {};
+            conta = esta;
+            const db::Field& valor = q.FieldByName("VALOR");
+            out << '\t' << db::TsvValue(Variant::FromDouble(saldo.Soma(valor.IsNull() ? 0.0 : valor.AsFloat())));
+        }
+        out << '\n';
+    }
+}
+
 void WriteTsvComparacao(std::ostream& out, const std::vector<balanco::LinhaComparada>& linhas)
 {
     const auto texto = [](const std::string& t) { return db::TsvValue(Variant::FromString(t), db::TsvText::Blanked); };

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/RegionalSettings.h"
 #include "reports/balanco/BalancoComparacao.h"
+#include "reports/balanco/BalancoDetalhe.h"
 #include "reports/balanco/BalancoLayout.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "tools/balanco/BalancoOptions.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
         balanco::BalancoCabecalho cabecalho;
         std::string usuario;
         balanco::TBalancoQueries anterior;
+        db::Query detalhe("Data_Base");
         tools::AbreBalanco(opt, queries, [&](const balanco::BalancoParametros& p) {
             if (pdf || xlsx)
                 cabecalho = tools::CabecalhoBalanco(opt, *p.codigoEmpresa);
@@ -104,6 +106,12 @@ int main(int argc, char** argv)
                 layout->ReadHeader();
             if (xlsx)
                 usuario = data::UsuarioBanco();
+            // The rows behind a figure, in the moment of the figures.
+            if (!opt.detalhe.empty()) {
+                detalhe.SetUniDirectional(false);
+                balanco::AbreDetalhe(detalhe, tools::TipoDeDetalhe(opt.detalhe), p, opt.conta);
+                detalhe.RecordCount();
+            }
         }, opt.compararCom ? &anterior : nullptr);
 
         if (pdf) {
@@ -123,7 +131,9 @@ int main(int argc, char** argv)
             file = std::make_unique<AtomicFile>(opt.saida);
         std::ostringstream text;
         std::ostream& out = file ? text : std::cout;
-        if (opt.compararCom) {
+        if (!opt.detalhe.empty()) {
+            tools::WriteTsvDetalhe(out, detalhe, opt.detalhe == "bancos");
+        } else if (opt.compararCom) {
             tools::WriteTsvComparacao(out, balanco::ComparaBalancos(balanco::LinhasDoBalanco(queries),
                                                                     balanco::LinhasDoBalanco(anterior)));
         } else {
