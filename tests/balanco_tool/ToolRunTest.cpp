@@ -212,15 +212,21 @@ std::map<std::string, Secao> Secoes(const std::string& texto)
     return secoes;
 }
 
+// The demo rows of scale 1, generated for the day the test runs on.
+korva::server::DemoOptions DemoDeHoje(const korva::TDateTime& hoje)
+{
+    korva::server::DemoOptions o;
+    o.scale = 1;
+    o.today = hoje.value;
+    return o;
+}
+
 bool Perto(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
 
 TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
 {
-    korva::server::DemoOptions o;
-    o.scale = 1;
     const korva::TDateTime hoje = korva::Date();
-    o.today = hoje.value;
-    const korva::test::TempDatabase database("balanco-tool", o);
+    const korva::test::TempDatabase database("balanco-tool", DemoDeHoje(hoje));
     const std::string db = database.Folder();
 
     const fs::path arquivo = database.Scratch().File("balanco.tsv");
@@ -363,11 +369,8 @@ namespace {
 // not see is refused, and company 0 covers only the companies it may see.
 TEST(ToolRights, CompaniesFollowTheUsersRights)
 {
-    korva::server::DemoOptions o;
-    o.scale = 1;
     const korva::TDateTime hoje = korva::Date();
-    o.today = hoje.value;
-    const korva::test::TempDatabase database("balanco-tool-rights", o);
+    const korva::test::TempDatabase database("balanco-tool-rights", DemoDeHoje(hoje));
     const std::string db = database.Folder();
     korva::server::Server::Open(db)->SetUser("ninguem", "senha-de-ninguem", {});
     korva::server::Server::Open(db)->SetUser("so2", "senha-de-so2", {2});
@@ -451,11 +454,8 @@ std::multimap<std::string, std::string> Figuras(const std::map<std::string, Seca
 // later one as asked, the earlier one with its period moved back as far.
 TEST(Ferramenta, ComparacaoIgualADuasExecucoes)
 {
-    korva::server::DemoOptions o;
-    o.scale = 1;
     const korva::TDateTime hoje = korva::Date();
-    o.today = hoje.value;
-    const korva::test::TempDatabase database("balanco-tool-comparacao", o);
+    const korva::test::TempDatabase database("balanco-tool-comparacao", DemoDeHoje(hoje));
     const auto dia = [](double d) { return korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(d)); };
     const fs::path arquivo = database.Scratch().File("balanco.tsv");
     auto roda = [&](double de, double ate, double base, std::vector<std::string> extra) {
@@ -505,11 +505,8 @@ double Centavos(double v) { return std::round(v * 100); }
 // lists behind it; and a user limited to one company sees no other's rows.
 TEST(Ferramenta, DetalheSomaAFiguraDeCadaLinha)
 {
-    korva::server::DemoOptions o;
-    o.scale = 1;
     const korva::TDateTime hoje = korva::Date();
-    o.today = hoje.value;
-    const korva::test::TempDatabase database("balanco-tool-detalhe", o);
+    const korva::test::TempDatabase database("balanco-tool-detalhe", DemoDeHoje(hoje));
     korva::server::Server::Open(database.Folder())->SetUser("so2", "senha-de-so2", {2});
     const auto dia = [](double d) { return korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(d)); };
     const fs::path arquivo = database.Scratch().File("balanco.tsv");

@@ -46,6 +46,17 @@ std::string WithoutClock(const std::string& text)
     return out;
 }
 
+// The tool with the same arguments on each server, as the demo user of each.
+std::pair<ProgramOutput, ProgramOutput> RunOnBoth(BothServers& s, const std::vector<std::string>& args)
+{
+    std::vector<std::string> onEmbedded{"--db", s.embedded.Folder(), "--user", s.embedded.User()};
+    std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User()};
+    onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
+    onPostgres.insert(onPostgres.end(), args.begin(), args.end());
+    return {RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password()),
+            RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password())};
+}
+
 class BalanceSheetOnBoth : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BalanceSheetOnBoth, SameFiguresOnBothServers)
@@ -55,12 +66,7 @@ TEST_P(BalanceSheetOnBoth, SameFiguresOnBothServers)
                                   "--almoxarifados", "1,2,3,4,5,6,7,8,9,10"};
     for (const std::string& o : GetParam().options)
         args.push_back(o);
-    std::vector<std::string> onEmbedded{"--db", s.embedded.Folder(), "--user", s.embedded.User()};
-    std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User()};
-    onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
-    onPostgres.insert(onPostgres.end(), args.begin(), args.end());
-    const ProgramOutput embedded = RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password());
-    const ProgramOutput postgres = RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password());
+    const auto [embedded, postgres] = RunOnBoth(s, args);
     ASSERT_EQ(embedded.status, 0) << embedded.out;
     ASSERT_EQ(postgres.status, 0) << postgres.out;
     EXPECT_NE(embedded.out.find("CONTAS A RECEBER"), std::string::npos) << embedded.out;
@@ -82,12 +88,7 @@ TEST(BalanceSheetComparison, SameOnBothServers)
     const std::vector<std::string> args{"--de", Day(s.today - 300), "--ate", Day(s.today), "--base", Day(s.today),
                                         "--comparar-com", Day(s.today - 45), "--almoxarifados", "1,2,3,4,5,6,7,8,9,10",
                                         "--empresa", "0"};
-    std::vector<std::string> onEmbedded{"--db", s.embedded.Folder(), "--user", s.embedded.User()};
-    std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User()};
-    onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
-    onPostgres.insert(onPostgres.end(), args.begin(), args.end());
-    const ProgramOutput embedded = RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password());
-    const ProgramOutput postgres = RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password());
+    const auto [embedded, postgres] = RunOnBoth(s, args);
     ASSERT_EQ(embedded.status, 0) << embedded.out;
     EXPECT_NE(embedded.out.find("[Comparacao]"), std::string::npos) << embedded.out;
     EXPECT_EQ(postgres.out, embedded.out);
@@ -100,12 +101,7 @@ TEST(BalanceSheetDetail, SameRowsOnBothServers)
     for (const char* detalhe : {"receber", "pagar", "estoque", "bancos", "conta=2.2.01", "conta="}) {
         const std::vector<std::string> args{"--de", Day(s.today - 300), "--ate", Day(s.today), "--base", Day(s.today),
                                             "--detalhe", detalhe, "--almoxarifados", "1,2,3,4,5,6,7,8,9,10", "--empresa", "0"};
-        std::vector<std::string> onEmbedded{"--db", s.embedded.Folder(), "--user", s.embedded.User()};
-        std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User()};
-        onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
-        onPostgres.insert(onPostgres.end(), args.begin(), args.end());
-        const ProgramOutput embedded = RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password());
-        const ProgramOutput postgres = RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password());
+        const auto [embedded, postgres] = RunOnBoth(s, args);
         ASSERT_EQ(embedded.status, 0) << embedded.out;
         EXPECT_GT(std::count(embedded.out.begin(), embedded.out.end(), '\n'), 3) << detalhe;
         EXPECT_EQ(postgres.out, embedded.out) << detalhe;
