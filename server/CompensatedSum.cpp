@@ -1,6 +1,7 @@
 #include "server/CompensatedSum.h"
 
 #include "platform/core/Exception.h"
+#include "server/NlsFormat.h"
 #include "server/SqlFunction.h"
 #include "server/adapter/RuntimeNames.h"
 
@@ -57,7 +58,7 @@ void Result(sqlite3_context* ctx)
         if (!s || s->count == 0)
             sqlite3_result_null(ctx); // the sum of no values is NULL, as SUM gives
         else
-            sqlite3_result_double(ctx, s->total.Value());
+            sqlite3_result_double(ctx, Significant15(s->total.Value()));
     });
 }
 
