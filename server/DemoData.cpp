@@ -1,5 +1,6 @@
 #include "server/DemoData.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exception.h"
 #include "server/PasswordHash.h"
 #include "server/RuntimeFunctions.h"
@@ -38,11 +39,19 @@ DemoResult Build(const std::string& folder, const DemoOptions& options)
     // The dialect reads an unquoted password as a name: it must start with a letter.
     const std::string rolePassword = RandomPassword(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") + RandomPassword(28, kUpperDigits);
     server->SetRolePassword(rolePassword);
+    result.rolePassword = rolePassword;
     result.demoUser = "DEMO";
     result.demoPassword = RandomPassword(12, kDemoAlphabet);
     server->SetUser(result.demoUser, result.demoPassword, {1, 2, 4, 5});
-    WritePrivateFile((fs::path(folder) / kDemoCredentialsFile).string(),
-                     "KORVA_DEMO_USER=" + result.demoUser + "\nKORVA_DEMO_PASSWORD=" + result.demoPassword + "\n");
+    if (options.secretsInMemory) {
+        // Before the long part: a process killed while generating rows must
+        // not leave a password behind.
+        std::error_code ec;
+        fs::remove(fs::path(folder) / kModuleConfFile, ec);
+    } else {
+        WritePrivateFile((fs::path(folder) / kDemoCredentialsFile).string(),
+                         "KORVA_DEMO_USER=" + result.demoUser + "\nKORVA_DEMO_PASSWORD=" + result.demoPassword + "\n");
+    }
 
     if (options.scale > 0) {
         const double today = options.today > 0 ? std::floor(options.today) : std::floor(ServerNow(0));
@@ -87,7 +96,8 @@ void MoveInto(const fs::path& build, const fs::path& folder)
             fs::remove(folder / (schema + ".db" + suffix), ec);
     std::reverse(schemas.begin(), schemas.end());
     for (const char* file : {kModuleConfFile, kDemoCredentialsFile})
-        Rename(build / file, folder / file);
+        if (fs::exists(build / file))
+            Rename(build / file, folder / file);
     for (const std::string& schema : schemas) {
         for (const char* suffix : {"-wal", ""}) {
             const fs::path from = build / (schema + ".db" + suffix);
@@ -109,6 +119,7 @@ DemoResult InitDemoDatabase(const std::string& folder, const DemoOptions& option
         throw EDatabaseError("ORA-00600: internal error: cannot create folder " + folder + ": " + ec.message());
     // The schema files hold the password hashes: the folder is its owner's alone.
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    RemoveStaleLeftovers(folder, ".init-");
     const fs::path build = fs::path(folder) / (".init-" + std::to_string(::getpid()));
     fs::remove_all(build, ec);
     DemoResult result;
@@ -129,7 +140,12 @@ DemoResult InitDemoDatabase(const std::string& folder, const DemoOptions& option
 
 bool ReadDemoCredentials(const std::string& folder, std::string& user, std::string& password)
 {
-    std::ifstream in(fs::path(folder) / kDemoCredentialsFile);
+    return ReadDemoCredentialsFile((fs::path(folder) / kDemoCredentialsFile).string(), user, password);
+}
+
+bool ReadDemoCredentialsFile(const std::string& file, std::string& user, std::string& password)
+{
+    std::ifstream in(file);
     if (!in)
         return false;
     std::string line;

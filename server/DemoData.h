@@ -16,6 +16,10 @@ struct DemoOptions {
     // before it takes the folder's place; a failure there must leave the
     // folder as it was (tests inject one).
     std::function<void(const std::string& buildFolder)> beforeMove;
+    // Leave the passwords out of the folder (module.conf, the demo
+    // credentials) and hand them back only in DemoResult: for a database that
+    // is a step towards another server's, in a temporary folder.
+    bool secretsInMemory = false;
 };
 
 struct DemoResult {
@@ -23,6 +27,7 @@ struct DemoResult {
     std::string demoPassword;    // shown once by the command-line tool
     std::string moduleConfPath;  // the role password for the module's installation
     std::string credentialsPath; // the demo user's name and password
+    std::string rolePassword;    // the role password module.conf holds
 };
 
 // Creates a database in folder: schemas, a new role password (a 29-character
@@ -36,5 +41,7 @@ DemoResult InitDemoDatabase(const std::string& folder, const DemoOptions& option
 // Reads the demo user's name and password from the folder's credentials file;
 // false when there is none.
 bool ReadDemoCredentials(const std::string& folder, std::string& user, std::string& password);
+// The same from a credentials file named in full.
+bool ReadDemoCredentialsFile(const std::string& file, std::string& user, std::string& password);
 
 } // namespace korva::server

@@ -17,6 +17,18 @@ std::string After(const std::string& s, const char* prefix) { return s.substr(st
 
 } // namespace
 
+std::string DiskFullText(const std::string& message)
+{
+    return "ORA-01653: sem espaço para gravar no banco de dados: o disco está cheio ou o banco atingiu o tamanho "
+           "máximo; libere espaço e tente de novo (" + message + ")";
+}
+
+std::string UnreadableTextText(const std::string& message)
+{
+    return "ORA-29275: o texto contém bytes que não formam caracteres válidos na codificação do banco de dados "
+           "(UTF-8); corrija o texto informado (" + message + ")";
+}
+
 std::string ServerErrorText(int rc, const std::string& message)
 {
     switch (rc) {
@@ -35,6 +47,8 @@ std::string ServerErrorText(int rc, const std::string& message)
         return "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired (" + message + ")";
     case SQLITE_INTERRUPT:
         return "ORA-01013: user requested cancel of current operation";
+    case SQLITE_FULL:
+        return DiskFullText(message);
     default:
         break;
     }
@@ -87,6 +101,10 @@ std::string MensagemErro(const std::string& text)
             return "Usuário sem permissão para executar esta operação.";
         case 1722:
             return "Número inválido.";
+        case 1653:
+            return "Sem espaço para gravar no banco de dados: libere espaço em disco e tente de novo.";
+        case 29275:
+            return "O texto contém caracteres inválidos para o banco de dados.";
         case 1858:
         case 1861:
         case 1843:

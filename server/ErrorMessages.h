@@ -8,6 +8,12 @@ namespace korva::server {
 // rc is SQLite's extended result code, message its error text.
 std::string ServerErrorText(int rc, const std::string& message);
 
+// The dialect's texts for a full disk (ORA-01653, the table that cannot grow)
+// and for text the database's encoding refuses (ORA-29275), on both servers;
+// message is the server's own words, kept at the end.
+std::string DiskFullText(const std::string& message);
+std::string UnreadableTextText(const std::string& message);
+
 // The message shown to the user for an error's whole text.
 std::string MensagemErro(const std::string& text);
 

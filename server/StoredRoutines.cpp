@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "server/CompensatedSum.h"
+#include "server/DecimalArithmetic.h"
 #include "server/ErrorMessages.h"
 #include "server/NlsFormat.h"
 #include "server/RoutineBatch.h"
@@ -81,12 +82,15 @@ void AnswerRemembered(sqlite3_context* ctx, SessionCore& s, SessionCore::Routine
 // Amounts summed as the server sums them and held to 15 significant digits
 // like the decimal arithmetic of the suite's server. A routine's call and its
 // pass over all keys both sum through here, row by row in the same order.
+// Each row counts as the decimal it stands for (what a decimal server stores
+// for it): a stored amount that carries the binary noise of the arithmetic
+// that made it would otherwise add its noise to the total, row after row.
 class RowSum {
 public:
     void Add(const SqlStatement& st, int column)
     {
         if (const auto v = st.Number(column))
-            total_.Add(*v);
+            total_.Add(Significant15(*v));
     }
     double Value() const { return Significant15(total_.Value()); }
 
@@ -390,12 +394,19 @@ void SaldoAnterior(sqlite3_context* ctx, int, sqlite3_value** argv)
         st.Bind(1, *seq);
         if (!st.Step())
             return sqlite3_result_null(ctx);
-        inicial = st.Number(0).value_or(0.0);
+        inicial = Significant15(st.Number(0).value_or(0.0));
     }
     // Movements of the days before d's day: anything dated before its midnight.
-    SqlStatement movimentos = s.Cached("SELECT coalesce(valor_credito, 0) - coalesce(valor_debito, 0) FROM korva_fin.saldo_conta WHERE sequencial_conta_corrente = ?1 AND data < ?2");
+    // Credit minus debit in decimal: the binary difference of two amounts of
+    // thousands carries noise in the 15 digits of a small result.
+    SqlStatement movimentos = s.Cached("SELECT coalesce(valor_credito, 0), coalesce(valor_debito, 0) FROM korva_fin.saldo_conta WHERE sequencial_conta_corrente = ?1 AND data < ?2");
     movimentos.Bind(1, *seq).Bind(2, std::floor(*d));
-    sqlite3_result_double(ctx, Significant15(inicial + SumRows(movimentos)));
+    CompensatedSum total{};
+    while (movimentos.Step()) {
+        const double terms[] = {movimentos.Number(0).value_or(0.0), movimentos.Number(1).value_or(0.0)};
+        total.Add(Significant15(DecimalSum("+-", terms)));
+    }
+    sqlite3_result_double(ctx, Significant15(DecimalSum("++", std::array<double, 2>{inicial, Significant15(total.Value())}.data())));
 }
 
 // --- korva_mat --------------------------------------------------------------

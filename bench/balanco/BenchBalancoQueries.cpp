@@ -237,7 +237,6 @@ std::string PisoEstoque()
            "               CROSS JOIN korva_mat.material m INDEXED BY material_grupo ON m.codigo_material = qtd.m"
            "               CROSS JOIN korva_mat.familia f ON f.codigo_familia = m.codigo_familia"
            "               CROSS JOIN korva_mat.grupo g ON g.codigo_familia = f.codigo_familia AND g.codigo_grupo = m.codigo_grupo"
-           "               LEFT JOIN korva_ven.produto p ON p.codigo_material = m.codigo_material"
            "              WHERE m.aplicacao_direta <> 1),"
            " receber AS (SELECT * FROM (" + TitulosReceber("'D', 'T'", ", cc.descricao, cc.conta",
                                            " JOIN korva_ger.empenho emp ON emp.codigo_empenho = a.codigo_empenho"

@@ -80,7 +80,6 @@ SELECT 'estoque', sum(round(coalesce(cu.v * coalesce(q.q, 0), 0), 6)), $1::times
   JOIN korva_mat.estoque es ON es."CODIGO_ALMOXARIFADO" = al."CODIGO_ALMOXARIFADO"
   JOIN korva_mat.material m ON m."CODIGO_MATERIAL" = es."CODIGO_MATERIAL"
   JOIN korva_mat.grupo g ON g."CODIGO_FAMILIA" = m."CODIGO_FAMILIA" AND g."CODIGO_GRUPO" = m."CODIGO_GRUPO"
-  LEFT JOIN korva_ven.produto p ON p."CODIGO_MATERIAL" = m."CODIGO_MATERIAL"
   LEFT JOIN qtd q ON q.m = m."CODIGO_MATERIAL" AND q.a = al."CODIGO_ALMOXARIFADO"
   LEFT JOIN custo cu ON cu.m = m."CODIGO_MATERIAL" AND cu.c = al."CODIGO_EMPRESA"
  WHERE m."APLICACAO_DIRETA" <> 1)SQL",

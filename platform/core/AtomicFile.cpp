@@ -1,10 +1,14 @@
 #include "platform/core/AtomicFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +61,33 @@ bool writeAll(int fd, std::string_view bytes, int& err)
 
 } // namespace
 
+void RemoveStaleLeftovers(const std::string& folder, const std::string& prefix)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::size_t digits = prefix.size();
+        while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
+            ++digits;
+        if (digits == prefix.size() || digits - prefix.size() > 9)
+            continue;
+        // What mkdtemp and mkstemp add after the pid: a separator and six letters or digits.
+        const std::string rest = name.substr(digits);
+        if (!rest.empty() && !(rest.size() == 7 && (rest[0] == '-' || rest[0] == '.')
+                               && std::all_of(rest.begin() + 1, rest.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })))
+            continue;
+        const long pid = std::stol(name.substr(prefix.size(), digits - prefix.size()));
+        // Only a process that is gone: kill(pid, 0) fails with ESRCH (one of
+        // another user answers EPERM and is alive).
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removed;
+        std::filesystem::remove_all(it->path(), removed);
+    }
+}
+
 AtomicFile::AtomicFile(const std::string& target) : target_(target)
 {
     if (target.empty())
@@ -84,7 +115,11 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target)
     } else {
         mode_ = newFileMode();
     }
-    std::string pattern = folderOf(target_) + "/." + nameOf(target_) + ".XXXXXX";
+    // Named by our pid: the next export to this target removes the file a
+    // killed run left, and only that.
+    const std::string prefix = "." + nameOf(target_) + ".";
+    RemoveStaleLeftovers(folderOf(target_), prefix);
+    std::string pattern = folderOf(target_) + "/" + prefix + std::to_string(::getpid()) + ".XXXXXX";
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         fail("não pôde ser criado na pasta", errno);

@@ -65,6 +65,13 @@ private:
     std::string error_;
 };
 
+// Removes what a process killed in the middle of its work left behind: the
+// entries of folder named prefix + "<pid>", alone or followed by what
+// mkstemp/mkdtemp add ("-" or "." and six letters or digits), whose process
+// no longer runs (a folder with its contents).
+// The entry of a running process, or a name not of that form, stays.
+void RemoveStaleLeftovers(const std::string& folder, const std::string& prefix);
+
 // The whole contents at once, through an AtomicFile.
 void WriteFileAtomically(const std::string& path, std::string_view contents);
 

@@ -1,12 +1,27 @@
 #include "platform/db/Query.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/LegacyText.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 
 namespace korva::db {
 
 namespace {
+
+// Every text a query hands up is UTF-8, whatever code page legacy rows were
+// written in: each window, report and file writer above can rely on it.
+Variant ReadableText(Variant v)
+{
+    if (!v.IsText() || IsValidUtf8(v.RawBytes()))
+        return v;
+    std::string text = TextAsUtf8(v.RawBytes());
+    switch (v.Kind()) {
+    case VarKind::UString: return Variant::FromUString(std::move(text));
+    case VarKind::OleStr: return Variant::FromOleStr(std::move(text));
+    default: return Variant::FromString(std::move(text));
+    }
+}
 
 // Result columns with the same name get a suffix, so every field can be
 // reached by name ("VALOR", "VALOR_1").
@@ -243,7 +258,7 @@ bool Query::fetchOne()
     const std::size_t width = fields_.size();
     try {
         for (std::size_t c = 0; c < width; ++c)
-            cells_.push_back(cursor_->Value(static_cast<int>(c)));
+            cells_.push_back(ReadableText(cursor_->Value(static_cast<int>(c))));
     } catch (...) {
         cells_.resize((rowCount_ - firstRow_) * width); // no half rows
         throw;

@@ -1,6 +1,7 @@
 #include "platform/db/TsvWriter.h"
 
 #include "platform/core/DateTime.h"
+#include "platform/core/LegacyText.h"
 #include "platform/core/NumberText.h"
 
 #include <cmath>
@@ -35,7 +36,8 @@ std::string TsvValue(const Variant& v, TsvText text)
         return s;
     }
     std::string out;
-    for (char c : v.RawBytes()) {
+    // A cursor's text may come straight from a driver (korva-server sql).
+    for (char c : TextAsUtf8(v.RawBytes())) {
         const bool breaks = c == '\t' || c == '\n' || c == '\r';
         if (breaks && text == TsvText::Blanked)
             out += ' ';

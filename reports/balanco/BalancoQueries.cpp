@@ -134,8 +134,6 @@ const std::vector<std::string> kSqlEstoque = {
     "                  join korva_mat.grupo g",
     "                    on g.codigo_familia = f.codigo_familia",
     "                   and g.codigo_grupo = m.codigo_grupo",
-    "                  left join korva_ven.produto p",
-    "                    on p.codigo_material = m.codigo_material",
     "                 where al.codigo_almoxarifado in (select c.numero from korva.clausula_in c where c.chave = 1)",
     "                   and al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, decode(korva.permissao_empresa(al.codigo_empresa), 1, al.codigo_empresa), :codigo_empresa)",
     "                   and m.aplicacao_direta <> 1",

@@ -1,6 +1,7 @@
 #include "server/postgres/PgConnection.h"
 
 #include "platform/core/Exception.h"
+#include "server/ErrorMessages.h"
 
 #include <cctype>
 #include <cstring>
@@ -90,6 +91,12 @@ std::string ErrorText(PGconn* conn, const PGresult* r)
         return "ORA-01017: invalid username/password; logon denied";
     if (state == "54001")
         return "statement nested too deeply (" + message + ")";
+    if (state == "53100")
+        return DiskFullText(message);
+    // Bytes that are not UTF-8 (legacy Latin-1 text) or have no place in the
+    // database's encoding.
+    if (state == "22021" || state == "22P05")
+        return UnreadableTextText(message);
     return "ORA-00600: internal error: " + message;
 }
 

@@ -1,5 +1,6 @@
 #include "server/postgres/PgDatabase.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
 #include "server/PasswordHash.h"
@@ -9,6 +10,8 @@
 #include "server/postgres/PgConnection.h"
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -284,11 +287,18 @@ void SetSettingOn(PGconn* conn, const std::string& name, const std::string& valu
 }
 
 // A folder of our own for the embedded database the rows are generated in.
+// It never holds a password: they stay in memory (DemoOptions::secretsInMemory).
+const std::string kScratchPrefix = "korva-pg-init-";
+
 class Scratch {
 public:
     Scratch()
     {
-        std::string pattern = (fs::temp_directory_path() / "korva-pg-init-XXXXXX").string();
+        // Named by our pid, so that a later init can tell one left by a killed
+        // process and remove it.
+        const fs::path temp = fs::temp_directory_path();
+        RemoveStaleLeftovers(temp.string(), kScratchPrefix);
+        std::string pattern = (temp / (kScratchPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
             throw EDatabaseError("ORA-00600: internal error: cannot create a temporary folder");
         path_ = pattern;
@@ -304,16 +314,6 @@ private:
     std::string path_;
 };
 
-std::string ReadKey(const std::string& file, const std::string& key)
-{
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key + "=", 0) == 0)
-            return line.substr(key.size() + 1);
-    return {};
-}
-
 } // namespace
 
 PgInitResult InitPostgresDatabase(const std::string& location, const DemoOptions& options)
@@ -328,8 +328,9 @@ PgInitResult InitPostgresDatabase(const std::string& location, const DemoOptions
     DemoOptions embedded = options;
     embedded.force = false;
     embedded.beforeMove = nullptr;
+    embedded.secretsInMemory = true;
     const DemoResult made = InitDemoDatabase(folder, embedded);
-    PgInitResult result{made.demoUser, made.demoPassword, ReadKey(made.moduleConfPath, "KORVA_ROLE_PASSWORD")};
+    PgInitResult result{made.demoUser, made.demoPassword, made.rolePassword};
     sqlite3* db = OpenSchemaConnection(folder);
     try {
         // One transaction: a failure leaves the database as it was.

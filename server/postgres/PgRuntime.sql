@@ -437,6 +437,7 @@ LANGUAGE plpgsql STABLE AS
 $$
 DECLARE
   v text := btrim(p);
+  n numeric;
 BEGIN
   IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
   IF korva_rt.korva_decimal() <> '.' THEN
@@ -446,7 +447,13 @@ BEGIN
   IF v !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$' THEN
     RAISE EXCEPTION USING MESSAGE = 'ORA-01722: invalid number';
   END IF;
-  RETURN v::numeric;
+  n := v::numeric;
+  -- What the embedded server's numbers cannot hold (beyond a double, or so
+  -- small it reads as zero) is no number there either.
+  IF n <> 0 AND (abs(n) > 1.7976931348623158079e308 OR abs(n) <= 2.4703282292062327208e-324) THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-01722: invalid number';
+  END IF;
+  RETURN n;
 END
 $$;
 CREATE FUNCTION korva_rt.korva_to_number(p numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT p $$;
@@ -493,8 +500,19 @@ $$ SELECT CASE op WHEN '+' THEN a + b WHEN '-' THEN a - b WHEN '*' THEN a * b EL
 
 -- ------------------------------------------------------------ texts ('' is NULL)
 
+-- The dialect's texts end at 4000 bytes, as on the embedded server.
 CREATE FUNCTION korva_rt.korva_concat(VARIADIC p text[]) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(array_to_string(p, ''), '') $$;
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+DECLARE
+  r text := array_to_string(p, '');
+BEGIN
+  IF octet_length(r) > 4000 THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-01489: result of string concatenation is too long';
+  END IF;
+  RETURN nullif(r, '');
+END
+$$;
 
 CREATE FUNCTION korva_rt.korva_upper(p text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT upper(p) $$;
 CREATE FUNCTION korva_rt.korva_lower(p text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT lower(p) $$;
@@ -537,10 +555,31 @@ BEGIN
 END
 $$;
 
+-- A pad wider than the dialect's 4000 bytes gives what fits, as on the
+-- embedded server: at most 4000 characters, the padded text cut to 4000
+-- bytes at a character's end.
+CREATE FUNCTION korva_rt.korva_pad(p text, p_len numeric, p_pad text, p_left boolean) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+DECLARE
+  w int;
+  r text;
+BEGIN
+  IF p IS NULL OR p_len IS NULL OR p_pad IS NULL OR p_pad = '' OR NOT trunc(p_len) >= 1 THEN RETURN NULL; END IF;
+  w := least(trunc(p_len), 4000)::int;
+  IF char_length(p) >= w THEN RETURN nullif(left(p, w), ''); END IF;
+  r := CASE WHEN p_left THEN lpad(p, w, p_pad) ELSE rpad(p, w, p_pad) END;
+  WHILE octet_length(r) > 4000 LOOP
+    -- a character is at most 4 bytes: never cut below the longest prefix that fits
+    r := left(r, char_length(r) - greatest(1, (octet_length(r) - 4000) / 4));
+  END LOOP;
+  RETURN nullif(r, '');
+END
+$$;
 CREATE FUNCTION korva_rt.korva_lpad(p text, p_len numeric, p_pad text DEFAULT ' ') RETURNS text
-LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(lpad(p, trunc(p_len)::int, p_pad), '') $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT korva_rt.korva_pad(p, p_len, p_pad, true) $$;
 CREATE FUNCTION korva_rt.korva_rpad(p text, p_len numeric, p_pad text DEFAULT ' ') RETURNS text
-LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(rpad(p, trunc(p_len)::int, p_pad), '') $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT korva_rt.korva_pad(p, p_len, p_pad, false) $$;
 CREATE FUNCTION korva_rt.korva_replace(p text, p_search text, p_repl text DEFAULT NULL) RETURNS text
 LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE WHEN p_search IS NULL THEN p ELSE nullif(replace(p, p_search, coalesce(p_repl, '')), '') END $$;
@@ -723,6 +762,8 @@ BEGIN
       WHEN code IN (942, 4043) THEN RETURN 'Tabela ou objeto do banco de dados não encontrado.';
       WHEN code = 1031 THEN RETURN 'Usuário sem permissão para executar esta operação.';
       WHEN code = 1722 THEN RETURN 'Número inválido.';
+      WHEN code = 1653 THEN RETURN 'Sem espaço para gravar no banco de dados: libere espaço em disco e tente de novo.';
+      WHEN code = 29275 THEN RETURN 'O texto contém caracteres inválidos para o banco de dados.';
       WHEN code IN (1858, 1861, 1843) THEN RETURN 'Data inválida.';
       WHEN code IN (3113, 3114, 1012) THEN RETURN 'A conexão com o banco de dados foi perdida. Entre novamente no sistema.';
       ELSE NULL;

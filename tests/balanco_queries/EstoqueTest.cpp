@@ -54,6 +54,8 @@ Cenario ValorNaDataFinal()
     return c;
 }
 
+// A material sold as several products is still one stock row per warehouse:
+// its products never multiply its value.
 Cenario Produtos()
 {
     Cenario c;
@@ -161,7 +163,7 @@ Cenario TitulosComEstoque()
 const CasoEstoque kCasos[] = {
     {"SemEstoqueLinhaZero", {}, {}, {LinhaEstoque(0, 0, 0)}},
     {"CustoEQuantidadeNaDataFinal", ValorNaDataFinal(), {}, {LinhaEstoque(15, 0, 15)}},
-    {"MaterialComDoisProdutosContaDuasVezes", Produtos(), {}, {LinhaEstoque(112, 0, 112)}},
+    {"MaterialComDoisProdutosContaUmaVez", Produtos(), {}, {LinhaEstoque(111, 0, 111)}},
     {"GrupoSoDaPropriaFamilia", GrupoDeOutraFamilia(), {}, {LinhaEstoque(10, 0, 10)}},
     {"AplicacaoDiretaUmOuNulaFicamFora", AplicacaoDireta(), {}, {LinhaEstoque(1001, 0, 1001)}},
     {"EmpresaZeroCadaAlmoxarifadoComCustoDaSuaEmpresa", Almoxarifados(), EmpresaE(0), {LinhaEstoque(11, 0, 11)}},

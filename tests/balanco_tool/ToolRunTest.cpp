@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/LegacyText.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/SysUtils.h"
 #include "server/Server.h"
@@ -10,11 +11,13 @@
 #include "tests/support/WorkbookReader.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -361,6 +364,70 @@ TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
     }
 }
 
+
+// Legacy rows written in Latin-1: the bank's and the accounts' names reach
+// every file the tool writes as the characters they stand for, and each file
+// stays valid (the spreadsheet opens the workbook, the PDF shows the text).
+TEST(Ferramenta, TextoLatin1ChegaComoUtf8ATodosOsArquivos)
+{
+    korva::server::DemoOptions o;
+    o.scale = 0.1;
+    const korva::TDateTime hoje = korva::Date();
+    o.today = hoje.value;
+    const korva::test::TempDatabase database("balanco-latin1", o);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((fs::path(database.Folder()) / "korva_fin.db").c_str(), &db), SQLITE_OK);
+        char* erro = nullptr;
+        const int rc = sqlite3_exec(db,
+                                    "UPDATE conta_corrente SET nome = CAST(x'506f7570616ee761' AS TEXT) || ' ' || sequencial_conta_corrente,"
+                                    "  ativa = 'S', incide_fluxo = 1, codigo_empresa = 1;"
+                                    "UPDATE banco SET nome = CAST(x'42616e636f2053e36f204a6fe36f' AS TEXT);",
+                                    nullptr, nullptr, &erro);
+        const std::string msg = erro ? erro : "";
+        sqlite3_free(erro);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << msg;
+    }
+    const std::vector<std::string> periodo = {"--db", database.Folder(), "--empresa", "0", "--de",
+                                              korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(hoje.value - 400)), "--ate",
+                                              korva::FormatDateTime("dd/mm/yyyy", hoje), "--base", korva::FormatDateTime("dd/mm/yyyy", hoje),
+                                              "--almoxarifados", "1,2,3"};
+    auto roda = [&](const std::string& formato, const std::string& arquivo) {
+        std::vector<std::string> args = periodo;
+        args.insert(args.end(), {"--formato", formato, "-o", database.Scratch().File(arquivo)});
+        const Saida s = Roda(args, database.Scratch().Path());
+        EXPECT_EQ(s.codigo, 0) << formato << ": " << s.err;
+        return database.Scratch().File(arquivo);
+    };
+    const std::string conta = "Poupan\xc3\xa7" "a ", banco = "Banco S\xc3\xa3o Jo\xc3\xa3o";
+
+    const std::string tsv = Le(roda("tsv", "latin1.tsv"));
+    EXPECT_TRUE(korva::IsValidUtf8(tsv));
+    EXPECT_NE(tsv.find(conta), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find(banco), std::string::npos) << tsv;
+
+    const auto wb = korva::test::ReadWorkbook(roda("xlsx", "latin1.xlsx"));
+    ASSERT_TRUE(wb.ok) << wb.error;
+    bool contaNaPlanilha = false, bancoNaPlanilha = false;
+    for (const auto& [pos, cell] : wb.sheets.at(0).cells) {
+        contaNaPlanilha = contaNaPlanilha || cell.text.find(conta) != std::string::npos;
+        bancoNaPlanilha = bancoNaPlanilha || cell.text.find(banco) != std::string::npos;
+    }
+    EXPECT_TRUE(contaNaPlanilha);
+    EXPECT_TRUE(bancoNaPlanilha);
+
+    const std::string pdf = roda("pdf", "latin1.pdf");
+    std::string texto;
+    if (FILE* p = ::popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            texto.append(buf, n);
+        EXPECT_EQ(::pclose(p), 0);
+    }
+    EXPECT_NE(texto.find(conta), std::string::npos) << texto;
+}
 } // namespace
 
 namespace {

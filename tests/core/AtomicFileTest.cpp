@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -185,4 +186,47 @@ TEST(AtomicFile, ReadOnlyFolderIsRefused)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Read(dir / "antigo.xlsx"), "bom");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"antigo.xlsx"});
+}
+
+namespace {
+
+// The pid of a process that has ended (and been reaped).
+pid_t DeadPid()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+} // namespace
+
+// An export killed half-way leaves its hidden temporary file; the next export
+// to the same target removes it, and only what a dead process left.
+TEST(AtomicFile, TheNextExportRemovesWhatAKilledOneLeft)
+{
+    Folder dir;
+    const std::string dead = std::to_string(DeadPid()), alive = std::to_string(getppid());
+    const std::vector<std::string> stale = {".balanco.xlsx." + dead + ".aB3xYz", ".balanco.xlsx." + dead};
+    const std::vector<std::string> kept = {
+        ".balanco.xlsx." + alive + ".aB3xYz", // a run still writing
+        ".balanco.xlsx.notas",                // not a temporary file
+        ".balanco.xlsx." + dead + ".aB3xYz.bak",
+        ".outro.xlsx." + dead + ".aB3xYz",    // another target's
+        "balanco.xlsx.bak",
+    };
+    for (const auto& name : stale)
+        Put(dir / name, "metade");
+    for (const auto& name : kept)
+        Put(dir / name, "fica");
+    AtomicFile f((dir / "balanco.xlsx").string());
+    f.Write("novo");
+    f.Commit();
+    std::vector<std::string> expected = kept;
+    expected.push_back("balanco.xlsx");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Names(), expected);
+    EXPECT_EQ(Read(dir / "balanco.xlsx"), "novo");
 }

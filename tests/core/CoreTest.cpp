@@ -1,4 +1,5 @@
 #include "platform/core/Exception.h"
+#include "platform/core/LegacyText.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
@@ -175,4 +176,32 @@ TEST(NumberText, FullStopWhateverTheCLibraryLocale)
     EXPECT_TRUE(d.negative);
     EXPECT_EQ(FormatFloat("##,#0.00", 2380), "2.380,00");
     EXPECT_EQ(FormatFloat("#000", 1), "001");
+}
+
+// Legacy rows written in the old single-byte code page become UTF-8; text
+// that already is UTF-8 (or plain ASCII) passes unchanged.
+TEST(LegacyText, InvalidUtf8IsReadAsWindows1252)
+{
+    struct Case {
+        std::string bytes;
+        bool valid;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"BANCO DO BRASIL", true, "BANCO DO BRASIL"},
+        {"Conta Poupan\xc3\xa7" "a \xe2\x82\xac \xf0\x9f\x98\x80", true, "Conta Poupan\xc3\xa7" "a \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"Conta Poupan\xe7" "a S\xe3o Jo\xe3o", false, "Conta Poupan\xc3\xa7" "a S\xc3\xa3o Jo\xc3\xa3o"},
+        {"\x80 \x93x\x94 \x81 \x9f\xff", false, "\xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d \xc2\x81 \xc5\xb8\xc3\xbf"},
+        {"\xc0\xaf", false, "\xc3\x80\xc2\xaf"},               // overlong "/"
+        {"\xed\xa0\x80", false, "\xc3\xad\xc2\xa0\xe2\x82\xac"}, // a surrogate
+        {"\xf4\x90\x80\x80", false, "\xc3\xb4\xc2\x90\xe2\x82\xac\xe2\x82\xac"}, // above U+10FFFF
+        {"fim \xc3", false, "fim \xc3\x83"},                    // cut in the middle of a character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+        EXPECT_EQ(TextAsUtf8(c.bytes), c.utf8);
+        EXPECT_TRUE(IsValidUtf8(TextAsUtf8(c.bytes)));
+    }
 }

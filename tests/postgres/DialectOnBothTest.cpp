@@ -106,6 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"UnknownNumberElement", "select to_char(1, 'L99') x from dual", "ERROR: ORA-01481: invalid number format model"},
         DialectCase{"DivisionByZero", "select 1/0 x from dual", "ERROR: ORA-01476: divisor is equal to zero"},
         DialectCase{"InvalidNumber", "select to_number('x1') x from dual", "ERROR: ORA-01722: invalid number"},
+        DialectCase{"NumberBeyondADouble", "select to_number('1e400') x from dual", "ERROR: ORA-01722: invalid number"},
+        DialectCase{"NumberTooSmallForADouble", "select to_number('-1e-400') x from dual", "ERROR: ORA-01722: invalid number"},
+        DialectCase{"LargeButDoubleNumber", "select to_number('1e125') / 1e124 x, to_number('0e400') z from dual",
+                    "X\tZ\n10\t0\n"},
+        // The dialect's texts end at 4000 bytes: a pad gives what fits (a
+        // two-byte character is not cut), a concatenation beyond fails.
+        DialectCase{"PadStopsAt4000Bytes",
+                    "select length(lpad('x', 5000, 'ab')) a, length(rpad('x', 4001)) b, length(rpad('ç', 3000, 'ç')) c, "
+                    "length(rpad('x', 2001, 'ç')) d, substr(lpad('x', 4500, 'ab'), -3) e, length(lpad(rpad('x', 3999), 9999, 'y')) f from dual",
+                    "A\tB\tC\tD\tE\tF\n4000\t4000\t2000\t2000\tbax\t4000\n"},
+        DialectCase{"ConcatUpTo4000Bytes", "select length(rpad('a', 2000) || rpad('b', 2000)) n from dual", "N\n4000\n"},
+        DialectCase{"ConcatBeyond4000Bytes", "select rpad('a', 2000) || rpad('b', 2000) || 'c' t from dual",
+                    "ERROR: ORA-01489: result of string concatenation is too long"},
         DialectCase{"MissingTable", "select * from korva.nao_existe", "ERROR: ORA-00942: table or view does not exist (line 1, column 15)"},
         DialectCase{"AdministrationHidden", "select * from korva.usuario", "ERROR: ORA-00942: table or view does not exist (line 1, column 15)"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace korva;
 using namespace korva::server;
 using namespace korva::server::test;
@@ -93,6 +96,64 @@ TEST(InitAtomicity, AFailingInitLeavesTheFolderAsItWas)
     options.beforeMove = nullptr;
     InitDemoDatabase(dir, options);
     EXPECT_THROW(Session::Login(dir, "antigo", "senha-antiga"), EDatabaseError);
+}
+
+// The pid of a process that has ended (and been reaped).
+pid_t DeadPid()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+// An init killed half-way leaves its building folder; the next init removes
+// it, never one of a process still running.
+TEST(InitAtomicity, TheNextInitRemovesWhatAKilledOneLeft)
+{
+    const korva::test::TempFolder scratch("init");
+    const fs::path dir = scratch.File("db");
+    fs::create_directories(dir);
+    const fs::path stale = dir / (".init-" + std::to_string(DeadPid()));
+    const fs::path running = dir / (".init-" + std::to_string(getppid()));
+    for (const fs::path& p : {stale, running}) {
+        fs::create_directories(p);
+        std::ofstream(p / kModuleConfFile) << "KORVA_ROLE_PASSWORD=SEGREDO\n";
+    }
+    DemoOptions options;
+    options.scale = 0;
+    InitDemoDatabase(dir.string(), options);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running / kModuleConfFile));
+}
+
+// A database built only to be copied to another server keeps no password in
+// its folder at any moment: the passwords come back in memory.
+TEST(InitAtomicity, SecretsInMemoryNeverReachTheFolder)
+{
+    const korva::test::TempFolder scratch("init");
+    const std::string dir = scratch.File("db");
+    DemoOptions options;
+    options.scale = 0;
+    options.secretsInMemory = true;
+    std::vector<std::string> seen;
+    options.beforeMove = [&](const std::string& build) {
+        for (const auto& e : fs::recursive_directory_iterator(build))
+            seen.push_back(e.path().filename().string());
+    };
+    const DemoResult made = InitDemoDatabase(dir, options);
+    EXPECT_FALSE(seen.empty());
+    for (const std::string& name : seen) {
+        EXPECT_NE(name, kModuleConfFile);
+        EXPECT_NE(name, kDemoCredentialsFile);
+    }
+    EXPECT_FALSE(fs::exists(fs::path(dir) / kModuleConfFile));
+    EXPECT_FALSE(fs::exists(fs::path(dir) / kDemoCredentialsFile));
+    EXPECT_EQ(made.rolePassword.size(), 29u);
+    auto session = Session::Login(dir, made.demoUser, made.demoPassword);
+    EXPECT_NO_THROW(session->Execute("SET ROLE KORVA_USER IDENTIFIED BY " + made.rolePassword, {}));
 }
 
 } // namespace

@@ -30,4 +30,22 @@ TEST_F(Storage, AMissingSchemaFileIsNamedAndNeverRecreated)
     EXPECT_FALSE(fs::exists(file));
 }
 
+// A full disk (here a schema file that may not grow) names the dialect's code
+// for a table that cannot be extended and says in Portuguese what to do.
+TEST_F(Storage, AFullDiskSaysSoWithTheDialectsCode)
+{
+    Exec("PRAGMA korva_fin.max_page_count = 1"); // as far as the file is now
+    std::string text;
+    for (int i = 1; i <= 5000 && text.empty(); ++i) {
+        try {
+            session->Execute("insert into korva_fin.banco (codigo_banco, nome) values (" + std::to_string(i) + ", rpad('x', 60, 'y'))", {});
+        } catch (const EDatabaseError& e) {
+            text = e.Message();
+        }
+    }
+    EXPECT_EQ(text.rfind("ORA-01653: sem espaço para gravar no banco de dados", 0), 0u) << text;
+    EXPECT_NE(text.find("libere espaço"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ORA-00600"), std::string::npos) << text;
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "tools/balanco/SignalCancel.h"
 #include "server/DemoData.h"
 #include "server/DriverRegistration.h"
+#include "server/postgres/PgCredentials.h"
 #include "tools/balanco/TsvWriter.h"
 #include "tools/balanco/BalancoXlsx.h"
 #include "platform/core/AtomicFile.h"
@@ -48,6 +49,10 @@ int main(int argc, char** argv)
         struct stat st {};
         if (!postgres && (stat(opt.db.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
             throw tools::OptionError("--db: \"" + ShownLocation(opt.db) + "\" não é uma pasta de banco de dados");
+        // Without --user, the demo user that `korva-server init` wrote down for
+        // this database; on PostgreSQL, else the location's own user.
+        if (postgres && opt.user.empty())
+            server::pg::ReadDemoCredentials(opt.db, opt.user, opt.password);
         if (!postgres && opt.user.empty() && !server::ReadDemoCredentials(opt.db, opt.user, opt.password))
             throw tools::OptionError("--user: obrigatório (a pasta não guarda o usuário de demonstração)");
     } catch (const tools::OptionError& e) {
