@@ -14,7 +14,7 @@
 #include "server/DemoData.h"
 #include "server/DriverRegistration.h"
 #include "tools/balanco/TsvWriter.h"
-#include "tools/balanco/BalancoXlsx.h"
+#include "reports/balanco/BalancoXlsx.h"
 #include "platform/core/AtomicFile.h"
 
 #include <QGuiApplication>
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         }
 
         if (xlsx) {
-            tools::GravaBalancoXlsx(queries, opt, cabecalho, usuario, [&database] { database.CheckCancel(); });
+            balanco::GravaBalancoXlsx(queries, opt.saida, cabecalho, usuario, [&database] { database.CheckCancel(); });
             return 0;
         }
 

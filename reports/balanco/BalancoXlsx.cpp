@@ -1,15 +1,14 @@
-#include "tools/balanco/BalancoXlsx.h"
+#include "reports/balanco/BalancoXlsx.h"
 
 #include "data/RotinasBanco.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/NumberText.h"
 #include "platform/xlsx/XlsxWorkbook.h"
-#include "tools/balanco/BalancoPdf.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace korva::tools {
+namespace korva::balanco {
 
 namespace {
 
@@ -109,7 +108,7 @@ void total(Folha& f, const Estilos& e, db::Query& q, const std::string& rotulo, 
 
 } // namespace
 
-void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& opt, const balanco::BalancoCabecalho& cab,
+void GravaBalancoXlsx(TBalancoQueries& queries, const std::string& caminho, const BalancoCabecalho& cab,
                       const std::string& usuario, const std::function<void()>& checkpoint)
 {
     const std::pair<const char*, QString> parametros[] = {
@@ -125,7 +124,7 @@ void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& o
     for (const auto& p : parametros)
         rotuloMaisLongo = std::max(rotuloMaisLongo, QString::fromUtf8(p.first).size());
 
-    XlsxWorkbook wb(opt.saida);
+    XlsxWorkbook wb(caminho);
     const int sheet = wb.AddSheet("Balanço Patrimonial");
     wb.SetPrintFitToWidth(sheet, false);
     wb.SetColumnWidth(sheet, cConta, std::max(14.0, std::ceil(static_cast<double>(rotuloMaisLongo) * 1.1) + 1));
@@ -189,4 +188,4 @@ void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& o
     wb.Save();
 }
 
-} // namespace korva::tools
+} // namespace korva::balanco
