@@ -19,6 +19,20 @@ std::string HostExecutableDir()
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+std::string InstallationFile(const std::string& name)
+{
+    const std::string dir = HostExecutableDir();
+    const std::string beside = dir + "/" + name;
+    if (access(beside.c_str(), F_OK) == 0)
+        return beside;
+    const auto slash = dir.rfind('/');
+    if (slash == std::string::npos)
+        return beside;
+    const std::string prefix = dir.substr(0, slash);
+    const std::string installed = (prefix == "/usr" ? std::string("/etc") : prefix + "/etc") + "/korva/" + name;
+    return access(installed.c_str(), F_OK) == 0 ? installed : beside;
+}
+
 namespace {
 
 void readFile(const std::string& path, ModuleSettings& s)
@@ -57,7 +71,7 @@ ModuleSettings ModuleSettings::Load()
 {
     ModuleSettings s;
     const char* file = std::getenv("KORVA_SETTINGS");
-    readFile(file && *file ? std::string(file) : HostExecutableDir() + "/korva.conf", s);
+    readFile(file && *file ? std::string(file) : InstallationFile("korva.conf"), s);
     fromEnv("KORVA_SERVER_NAME", s.serverName);
     fromEnv("KORVA_USER_NAME", s.userName);
     fromEnv("KORVA_PASSWORD", s.password);

@@ -3,7 +3,7 @@
 // goes and the role password. Read from the environment (KORVA_SERVER_NAME,
 // KORVA_USER_NAME, KORVA_PASSWORD, KORVA_ROLE_PASSWORD) over a settings file
 // of lines KEY=value: the file named by KORVA_SETTINGS, else "korva.conf"
-// beside the host's executable. Nothing secret is built into the module.
+// where InstallationFile finds it. Nothing secret is built into the module.
 #include <string>
 
 namespace korva::data {
@@ -19,5 +19,12 @@ struct ModuleSettings {
 
 // Folder of the running program (the host's executable, not this library).
 std::string HostExecutableDir();
+
+// A file of the installation (korva.conf, traducaodevexpress.ini): beside the
+// host's executable, where the suite keeps them; failing that, in the folder
+// "korva" of the configuration folder of the prefix the host is installed
+// under (/etc/korva for a host in /usr/bin, PREFIX/etc/korva otherwise).
+// The path beside the host when neither exists.
+std::string InstallationFile(const std::string& name);
 
 } // namespace korva::data
