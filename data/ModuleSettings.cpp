@@ -19,18 +19,25 @@ std::string HostExecutableDir()
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+std::vector<std::string> InstallationFolders(const std::string& programDir)
+{
+    std::vector<std::string> folders{programDir};
+    const auto slash = programDir.rfind('/');
+    if (slash == std::string::npos)
+        return folders;
+    // The rule of GNUInstallDirs: /usr keeps its configuration in /etc.
+    const std::string prefix = programDir.substr(0, slash);
+    folders.push_back((prefix == "/usr" ? std::string("/etc") : prefix + "/etc") + "/korva");
+    return folders;
+}
+
 std::string InstallationFile(const std::string& name)
 {
-    const std::string dir = HostExecutableDir();
-    const std::string beside = dir + "/" + name;
-    if (access(beside.c_str(), F_OK) == 0)
-        return beside;
-    const auto slash = dir.rfind('/');
-    if (slash == std::string::npos)
-        return beside;
-    const std::string prefix = dir.substr(0, slash);
-    const std::string installed = (prefix == "/usr" ? std::string("/etc") : prefix + "/etc") + "/korva/" + name;
-    return access(installed.c_str(), F_OK) == 0 ? installed : beside;
+    const std::vector<std::string> folders = InstallationFolders(HostExecutableDir());
+    for (const std::string& folder : folders)
+        if (access((folder + "/" + name).c_str(), F_OK) == 0)
+            return folder + "/" + name;
+    return folders.front() + "/" + name;
 }
 
 namespace {

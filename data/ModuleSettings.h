@@ -5,6 +5,7 @@
 // of lines KEY=value: the file named by KORVA_SETTINGS, else "korva.conf"
 // where InstallationFile finds it. Nothing secret is built into the module.
 #include <string>
+#include <vector>
 
 namespace korva::data {
 
@@ -20,11 +21,15 @@ struct ModuleSettings {
 // Folder of the running program (the host's executable, not this library).
 std::string HostExecutableDir();
 
-// A file of the installation (korva.conf, traducaodevexpress.ini): beside the
-// host's executable, where the suite keeps them; failing that, in the folder
-// "korva" of the configuration folder of the prefix the host is installed
-// under (/etc/korva for a host in /usr/bin, PREFIX/etc/korva otherwise).
-// The path beside the host when neither exists.
+// The folders of the installation's files (korva.conf, traducaodevexpress.ini)
+// for a program in programDir, first first: beside the program, where the
+// suite keeps them; then the folder "korva" of the configuration folder of
+// the prefix the program is installed under (/etc/korva for a program in
+// /usr/bin, PREFIX/etc/korva for PREFIX/bin).
+std::vector<std::string> InstallationFolders(const std::string& programDir);
+
+// The first of InstallationFolders(HostExecutableDir()) that holds the file;
+// the path beside the host when none does.
 std::string InstallationFile(const std::string& name);
 
 } // namespace korva::data

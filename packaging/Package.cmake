@@ -11,12 +11,10 @@ set(CPACK_PACKAGE_CONTACT "Equipe Korva <suporte@korva.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Balanço patrimonial financeiro da suíte Korva")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Balanço patrimonial financeiro da suíte Korva
- O módulo do balanço patrimonial (biblioteca carregada pelo programa
- principal da suíte), o servidor de banco embutido e sua ferramenta
- korva-server, o balanço sem janelas (balanco: TSV, PDF, xlsx) e o
- programa de demonstração korva-host. Funciona sobre o servidor embutido
- ou sobre um servidor PostgreSQL.")
+set(CPACK_PACKAGE_DESCRIPTION "O módulo do balanço patrimonial (a biblioteca que o programa \
+principal da suíte carrega), o servidor de banco embutido e sua ferramenta korva-server, o balanço \
+sem janelas (balanco: TSV, PDF, xlsx) e o programa de demonstração korva-host. Funciona sobre o \
+servidor embutido ou sobre um servidor PostgreSQL.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -28,4 +26,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "usr/${KORVA_INSTALL_MODULEDIR}"
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# CPack adds maintainer scripts that run ldconfig, for any library under
+# /usr/lib; the module folder is none of ldconfig's, and they do no harm.
 include(CPack)

@@ -96,8 +96,13 @@ written=$(find "$root" -newer "$work/db/korva.db")
 # are the real system's business): nothing stays behind.
 if [ "$(id -u)" -eq 0 ]; then
   sys=$work/sys
-  mkdir -p "$sys/var/lib/dpkg/info" "$sys/var/lib/dpkg/updates"
+  mkdir -p "$sys/var/lib/dpkg/info" "$sys/var/lib/dpkg/updates" "$work/stub"
   touch "$sys/var/lib/dpkg/status" "$sys/var/lib/dpkg/available"
+  # The maintainer scripts run outside the private root: their ldconfig is
+  # this machine's business, not the test's.
+  printf '#!/bin/sh\nexit 0\n' > "$work/stub/ldconfig"
+  chmod +x "$work/stub/ldconfig"
+  export PATH=$work/stub:$PATH
   dpkg --root="$sys" --log=/dev/null --force-depends --force-script-chrootless -i "$deb" >"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log" >&2; fail "dpkg -i"; }
   [ -x "$sys/usr/bin/korva-host" ] || fail "dpkg -i não instalou korva-host"
