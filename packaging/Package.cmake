@@ -11,10 +11,11 @@ set(CPACK_PACKAGE_CONTACT "Equipe Korva <suporte@korva.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Balanço patrimonial financeiro da suíte Korva")
-set(CPACK_PACKAGE_DESCRIPTION "O módulo do balanço patrimonial (a biblioteca que o programa \
-principal da suíte carrega), o servidor de banco embutido e sua ferramenta korva-server, o balanço \
-sem janelas (balanco: TSV, PDF, xlsx) e o programa de demonstração korva-host. Funciona sobre o \
-servidor embutido ou sobre um servidor PostgreSQL.")
+set(CPACK_PACKAGE_DESCRIPTION "O módulo do balanço patrimonial (a biblioteca que o programa
+principal da suíte carrega), o servidor de banco embutido e sua ferramenta
+korva-server, o balanço sem janelas (balanco: TSV, PDF, xlsx) e o programa
+de demonstração korva-host. Funciona sobre o servidor embutido ou sobre um
+servidor PostgreSQL.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
