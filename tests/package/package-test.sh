@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# package-test.sh BUILD_DIR CPACK: builds the Debian package from the build's
+# package-test.sh BUILD_DIR CPACK VERSION: builds the Debian package from the build's
 # binaries, unpacks it into a temporary root and runs the programs there as
 # installed: no LD_LIBRARY_PATH, nothing of the build tree on their paths.
 # Then installs and removes it in a private dpkg database, which must leave
@@ -7,6 +7,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 cpack=$2
+project_version=$3
 work=$(mktemp -d /tmp/korva-package.XXXXXXXX)
 trap 'rm -rf -- "$work"' EXIT
 unset LD_LIBRARY_PATH
@@ -18,6 +19,7 @@ debs=("$work"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] || fail "esperado um pacote, há: ${debs[*]}"
 deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
+[ "$version" = "$project_version" ] || fail "versão do pacote $version, do projeto $project_version"
 arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "korva-balanco_${version}_${arch}.deb" ] || fail "nome do pacote: $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Package)" = korva-balanco ] || fail "nome no controle"
