@@ -42,7 +42,7 @@ TDataModule_Library::~TDataModule_Library()
 
 void TDataModule_Library::DataModuleCreate(QObject*)
 {
-    const std::string path = HostExecutableDir() + "/traducaodevexpress.ini";
+    const std::string path = InstallationFile("traducaodevexpress.ini");
     if (!cxLocalizer.LoadFromFile(path))
         return;
     cxLocalizer.SelectLanguage(1);

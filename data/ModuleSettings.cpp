@@ -19,6 +19,27 @@ std::string HostExecutableDir()
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+std::vector<std::string> InstallationFolders(const std::string& programDir)
+{
+    std::vector<std::string> folders{programDir};
+    const auto slash = programDir.rfind('/');
+    if (slash == std::string::npos)
+        return folders;
+    // The rule of GNUInstallDirs: /usr keeps its configuration in /etc.
+    const std::string prefix = programDir.substr(0, slash);
+    folders.push_back((prefix == "/usr" ? std::string("/etc") : prefix + "/etc") + "/korva");
+    return folders;
+}
+
+std::string InstallationFile(const std::string& name)
+{
+    const std::vector<std::string> folders = InstallationFolders(HostExecutableDir());
+    for (const std::string& folder : folders)
+        if (access((folder + "/" + name).c_str(), F_OK) == 0)
+            return folder + "/" + name;
+    return folders.front() + "/" + name;
+}
+
 namespace {
 
 void readFile(const std::string& path, ModuleSettings& s)
@@ -57,7 +78,7 @@ ModuleSettings ModuleSettings::Load()
 {
     ModuleSettings s;
     const char* file = std::getenv("KORVA_SETTINGS");
-    readFile(file && *file ? std::string(file) : HostExecutableDir() + "/korva.conf", s);
+    readFile(file && *file ? std::string(file) : InstallationFile("korva.conf"), s);
     fromEnv("KORVA_SERVER_NAME", s.serverName);
     fromEnv("KORVA_USER_NAME", s.userName);
     fromEnv("KORVA_PASSWORD", s.password);

@@ -27,9 +27,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -90,9 +92,44 @@ std::string exeDir()
     return QCoreApplication::applicationDirPath().toStdString();
 }
 
+// In the build tree the module is built beside the host; installed, it is in
+// the suite's module folder under the library folder.
+bool runsFromBuildTree()
+{
+    return access((exeDir() + "/libbalanco_financeiro.so").c_str(), F_OK) == 0;
+}
+
+std::string modulePath()
+{
+    return exeDir() + (runsFromBuildTree() ? "" : "/" KORVA_BIN_TO_MODULEDIR) + "/libbalanco_financeiro.so";
+}
+
+// Where the host keeps what it makes by itself: the build tree beside it; an
+// installed host (whose folder is the system's) the user's data folder for
+// the demo database and the current folder for the PDF.
+std::string demoDatabaseDir()
+{
+    if (runsFromBuildTree())
+        return exeDir() + "/demo-db";
+    std::filesystem::path data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        data = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        data = std::filesystem::path(home) / ".local/share";
+    else
+        data = std::filesystem::current_path();
+    std::filesystem::create_directories(data / "korva");
+    return (data / "korva" / "demo-db").string();
+}
+
+std::string pdfDir()
+{
+    return runsFromBuildTree() ? exeDir() : std::filesystem::current_path().string();
+}
+
 // Without a screen the host still produces the report: the balance sheet of
 // the last twelve months for every warehouse of the session's current
-// company, as a PDF beside the host.
+// company, as a PDF (pdfDir).
 std::string writeBalancoPdf(korva::db::DriverSession& session)
 {
     using namespace korva;
@@ -115,7 +152,7 @@ std::string writeBalancoPdf(korva::db::DriverSession& session)
     for (; !q.Eof(); q.Next())
         opt.almoxarifados.push_back(FloatToStr(q.Fields(0).AsFloat()));
     q.Close();
-    opt.saida = QCoreApplication::applicationDirPath().toStdString() + "/balanco-patrimonial-" +
+    opt.saida = pdfDir() + "/balanco-patrimonial-" +
                 FormatDateTime("yyyy-mm-dd", hoje) + ".pdf";
 
     balanco::TBalancoQueries queries;
@@ -216,7 +253,7 @@ int main(int argc, char** argv)
 
     try {
         if (opt.db.empty()) {
-            opt.db = exeDir() + "/demo-db";
+            opt.db = demoDatabaseDir();
             if (!korva::server::Server::Exists(opt.db)) {
                 std::cout << "Criando o banco de demonstração em " << opt.db << " ...\n";
                 korva::server::DemoOptions demo;
@@ -260,7 +297,7 @@ int main(int argc, char** argv)
         addSessionRow(*session, "*BDE*DEFAULT COMPANY", "1", 4);
         addSessionRow(*session, "*BDE*LANGUAGE", std::to_string(opt.language), 5);
 
-        const std::string libPath = exeDir() + "/libbalanco_financeiro.so";
+        const std::string libPath = modulePath();
         void* lib = dlopen(libPath.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
             std::cerr << "korva-host: não foi possível carregar o módulo: " << dlerror() << "\n";

@@ -4,7 +4,7 @@
 # and quiet when everything is already there.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config dpkg-dev file clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libsqlite3-dev libssl-dev libxlsxwriter-dev libgtest-dev
   postgresql libpq-dev util-linux
