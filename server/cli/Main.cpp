@@ -102,9 +102,13 @@ int Init(const std::vector<std::string>& args)
         // The role's password is shown once, like the demo user's: no file on
         // the server's side holds it.
         std::cout << "banco PostgreSQL criado (escala " << options.scale << ", semente " << options.seed << ", " << secs << " s)\n"
-                  << "usuário de demonstração: " << r.demoUser << "\n"
-                  << "senha de demonstração: " << r.demoPassword << "\n"
-                  << "senha do papel para o módulo (KORVA_ROLE_PASSWORD): " << r.rolePassword << "\n";
+                  << "usuário de demonstração: " << r.demoUser << "\n";
+        if (r.demoKept)
+            std::cout << "senha de demonstração: a do login " << r.demoUser
+                      << " já existente, de outro banco deste servidor, mantida (korva-server user a troca)\n";
+        else
+            std::cout << "senha de demonstração: " << r.demoPassword << "\n";
+        std::cout << "senha do papel para o módulo (KORVA_ROLE_PASSWORD): " << r.rolePassword << "\n";
         return 0;
     }
     const DemoResult r = InitDemoDatabase(args[0], options);

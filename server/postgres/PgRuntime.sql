@@ -21,16 +21,43 @@ $$ SELECT split_part(v, '$', 1) || '$' || split_part(v, '$', 2) || '$' || split_
           || (length(split_part(v, '$', 4)) / 2)::text
      FROM (SELECT "VALUE" AS v FROM korva.server_setting WHERE "NAME" = 'role_password_hash') s $$;
 
+-- The sessions that enabled the role: the data tables' policies let a login
+-- through only while its own backend holds a row here and the session shows
+-- the row's token. A session setting alone could be set by anyone; the token
+-- is known only to the session the row was made for, and a backend that
+-- later gets the same process id starts without it. The companies are the
+-- login's rights when it enabled the role (korva.usuario_empresa).
+CREATE TABLE korva_rt.sessao (
+  pid integer PRIMARY KEY,
+  token text NOT NULL,
+  usuario text NOT NULL,
+  empresas numeric[] NOT NULL);
+ALTER TABLE korva_rt.sessao ENABLE ROW LEVEL SECURITY;
+CREATE POLICY sessao_propria ON korva_rt.sessao FOR SELECT
+  USING (pid = pg_backend_pid() AND token = current_setting('korva.sessao_token', true));
+
 CREATE FUNCTION korva_rt.korva_enable_role(p_derived text) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS
 $$
 DECLARE
   ok boolean;
+  t text;
 BEGIN
   SELECT split_part("VALUE", '$', 4) = lower(p_derived) INTO ok
     FROM korva.server_setting WHERE "NAME" = 'role_password_hash';
   ok := coalesce(ok, false);
-  PERFORM set_config('korva.role_enabled', CASE WHEN ok THEN '1' ELSE '' END, false);
+  -- A wrong password disables what an earlier call enabled; rows of ended
+  -- backends go, so that a reused process id never finds one.
+  DELETE FROM korva_rt.sessao s
+   WHERE s.pid = pg_backend_pid() OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = s.pid);
+  IF ok THEN
+    t := gen_random_uuid()::text || gen_random_uuid()::text;
+    INSERT INTO korva_rt.sessao (pid, token, usuario, empresas)
+    SELECT pg_backend_pid(), t, session_user,
+           coalesce((SELECT array_agg(e."CODIGO_EMPRESA" ORDER BY e."CODIGO_EMPRESA") FROM korva.usuario_empresa e
+                      WHERE e."USUARIO" = upper(session_user::text)), '{}');
+  END IF;
+  PERFORM set_config('korva.sessao_token', coalesce(t, ''), false);
   RETURN ok;
 END
 $$;
