@@ -238,6 +238,15 @@ void ProtectRows(PGconn* conn)
 {
     const std::string company = R"SQL(("CODIGO_EMPRESA" = ANY ((SELECT s.empresas FROM korva_rt.sessao s)::numeric[])))SQL";
     const std::string enabled = "((SELECT true FROM korva_rt.sessao s))";
+    // Under a policy PostgreSQL uses an index for a statement's own condition
+    // only when its operator is leakproof, and numeric comparisons are not
+    // marked so (they raise no error and print no value for any input): a
+    // superuser marks them, in this database's catalog, so that the module's
+    // statements keep their index lookups. Without it they run, slower.
+    const Result super = Exec(conn, "SELECT rolsuper FROM pg_roles WHERE rolname = current_user");
+    if (std::string(PQgetvalue(super.get(), 0, 0)) == "t")
+        for (const char* f : {"numeric_eq", "numeric_ne", "numeric_lt", "numeric_le", "numeric_gt", "numeric_ge", "numeric_cmp"})
+            Exec(conn, std::string("ALTER FUNCTION pg_catalog.") + f + "(numeric, numeric) LEAKPROOF");
     for (const std::string& schema : SchemaNames()) {
         const Result tables = Exec(conn, R"SQL(
 SELECT c.relname,

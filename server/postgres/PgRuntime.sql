@@ -615,10 +615,17 @@ BEGIN
 END
 $$;
 
+-- The routines the queries call per row read their tables as the owner:
+-- as the caller, the tables' policies would keep PostgreSQL from using an
+-- index for their lookups (numeric comparisons are not leakproof), a scan per
+-- call. They apply the policies' rule themselves: the row's company must be
+-- one of the session's enabled companies (korva_rt.sessao, as its own policy
+-- reads it), or the answer is NULL, as for a row the caller cannot see.
+
 -- open = valor_titulo − receipts up to d; after the due date, plus
 -- open × rate / 100 × whole days / 30; rounded to 2 decimals.
 CREATE FUNCTION korva_rt.korva_r_valor_atualizado(s numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atualizado')
             THEN korva_rt.korva_fail('korva_fin.pkg_titulo_receber.valor_atualizado')
@@ -629,25 +636,29 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atual
                                                                WHERE r."SEQUENCIAL_TITULO_RECEBER" = s AND r."DATA" <= d), 0) AS aberto,
                                  t."DATA_VENCIMENTO" AS venc, t."PERCENTUAL_JUROS_MES" AS juros
                             FROM korva_fin.titulo_receber t
-                           WHERE t."SEQUENCIAL_TITULO_RECEBER" = s AND d IS NOT NULL) a)
+                           WHERE t."SEQUENCIAL_TITULO_RECEBER" = s AND d IS NOT NULL
+                             AND t."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])) a)
        END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_valor_aberto(s numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_pagar.valor_aberto')
             THEN korva_rt.korva_fail('korva_fin.pkg_titulo_pagar.valor_aberto')
             ELSE (SELECT round(t."VALOR_TITULO" - coalesce((SELECT sum(p."VALOR") FROM korva_fin.pagamento_titulo p
                                                              WHERE p."SEQUENCIAL_TITULO_PAGAR" = s AND p."DATA" <= d), 0), 2)
                     FROM korva_fin.titulo_pagar t
-                   WHERE t."SEQUENCIAL_TITULO_PAGAR" = s AND d IS NOT NULL)
+                   WHERE t."SEQUENCIAL_TITULO_PAGAR" = s AND d IS NOT NULL
+                     AND t."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]))
        END
 $$;
 
 -- Movements of the days before d's day; a missing saldo_inicial counts as 0.
 CREATE FUNCTION korva_rt.korva_r_saldo_anterior(s numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
             THEN korva_rt.korva_fail('korva_fin.saldo_anterior')
@@ -656,12 +667,14 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
                                        FROM korva_fin.saldo_conta m
                                       WHERE m."SEQUENCIAL_CONTA_CORRENTE" = s AND m."DATA" < date_trunc('day', d)), 0)
                     FROM korva_fin.conta_corrente c
-                   WHERE c."SEQUENCIAL_CONTA_CORRENTE" = s AND d IS NOT NULL)
+                   WHERE c."SEQUENCIAL_CONTA_CORRENTE" = s AND d IS NOT NULL
+                     AND c."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]))
        END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
             THEN korva_rt.korva_fail('korva_mat.custo_medio')
@@ -670,18 +683,22 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
             -- descending order puts it first unless told).
             ELSE (SELECT x."CUSTO_MEDIO" FROM korva_mat.custo_material x
                    WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_EMPRESA" = c AND x."DATA" <= d
+                     AND c = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])
                    ORDER BY x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST LIMIT 1)
        END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_estoque_atual_almoxarifado(m numeric, a numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
             THEN korva_rt.korva_fail('korva_mat.estoque_atual_almoxarifado')
             WHEN d IS NULL
                  OR NOT EXISTS (SELECT 1 FROM korva_mat.material x WHERE x."CODIGO_MATERIAL" = m)
-                 OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = a) THEN NULL
+                 OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = a
+                                   AND x."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])) THEN NULL
             ELSE coalesce((SELECT sum(x."QUANTIDADE") FROM korva_mat.movimento_estoque x
                             WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_ALMOXARIFADO" = a AND x."DATA" <= d), 0)
        END

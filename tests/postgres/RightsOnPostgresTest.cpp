@@ -126,6 +126,12 @@ TEST(RightsOnPostgres, ALoginReachesOnlyItsCompaniesRowsAndOnlyAfterEnablingTheR
     const std::string ofTwo = Value(r.admin.get(), "SELECT count(*) FROM korva_fin.titulo_receber WHERE \"CODIGO_EMPRESA\" = 2");
     const std::string ofOne = Value(r.admin.get(), "SELECT sum(\"VALOR_TITULO\") FROM korva_fin.titulo_receber WHERE \"CODIGO_EMPRESA\" = 1");
     const std::string banks = Value(r.admin.get(), "SELECT count(*) FROM korva_fin.banco");
+    const std::string payableOfOne =
+        Value(r.admin.get(), "SELECT min(\"SEQUENCIAL_TITULO_PAGAR\") FROM korva_fin.titulo_pagar WHERE \"CODIGO_EMPRESA\" = 1");
+    const std::string payableOfTwo =
+        Value(r.admin.get(), "SELECT min(\"SEQUENCIAL_TITULO_PAGAR\") FROM korva_fin.titulo_pagar WHERE \"CODIGO_EMPRESA\" = 2");
+    ASSERT_NE(payableOfOne, "");
+    ASSERT_NE(payableOfTwo, "");
     ASSERT_NE(ofTwo, "0");
     ASSERT_NE(ofTwo, all);
     ASSERT_NE(banks, "0");
@@ -146,6 +152,9 @@ TEST(RightsOnPostgres, ALoginReachesOnlyItsCompaniesRowsAndOnlyAfterEnablingTheR
     const std::string insertOne = "INSERT INTO korva_fin.titulo_receber (\"SEQUENCIAL_TITULO_RECEBER\", \"CODIGO_EMPRESA\") VALUES (-1, 1)";
     const std::string insertTwo = "INSERT INTO korva_fin.titulo_receber (\"SEQUENCIAL_TITULO_RECEBER\", \"CODIGO_EMPRESA\") VALUES (-2, 2)";
     const std::string bankRows = "SELECT count(*) FROM korva_fin.banco";
+    // The per-row routines read as the owner and apply the same rule: NULL for a row the login cannot see.
+    const std::string openOfOne = "SELECT korva_rt.korva_r_valor_aberto(" + payableOfOne + ", now()::timestamp) IS NULL";
+    const std::string openOfTwo = "SELECT korva_rt.korva_r_valor_aberto(" + payableOfTwo + ", now()::timestamp) IS NULL";
     const std::string receipts = "DELETE FROM korva_fin.recebimento_titulo";
     const std::string newBank = "INSERT INTO korva_fin.banco (\"CODIGO_BANCO\", \"NOME\") VALUES (-1, 'X')";
 
@@ -161,6 +170,7 @@ TEST(RightsOnPostgres, ALoginReachesOnlyItsCompaniesRowsAndOnlyAfterEnablingTheR
         {"before enabling: an update changes nothing", {}, touchOne, "changed 0"},
         {"before enabling: a delete changes nothing", {}, receipts, "changed 0"},
         {"before enabling: an insert is refused", {}, newBank, "ERROR"},
+        {"before enabling: a routine reads no title", {}, openOfTwo, "t"},
         {"a wrong role password does not enable", {"wrong"}, titles, "0"},
         {"a forged token does not enable", {"SET korva.sessao_token = 'x'"}, titles, "0"},
         {"another session's token does not enable", {"SET korva.sessao_token = '" + othersToken + "'"}, titles, "0"},
@@ -170,6 +180,8 @@ TEST(RightsOnPostgres, ALoginReachesOnlyItsCompaniesRowsAndOnlyAfterEnablingTheR
         {"enabled: none of another company", {}, notTwo, "0"},
         {"enabled: a table without a company, whole", {}, bankRows, banks},
         {"enabled: its own session row only", {}, "SELECT count(*) FROM korva_rt.sessao", "1"},
+        {"enabled: a routine values its company's title", {}, openOfTwo, "f"},
+        {"enabled: a routine reads no title of another company", {}, openOfOne, "t"},
         {"enabled: another company's row is not updated", {}, touchOne, "changed 0"},
         {"enabled: another company's row is not deleted", {}, deleteOne, "changed 0"},
         {"enabled: its row cannot move to another company", {}, moveTwo, "ERROR"},
