@@ -236,8 +236,10 @@ std::string ThisDatabase(PGconn* conn)
 // lists them and answers for one without rights itself.
 void ProtectRows(PGconn* conn)
 {
-    const std::string company = R"SQL(("CODIGO_EMPRESA" = ANY ((SELECT s.empresas FROM korva_rt.sessao s)::numeric[])))SQL";
+    // A row without a company is no company's: any enabled session's.
     const std::string enabled = "((SELECT true FROM korva_rt.sessao s))";
+    const std::string company = R"SQL(("CODIGO_EMPRESA" = ANY ((SELECT s.empresas FROM korva_rt.sessao s)::numeric[])
+                                      OR ("CODIGO_EMPRESA" IS NULL AND (SELECT true FROM korva_rt.sessao s))))SQL";
     // Under a policy PostgreSQL uses an index for a statement's own condition
     // only when its operator is leakproof, and numeric comparisons are not
     // marked so (they raise no error and print no value for any input): a

@@ -620,7 +620,8 @@ $$;
 -- index for their lookups (numeric comparisons are not leakproof), a scan per
 -- call. They apply the policies' rule themselves: the row's company must be
 -- one of the session's enabled companies (korva_rt.sessao, as its own policy
--- reads it), or the answer is NULL, as for a row the caller cannot see.
+-- reads it), or none in an enabled session, or the answer is NULL, as for a
+-- row the caller cannot see.
 
 -- open = valor_titulo − receipts up to d; after the due date, plus
 -- open × rate / 100 × whole days / 30; rounded to 2 decimals.
@@ -637,8 +638,10 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atual
                                  t."DATA_VENCIMENTO" AS venc, t."PERCENTUAL_JUROS_MES" AS juros
                             FROM korva_fin.titulo_receber t
                            WHERE t."SEQUENCIAL_TITULO_RECEBER" = s AND d IS NOT NULL
-                             AND t."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
-                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])) a)
+                             AND coalesce(t."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
+                                      t."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL)) a)
        END
 $$;
 
@@ -651,8 +654,10 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_pagar.valor_aberto'
                                                              WHERE p."SEQUENCIAL_TITULO_PAGAR" = s AND p."DATA" <= d), 0), 2)
                     FROM korva_fin.titulo_pagar t
                    WHERE t."SEQUENCIAL_TITULO_PAGAR" = s AND d IS NOT NULL
-                     AND t."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
-                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]))
+                     AND coalesce(t."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
+                                      t."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL))
        END
 $$;
 
@@ -668,8 +673,10 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
                                       WHERE m."SEQUENCIAL_CONTA_CORRENTE" = s AND m."DATA" < date_trunc('day', d)), 0)
                     FROM korva_fin.conta_corrente c
                    WHERE c."SEQUENCIAL_CONTA_CORRENTE" = s AND d IS NOT NULL
-                     AND c."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
-                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]))
+                     AND coalesce(c."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
+                                      c."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL))
        END
 $$;
 
@@ -697,8 +704,10 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
             WHEN d IS NULL
                  OR NOT EXISTS (SELECT 1 FROM korva_mat.material x WHERE x."CODIGO_MATERIAL" = m)
                  OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = a
-                                   AND x."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
-                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])) THEN NULL
+                                   AND coalesce(x."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
+                                      x."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL)) THEN NULL
             ELSE coalesce((SELECT sum(x."QUANTIDADE") FROM korva_mat.movimento_estoque x
                             WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_ALMOXARIFADO" = a AND x."DATA" <= d), 0)
        END
