@@ -12,6 +12,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dispatch.h"
 
 #include <QApplication>
 
@@ -77,9 +78,13 @@ void SyncWithHost(std::uintptr_t handle)
     if (!startUpError.empty())
         throw Exception(startUpError);
     application->MainWindowHandle();
+    // After LibExit a window the host left open still reports its errors,
+    // in the default box: the error dialog went with the shared objects.
     application->OnException = [](QObject* sender, const Exception& e) {
         if (errors::F_Erro)
             errors::F_Erro->Translate(sender, e);
+        else
+            ui::ShowDefaultError(e.Message());
     };
     db::Database& database = data::DataModule_Library->Database1;
     database.CloseDataSets();

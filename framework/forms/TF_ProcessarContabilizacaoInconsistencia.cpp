@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -72,6 +73,34 @@ public:
         case Qt::FontRole: return {};
         default: return QIdentityProxyModel::headerData(section, orientation, role);
         }
+    }
+
+    // The description shows its first 250 characters on one line; where the
+    // cell cuts it (the 250, a line break, the column's width) its tooltip
+    // gives the whole text, as the printed list does.
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::ToolTipRole || !sourceModel())
+            return QIdentityProxyModel::data(index, role);
+        auto* grade = qobject_cast<const QTableView*>(parent());
+        if (!grade || !campoE(index.column(), "DESCRICAO"))
+            return {};
+        const QString mostrado = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
+        QString inteiro = mostrado;
+        for (int c = 0; c < sourceModel()->columnCount(); ++c)
+            if (campoE(c, "DESCRICAO_ERRO"))
+                inteiro = sourceModel()->index(index.row(), c).data(Qt::DisplayRole).toString();
+        // The cell's text margins, as the style draws an item.
+        const int margem = 2 * (grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1);
+        const bool cortado = inteiro != mostrado || mostrado.contains(QLatin1Char('\n')) ||
+                             grade->fontMetrics().horizontalAdvance(mostrado) > grade->columnWidth(index.column()) - margem;
+        return cortado ? QVariant(inteiro) : QVariant();
+    }
+
+private:
+    bool campoE(int column, const char* nome) const
+    {
+        return sourceModel()->headerData(column, Qt::Horizontal).toString().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
     }
 };
 
@@ -139,6 +168,17 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     ToolBar1->Add(B_Imprime);
     B_Imprime->setFixedSize(65, 26);
     B_Imprime->OnClick = ui::Bind(this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
+    // A server error of the create handler is the opening flow's: it releases
+    // the window, clears the rows and passes the error on. Through the
+    // dispatch point it would show a second error box and then the list with
+    // a blank header.
+    OnCreate = [this, create = OnCreate](QObject* sender) {
+        try {
+            create(sender);
+        } catch (...) {
+            createFailure_ = std::current_exception();
+        }
+    };
 
     buildGrid();
     buildReport();
@@ -346,6 +386,8 @@ void ProcessarInconsistenciasContabeis()
             janela->AfterConstruction();
         }
         F_ProcessarContabilizacaoInconsistencia = janela;
+        if (janela->CreateFailure())
+            std::rethrow_exception(janela->CreateFailure());
         janela->Q_Inconsistencia.Close();
         janela->Q_Inconsistencia.Open();
         if (!janela->Q_Inconsistencia.IsEmpty())

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class QLabel;
 class QTableView;
 
@@ -57,12 +59,17 @@ public:
     void B_ImprimeClick(QObject* Sender);
     void RelatorioBeforePrint(report::Report& Sender);
 
+    // The failure of the create handler, kept for the flow below to pass on.
+    std::exception_ptr CreateFailure() const { return createFailure_; }
+
 private:
     void buildGrid();
     void buildReport();
     void fitColumns();
     void placeTotal();
     void updateTotal();
+
+    std::exception_ptr createFailure_;
 };
 
 // The window of the flow below while it exists, else nullptr.

@@ -3,19 +3,28 @@
 #include "framework/print/NumEdit.h"
 #include "framework/print/PrintDialogRoute.h"
 #include "framework/print/ToolGlyphs.h"
+#include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
+#include "platform/report/PageList.h"
 #include "platform/report/PageViewer.h"
+#include "platform/report/PdfDevice.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/MessageDlg.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/Services.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolButton.h"
+#include "platform/ui/WaitCursor.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace korva::print {
@@ -25,6 +34,8 @@ TF_Preview* F_Preview = nullptr;
 namespace {
 
 const QColor kNavy(0, 0, 128);
+const QString kFiltroPlanilha = QStringLiteral("Planilha do Excel (*.xlsx)");
+const QString kFiltroPdf = QStringLiteral("Documento PDF (*.pdf)");
 
 ui::ToolButton* toolButton(QWidget* parent, const QString& caption, const QString& hint, Glyph glyph)
 {
@@ -84,6 +95,10 @@ TF_Preview::TF_Preview(QObject* owner) : ui::Form(owner)
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
     B_Imprime = toolButton(ToolBar1, QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), Glyph::Print);
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
+    B_Exportar = toolButton(ToolBar1, QStringLiteral("E&xportar"), QStringLiteral("Salvar o relatório em um arquivo"),
+                            Glyph::Export);
+    B_Exportar->setObjectName(QStringLiteral("B_Exportar"));
+    B_Exportar->SetVisible(false);
     ToolButton7 = new ui::ToolButton(ToolBar1, ui::ToolButtonStyle::Divider);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
 
@@ -140,6 +155,7 @@ TF_Preview::TF_Preview(QObject* owner) : ui::Form(owner)
 
     ToolBar1->Add(B_Sair);
     ToolBar1->Add(B_Imprime);
+    ToolBar1->Add(B_Exportar);
     ToolBar1->Add(ToolButton7);
     ToolBar1->Add(Panel4);
     layout->addWidget(ToolBar1);
@@ -185,6 +201,9 @@ TF_Preview::TF_Preview(QObject* owner) : ui::Form(owner)
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Imprime1 = PopupMenu1->AddItem(QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P),
                                    ui::Bind(this, &TF_Preview::Imprime1Click));
+    Exportar1 = PopupMenu1->AddItem(QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                                    ui::Bind(this, &TF_Preview::Exportar1Click));
+    Exportar1->SetVisible(false);
     N1 = PopupMenu1->AddItem(QStringLiteral("-"));
     Irparapgina1 = PopupMenu1->AddItem(QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
                                        ui::Bind(this, &TF_Preview::Irparapgina1Click));
@@ -199,6 +218,7 @@ TF_Preview::TF_Preview(QObject* owner) : ui::Form(owner)
     OnClose = ui::Bind(this, &TF_Preview::FormClose);
     B_Sair->OnClick = ui::Bind(this, &TF_Preview::B_SairClick);
     B_Imprime->OnClick = ui::Bind(this, &TF_Preview::B_ImprimeClick);
+    B_Exportar->OnClick = ui::Bind(this, &TF_Preview::B_ExportarClick);
     SpeedButton3->OnClick = ui::Bind(this, &TF_Preview::SpeedButton3Click);
     SpeedButton4->OnClick = ui::Bind(this, &TF_Preview::SpeedButton4Click);
     SpeedButton5->OnClick = ui::Bind(this, &TF_Preview::SpeedButton5Click);
@@ -225,6 +245,14 @@ void TF_Preview::Execute(report::Report& Report)
     ppViewer1->SetReport(&Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     ShowModal();
+}
+
+void TF_Preview::OfferExport(WorkbookWriter writeWorkbook, const QString& fileName)
+{
+    writeWorkbook_ = std::move(writeWorkbook);
+    exportFileName_ = fileName;
+    B_Exportar->SetVisible(static_cast<bool>(writeWorkbook_));
+    Exportar1->SetVisible(static_cast<bool>(writeWorkbook_));
 }
 
 void TF_Preview::FormShow(QObject*)
@@ -255,6 +283,35 @@ void TF_Preview::B_SairClick(QObject*)
 void TF_Preview::B_ImprimeClick(QObject*)
 {
     ppViewer1->Print();
+}
+
+void TF_Preview::B_ExportarClick(QObject*)
+{
+    if (!writeWorkbook_)
+        return;
+    const report::PageList* pages = ppViewer1->Pages();
+    ui::SaveDialogOptions options;
+    options.title = QStringLiteral("Exportar");
+    options.filter = kFiltroPlanilha + QStringLiteral(";;") + kFiltroPdf;
+    options.defaultExtension = QStringLiteral("xlsx");
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    options.fileName = docs.isEmpty() ? exportFileName_ : QDir(docs).filePath(exportFileName_);
+    const auto escolhido = ui::Services::SaveDialog().Execute(options);
+    if (!escolhido)
+        return;
+    // The dialog gives the chosen type's extension to a name typed without
+    // one; a name with another extension is the workbook the list starts with.
+    if (QFileInfo(*escolhido).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+        if (!pages)
+            throw EInvalidOperation("Não há páginas para exportar");
+        report::PdfDevice pdf(escolhido->toStdString());
+        ui::WaitCursor wait;
+        pages->Replay(pdf);
+    } else {
+        ui::WaitCursor wait;
+        writeWorkbook_(*escolhido);
+    }
+    ui::MessageDlg(QStringLiteral("Relatório exportado com sucesso"), ui::MsgDlgType::Information, ui::MsgDlgBtn::OK);
 }
 
 void TF_Preview::SpeedButton1Click(QObject*)
@@ -394,6 +451,12 @@ void TF_Preview::ppViewer1StatusChange(QObject*)
 void TF_Preview::Imprime1Click(QObject*)
 {
     B_Imprime->Click();
+}
+
+void TF_Preview::Exportar1Click(QObject*)
+{
+    if (B_Exportar->Visible())
+        B_Exportar->Click();
 }
 
 void TF_Preview::Irparapgina1Click(QObject*)

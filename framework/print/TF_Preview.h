@@ -2,10 +2,17 @@
 // TF_Preview: shows a prepared report on screen page by page, around the report
 // engine's viewer: first/previous/next/last page buttons, a page field that
 // jumps to a page, a zoom list, a print button, a status line and shortcuts.
+// A report window that has a workbook of its report offers "Exportar" too:
+// the pages shown as a PDF file, or that workbook, saved where the user says.
 //
 //   TF_Preview preview(ownerWindow);
+//   preview.OfferExport(writeWorkbook, "Balanço Patrimonial"); // optional
 //   preview.Execute(report); // modal; returns when the user closes it
 #include "platform/ui/Form.h"
+
+#include <QString>
+
+#include <functional>
 
 namespace korva::report {
 class PageViewer;
@@ -37,10 +44,18 @@ public:
     // when the window closes. The report's data must be open or openable.
     void Execute(report::Report& Report);
 
+    // Writes the report's workbook at the path (whole, or throws).
+    using WorkbookWriter = std::function<void(const QString& path)>;
+    // Shows "Exportar" (button and menu entry): the save dialog offers the
+    // workbook and PDF, in the user's documents folder under fileName, and
+    // the chosen type decides the extension and what is written.
+    void OfferExport(WorkbookWriter writeWorkbook, const QString& fileName);
+
     // Layout.
     ui::ToolBar* ToolBar1;
     ui::ToolButton* B_Sair;
     ui::ToolButton* B_Imprime;
+    ui::ToolButton* B_Exportar;
     ui::ToolButton* ToolButton7;
     ui::Panel* Panel4;
     ui::Panel* Panel2;
@@ -58,6 +73,7 @@ public:
     ui::Label* L_Status;
     ui::PopupMenu* PopupMenu1;
     ui::MenuItem* Imprime1;
+    ui::MenuItem* Exportar1;
     ui::MenuItem* N1;
     ui::MenuItem* Irparapgina1;
     ui::MenuItem* Zoom1;
@@ -69,6 +85,7 @@ public:
     void FormClose(QObject* Sender, ui::CloseAction& Action);
     void B_SairClick(QObject* Sender);
     void B_ImprimeClick(QObject* Sender);
+    void B_ExportarClick(QObject* Sender);
     void SpeedButton1Click(QObject* Sender);
     void SpeedButton2Click(QObject* Sender);
     void SpeedButton3Click(QObject* Sender);
@@ -82,6 +99,7 @@ public:
     void ppViewer1PageChange(QObject* Sender);
     void ppViewer1StatusChange(QObject* Sender);
     void Imprime1Click(QObject* Sender);
+    void Exportar1Click(QObject* Sender);
     void Irparapgina1Click(QObject* Sender);
     void Zoom1Click(QObject* Sender);
     void Sair1Click(QObject* Sender);
@@ -92,6 +110,9 @@ private:
     // Whether the report has been asked to generate its pages for the viewer
     // since the window was last shown.
     bool Executed = false;
+
+    WorkbookWriter writeWorkbook_;
+    QString exportFileName_;
 };
 
 // The preview window in use, or nullptr when there is none.

@@ -243,6 +243,16 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open()
         SelectPosition(ComboBox1, parametrosPesquisa.DefaultField.AsInteger());
         SelectPosition(ComboBox2, parametrosPesquisa.DefaultOperator.AsInteger());
 
+        // The first search runs before the dialog shows: a failure of it
+        // ends Open like any other, with nothing shown and nothing returned.
+        {
+            const QSignalBlocker holdAtivos(chkAtivos);
+            const QSignalBlocker holdInativos(chkInativos);
+            chkAtivos->SetChecked(true);
+            chkInativos->SetChecked(false);
+        }
+        pesquisa(false);
+
         if (ShowModal() == ui::mrOk) {
             resultado.emplace();
             lista(*resultado);
@@ -283,13 +293,6 @@ void TF_PesquisaGlobal5Report::FormShow(QObject*)
 {
     Word_Search->setFocus(Qt::OtherFocusReason);
     Word_Search->SelectAll();
-    {
-        const QSignalBlocker holdAtivos(chkAtivos);
-        const QSignalBlocker holdInativos(chkInativos);
-        chkAtivos->SetChecked(true);
-        chkInativos->SetChecked(false);
-    }
-    pesquisa(false);
 }
 
 void TF_PesquisaGlobal5Report::FormCloseQuery(QObject*, ui::CloseAction&)

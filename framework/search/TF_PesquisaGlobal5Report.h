@@ -108,7 +108,7 @@ private:
     void MontaConsulta();
     // The statement rebuilt, without a condition, a situation line or ticks.
     std::vector<std::string> consultaBase() const;
-    // A search; the one at show never closes the dialog.
+    // A search; the first one, before the dialog shows, never closes it.
     void pesquisa(bool regraLinhaUnica);
     // Sets every row's tick from its current one.
     void marca(int (*novo)(int atual));

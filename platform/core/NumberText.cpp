@@ -27,6 +27,17 @@ Decimal15 ToDecimal15(double v)
     return d;
 }
 
+double Round15(double v)
+{
+    if (v == 0.0 || !std::isfinite(v))
+        return v;
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    double out = v;
+    std::from_chars(buf, res.ptr, out, std::chars_format::scientific);
+    return out;
+}
+
 std::string NumberToText(double v, char decimal)
 {
     if (std::isnan(v))

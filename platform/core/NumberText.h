@@ -22,6 +22,12 @@ struct Decimal15 {
 };
 Decimal15 ToDecimal15(double v);
 
+// The double nearest to the value's 15 significant digits: the number a
+// report shows and the text output writes (NumberToText), for a file that
+// stores doubles (a workbook) to hold that number and not the binary noise
+// of the sums behind it. Zero, infinities and NaN come back as they are.
+double Round15(double v);
+
 // Numbers as the suite's database server writes them without a format: the
 // value's 15 significant digits in plain notation ("0.5" comes out ".5"),
 // with the given decimal character; scientific form only for magnitudes of

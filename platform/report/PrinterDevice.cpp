@@ -11,6 +11,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace korva::report {
 
 namespace {
@@ -82,6 +84,15 @@ void PrinterDevice::Begin(const PageSetup& setup, std::shared_ptr<const PageReso
     printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     if (printer_->docName().isEmpty())
         printer_->setDocName(QString::fromStdString(setup.documentName));
+    // A paper narrower than the layout (A4 for a report laid out on Letter)
+    // would cut the right edge off: the whole page shrinks to the paper, its
+    // proportions kept. A paper as wide or wider prints the layout at its
+    // size, and so does one that differs by less than a millimetre: a layout
+    // measured a hair off its named paper (the listing's A4) is that paper.
+    const QRectF paper = printer_->pageLayout().fullRect(QPageLayout::Millimeter);
+    scale_ = 1.0;
+    if (paper.width() + 1.0 < setup.PageWidth())
+        scale_ = std::min(paper.width() / setup.PageWidth(), paper.height() / setup.PageHeight());
     // Printing to a file chosen in the dialog replaces that file only when
     // every page is written, as the PDF export does: a report that fails
     // half-way leaves the user's earlier file as it was.
@@ -106,7 +117,7 @@ void PrinterDevice::AddPage(Page&& page)
     if (printed_ > 0)
         printer_->newPage();
     // Full-page mode: the painter's origin is the sheet's corner, like the page's.
-    PageRenderer::Render(*painter_, page, *resources_, printer_->resolution() / kMmPerInch);
+    PageRenderer::Render(*painter_, page, *resources_, printer_->resolution() / kMmPerInch * scale_);
     ++printed_;
 }
 

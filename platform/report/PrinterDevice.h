@@ -5,7 +5,8 @@
 // the UI layer can answer it (the default runs Qt's print dialog, with
 // printing to a file and page ranges allowed). Pages outside the chosen
 // range are skipped as they come. A file chosen in the dialog appears whole
-// at End, or not at all.
+// at End, or not at all. A paper chosen in the dialog narrower than the
+// report's gets the whole page scaled down to fit it.
 #include "platform/report/PageSink.h"
 
 #include <functional>
@@ -50,6 +51,7 @@ private:
     std::shared_ptr<const PageResources> resources_;
     int from_ = 0, to_ = 0; // 0: no limit
     int printed_ = 0;
+    double scale_ = 1.0; // the layout on the chosen paper
 };
 
 } // namespace korva::report

@@ -6,10 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -68,6 +70,12 @@ std::optional<QString> QtSaveDialogService::Execute(const SaveDialogOptions& opt
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
     if (!options.defaultExtension.isEmpty())
         dialog.setDefaultSuffix(options.defaultExtension);
+    // A name typed without an extension takes the type chosen in the list.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+        if (m.hasMatch())
+            dialog.setDefaultSuffix(m.captured(1));
+    });
     if (!options.fileName.isEmpty())
         dialog.selectFile(options.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -90,9 +98,41 @@ QString QtClipboardService::Text() const
     return QGuiApplication::clipboard()->text();
 }
 
+namespace {
+
+// Whether the desktop has a program for the MIME type. xdg-open starts
+// whether or not one does, and the desktop services report that start as
+// success: without asking first, a file no program takes would count as
+// opened and the caller's fallbacks would never run.
+bool desktopHandles(const QString& mimeType)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty() || mimeType.isEmpty())
+        return false;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!query.waitForFinished(10000)) {
+        query.kill();
+        query.waitForFinished();
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 bool QtOpenFileService::Open(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const QFileInfo file(path);
+    if (!desktopHandles(QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name()))
+        return false;
+    // The desktop's own opener, as the association came from its tools; the
+    // window system's services (absent on some platforms) only without it.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgOpen.isEmpty())
+        return QProcess::startDetached(xdgOpen, {file.absoluteFilePath()});
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 bool QtOpenFileService::OpenInOfficeSuite(const QString& path)

@@ -61,8 +61,9 @@ struct SaveDialogOptions {
 class ISaveDialogService {
 public:
     virtual ~ISaveDialogService() = default;
-    // The chosen path (with the default extension added when the user typed
-    // none), or nothing when the user cancelled.
+    // The chosen path (with the extension of the type chosen in the filter
+    // list, at first the default one, added when the user typed none), or
+    // nothing when the user cancelled.
     virtual std::optional<QString> Execute(const SaveDialogOptions& options) = 0;
 };
 
@@ -82,7 +83,8 @@ public:
 class IOpenFileService {
 public:
     virtual ~IOpenFileService() = default;
-    // Opens the file in the program the desktop associates with it.
+    // Opens the file in the program the desktop associates with its type;
+    // false when the desktop has none (then nothing is started).
     virtual bool Open(const QString& path) = 0;
     // Opens the file in the office suite (LibreOffice), when one is installed.
     virtual bool OpenInOfficeSuite(const QString& path) = 0;

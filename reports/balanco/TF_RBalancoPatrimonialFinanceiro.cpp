@@ -9,6 +9,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
 #include "platform/report/CheckBox.h"
+#include "platform/report/Label.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Label.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolButton.h"
 #include "reports/balanco/BalancoLookups.h"
+#include "reports/balanco/BalancoXlsx.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -229,6 +231,9 @@ void TF_RBalancoPatrimonialFinanceiro::gravaAlmoxarifados(bool juntaTexto)
 
 void TF_RBalancoPatrimonialFinanceiro::Btn_PesquisaAlmoxarifadoClick(QObject*)
 {
+    // The shared dialog goes with LibExit; a window the host left open says so.
+    if (!search::F_PesquisaGlobal5)
+        throw Exception("A pesquisa não está mais disponível: o módulo foi encerrado.");
     gravaAlmoxarifados(false);
     MAlmoxarifado->setFocus();
     const Variant empresa = cbxEmpresa->KeyValue();
@@ -308,6 +313,15 @@ void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* Sender)
     Layout.ppReport.UsePreparedPages(progress->Pages(Layout.ppReport));
     auto* preview = new print::TF_Preview(this);
     print::F_Preview = preview;
+    // The preview saves what it shows: its pages as PDF, or the run's figures
+    // as the balanco tool's workbook, with the header the pages carry.
+    const BalancoCabecalho cabecalho = Cabecalho();
+    const std::string usuario = Layout.ppNomeUsuario->GetText().toStdString();
+    preview->OfferExport(
+        [this, cabecalho, usuario](const QString& caminho) {
+            GravaBalancoXlsx(Queries, caminho.toStdString(), cabecalho, usuario);
+        },
+        QStringLiteral("Balanço Patrimonial"));
     struct Release {
         print::TF_Preview* p;
         ~Release()

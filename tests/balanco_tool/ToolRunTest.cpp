@@ -16,11 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <sstream>
 
@@ -330,12 +332,14 @@ TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
         if (const auto* r = folha.at(linha, 2))
             rotulados[r->text] = v->number;
     }
+    // Each cell holds exactly the number the text output writes (the one
+    // the report shows), without the sums' binary noise.
     ASSERT_EQ(valores.size(), esperado.size());
     for (std::size_t i = 0; i < valores.size(); ++i)
-        EXPECT_TRUE(Perto(valores[i], esperado[i])) << i << ": " << valores[i] << " " << esperado[i];
-    EXPECT_TRUE(Perto(rotulados.at("TOTAL DO ATIVO"), totalAtivo));
-    EXPECT_TRUE(Perto(rotulados.at("TOTAL DO PASSIVO"), totalPassivo));
-    EXPECT_TRUE(Perto(rotulados.at("CONTAS A RECEBER"), rel.num(0, "VALOR_TOTAL")));
+        EXPECT_EQ(valores[i], esperado[i]) << i << ": " << std::setprecision(17) << valores[i] << " " << esperado[i];
+    EXPECT_EQ(rotulados.at("TOTAL DO ATIVO"), totalAtivo);
+    EXPECT_EQ(rotulados.at("TOTAL DO PASSIVO"), totalPassivo);
+    EXPECT_EQ(rotulados.at("CONTAS A RECEBER"), rel.num(0, "VALOR_TOTAL"));
     // The run's parameters head the sheet.
     ASSERT_TRUE(folha.at(1, 1));
     EXPECT_EQ(folha.at(1, 1)->text, "Balanço Patrimonial (Financeiro)");
@@ -343,6 +347,19 @@ TEST(Ferramenta, PontaAPontaNosDadosDeDemonstracao)
     for (const auto& [pos, cell] : folha.cells)
         almox = almox || (pos.second == 2 && cell.text == "1,2,3,4,5,6,7,8,9,10");
     EXPECT_TRUE(almox);
+    // No caption of the header is cut by the value beside it: the first
+    // column is wider than its longest caption in bold (a bold character
+    // takes about 1.1 of the column's units).
+    bool oculta = false;
+    for (int linha = 2; linha < 12; ++linha) {
+        const auto* r = folha.at(linha, 1);
+        if (!r || r->type != 's' || !folha.at(linha, 2))
+            continue;
+        oculta = oculta || r->text == "Ocultar Contas com Saldo Zero:";
+        EXPECT_TRUE(r->bold) << r->text;
+        EXPECT_GE(folha.widths.count(1) ? folha.widths.at(1) : 8.43, 1.1 * static_cast<double>(std::count_if(r->text.begin(), r->text.end(), [](char c) { return (c & 0xC0) != 0x80; }))) << r->text;
+    }
+    EXPECT_TRUE(oculta);
 
     // The text output into a file that cannot take it: a failing exit code
     // and the old file untouched; the same for a full device.

@@ -28,6 +28,7 @@
 #include "server/Server.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ServerFixture.h"
+#include "tests/support/WorkbookReader.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,6 +48,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -766,6 +768,32 @@ TEST_F(BalancoWindowTest, WindowOutlivesALaterDBSync)
     EXPECT_EQ(w->Caption(), QStringLiteral("Balanço Patrimonial (Financeiro)"));
 }
 
+// The host may leave the window open past LibExit: its commands then fail
+// on the shared objects that went, and each failure reaches the user in the
+// default error box, not the freed error dialog, nor nowhere.
+TEST_F(BalancoWindowTest, AfterLibExitTheOpenWindowsErrorsReachTheDefaultBox)
+{
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1");
+    module::SyncWithHost(fx.Session().Handle()); // the module's own handler, as the host has it
+    module::LibExit();
+    ASSERT_EQ(module::SharedObjectsAlive(), "");
+    Activate(w);
+
+    // The warehouse search: the shared dialog is gone.
+    QTest::mouseClick(w->Btn_PesquisaAlmoxarifado, Qt::LeftButton);
+    ASSERT_EQ(services.messages->shown.size(), 1u);
+    EXPECT_EQ(services.messages->shown[0].text, QStringLiteral("A pesquisa não está mais disponível: o módulo foi encerrado."));
+    // The report: the module's database is gone.
+    EXPECT_FALSE(Press(*w, w->B_Visualiza));
+    ASSERT_EQ(services.messages->shown.size(), 2u);
+    EXPECT_FALSE(services.messages->shown[1].text.isEmpty());
+    EXPECT_EQ(print::F_Preview, nullptr);
+    EXPECT_FALSE(w->Busy());
+    EXPECT_TRUE(errors.empty());
+}
+
 // ---------------------------------------------------------------- print and preview
 
 TEST_F(BalancoWindowTest, PrintGoesThroughThePrintDialogToThePrinter)
@@ -843,6 +871,42 @@ TEST_F(BalancoWindowTest, PreviewShowsTheReportAndReleasesThePreviewWindow)
     EXPECT_TRUE(printDialog->calls.empty());
     EXPECT_FALSE(w->Busy());
     EXPECT_TRUE(errors.empty());
+}
+
+// The preview offers "Exportar": the balanco tool's workbook of the run the
+// preview shows, or its pages as PDF, with the success box.
+TEST_F(BalancoWindowTest, PreviewExportsTheToolsWorkbookOrThePdf)
+{
+    Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TypeWarehouses(*w, "1");
+    const QString xlsx = dir.filePath("balanco.xlsx");
+    const QString pdf = dir.filePath("balanco.pdf");
+    services.saveDialog->answers = {xlsx, pdf};
+    EXPECT_TRUE(Press(*w, w->B_Visualiza, [&](print::TF_Preview& p) {
+        EXPECT_TRUE(p.B_Exportar->isVisible());
+        EXPECT_TRUE(p.Exportar1->Visible());
+        QTest::mouseClick(p.B_Exportar, Qt::LeftButton);
+        QTest::mouseClick(p.B_Exportar, Qt::LeftButton);
+    }));
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(services.saveDialog->calls.size(), 2u);
+    EXPECT_TRUE(services.saveDialog->calls[0].fileName.endsWith(QStringLiteral("Balanço Patrimonial")));
+    ASSERT_EQ(services.messages->shown.size(), 2u);
+    EXPECT_EQ(services.messages->shown[0].text, QStringLiteral("Relatório exportado com sucesso"));
+
+    const auto wb = test::ReadWorkbook(xlsx.toStdString());
+    ASSERT_TRUE(wb.ok) << wb.error;
+    ASSERT_EQ(wb.sheets.size(), 1u);
+    EXPECT_EQ(wb.sheets[0].name, "Balanço Patrimonial");
+    std::set<std::string> texts;
+    for (const auto& [pos, cell] : wb.sheets[0].cells)
+        texts.insert(cell.text);
+    for (const char* t : {"Balanço Patrimonial (Financeiro)", "( 01) Matriz", "1", "ATIVO", "PASSIVO", "TOTAL DO ATIVO"})
+        EXPECT_TRUE(texts.count(t)) << t;
+    const QString text = test::PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("( 01) Matriz"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("CONTAS A RECEBER")));
 }
 
 TEST_F(BalancoWindowTest, SecondClickWhileThePreviewRunsIsRefusedSilently)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <iomanip>
 
@@ -174,6 +175,18 @@ TEST(NumberText, FullStopWhateverTheCLibraryLocale)
     EXPECT_EQ(d.digits, "862449960000000");
     EXPECT_EQ(d.exponent, 1);
     EXPECT_TRUE(d.negative);
+    // Sums carry binary noise below the 15th digit; rounded, the double is
+    // the one the 15-digit text reads back as.
+    struct Noisy { double v; const char* shown; };
+    const Noisy noisy[] = {{9844254.000100002, "9844254.0001"}, {66776.54000000001, "66776.54"}, {0.1 + 0.2, "0.3"},
+                           {-1234567.8900000001, "-1234567.89"}, {123456789012345678.0, "123456789012346000"}};
+    for (const auto& c : noisy) {
+        EXPECT_EQ(Round15(c.v), ParsePlainNumber(c.shown).value()) << c.shown;
+        EXPECT_EQ(Round15(c.v), ParsePlainNumber(NumberToText(c.v, '.')).value()) << c.shown;
+    }
+    EXPECT_NE(9844254.000100002, 9844254.0001) << "the case above would prove nothing";
+    EXPECT_EQ(Round15(0.0), 0.0);
+    EXPECT_TRUE(std::isinf(Round15(-HUGE_VAL)));
     EXPECT_EQ(FormatFloat("##,#0.00", 2380), "2.380,00");
     EXPECT_EQ(FormatFloat("#000", 1), "001");
 }

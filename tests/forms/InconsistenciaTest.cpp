@@ -253,6 +253,26 @@ TEST_F(PostingError, ListsTheRecordedInconsistenciesInsteadOfTheDialogAndClearsT
                                                      "1|16/03/2024|11|NF|123|Conta não encontrada"}));
         EXPECT_EQ(w.cxGrid1Total->text().toStdString(), "Total:2");
         EXPECT_LT(w.cxGrid1Total->geometry().right(), 76);
+
+        // Where the cell cuts the description, its tooltip holds the whole
+        // text; where it shows it all, there is none.
+        const QAbstractItemModel* m = w.cxGrid1->model();
+        int descricao = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!h->isSectionHidden(c) && m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Descrição"))
+                descricao = c;
+        ASSERT_GE(descricao, 0);
+        EXPECT_EQ(m->index(0, descricao).data(Qt::ToolTipRole).toString(), kLonga);
+        EXPECT_FALSE(m->index(1, descricao).data(Qt::ToolTipRole).isValid());
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (c != descricao) {
+                EXPECT_FALSE(m->index(0, c).data(Qt::ToolTipRole).isValid()) << c;
+            }
+        }
+        // A column narrowed below the short text cuts it too.
+        w.cxGrid1->horizontalHeader()->setStretchLastSection(false);
+        w.cxGrid1->setColumnWidth(descricao, 30);
+        EXPECT_EQ(m->index(1, descricao).data(Qt::ToolTipRole).toString(), QStringLiteral("Conta não encontrada"));
     };
     RunPostingCommand();
     EXPECT_TRUE(looked);
@@ -296,6 +316,8 @@ TEST_F(PostingError, AFailingListStillReleasesAndClearsThenTheErrorGoesOn)
     const Case cases[] = {
         {"query fails when the window is made", kTabela, false, {"erro", "grava", "zera", "apaga"}, 0},
         {"query fails when the flow reopens it", kTabela, true, {"erro", "grava", "lista", "zera", "apaga"}, 0},
+        // The create handler reads the company's name: its error is the flow's, not a second box.
+        {"create handler fails", "korva_fis.empresa", false, {"erro", "grava", "lista", "zera", "apaga"}, 0},
         {"recording fails", "korva_fis.pkg_inconsistencia_contabil.grava_inconsistencia", false, {"erro", "grava"}, 1},
     };
     for (const Case& c : cases) {

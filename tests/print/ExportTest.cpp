@@ -7,6 +7,8 @@
 #include "platform/db/Query.h"
 #include "platform/report/Label.h"
 #include "platform/report/Report.h"
+#include "platform/ui/QtServices.h"
+#include "platform/ui/Services.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/RowsDriver.h"
@@ -15,11 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace korva;
 using db::FieldType;
@@ -208,6 +212,98 @@ TEST_F(Exports, YesOpensTheWorkbook)
                       "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes "
                       "softwares estão instalado!");
             EXPECT_EQ(local.messages->shown[1].type, ui::MsgDlgType::Warning);
+        }
+    }
+}
+
+// The same three routes with the real service and nothing installed: a
+// desktop of our own (XDG folders in a temporary place, a PATH with stand-ins
+// for xdg-mime, xdg-open and the office suite that note their calls). The
+// desktop's program is taken only when the desktop names one for the
+// workbook's type; otherwise the office suite, else the warning.
+TEST_F(Exports, YesOpensTheWorkbookWhereTheDesktopHasAProgramForIt)
+{
+    const QString mime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    QTemporaryDir desk;
+    ASSERT_TRUE(desk.isValid());
+    const QString bin = desk.filePath("bin"), config = desk.filePath("config"), data = desk.filePath("data"),
+                  calls = desk.filePath("calls");
+    for (const QString& d : {bin, config, data, desk.filePath("none")})
+        ASSERT_TRUE(QDir().mkpath(d));
+    auto script = [&](const char* name, const std::string& body) {
+        const QString path = bin + "/" + name;
+        Put(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    // xdg-utils' xdg-mime reads the user's mimeapps.list the same way.
+    script("xdg-mime", "[ \"$1\" = query ] && [ \"$2\" = default ] || exit 1\n"
+                       "f=\"$XDG_CONFIG_HOME/mimeapps.list\"\n"
+                       "[ -f \"$f\" ] || exit 0\n"
+                       "/bin/sed -n \"s|^$3=\\([^;]*\\).*|\\1|p\" \"$f\"\n");
+    const std::string note = "echo \"$(/usr/bin/basename \"$0\") $1\" >> '" + calls.toStdString() + "'\n";
+    script("xdg-open", note);
+
+    struct Env {
+        const char* name;
+        QByteArray old;
+        bool had;
+    };
+    std::vector<Env> saved;
+    auto set = [&](const char* name, const QString& value) {
+        saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv(name, value.toLocal8Bit());
+    };
+    set("PATH", bin);
+    set("XDG_CONFIG_HOME", config);
+    set("XDG_DATA_HOME", data);
+    set("XDG_CONFIG_DIRS", desk.filePath("none"));
+    // XDG_DATA_DIRS stays: the MIME database of the system lives there.
+    struct Restore {
+        std::vector<Env>& saved;
+        ~Restore()
+        {
+            for (const Env& e : saved)
+                e.had ? (void)qputenv(e.name, e.old) : (void)qunsetenv(e.name);
+        }
+    } restore{saved};
+
+    struct Case {
+        const char* name;
+        bool desktopProgram, officeSuite;
+        const char* opener; // who was called, or nothing
+    };
+    const Case cases[] = {
+        {"the desktop names a program", true, true, "xdg-open"},
+        {"no program, the office suite", false, true, "soffice"},
+        {"neither: the warning", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(calls);
+        QFile::remove(config + "/mimeapps.list");
+        QFile::remove(bin + "/soffice");
+        if (c.desktopProgram)
+            Put(config + "/mimeapps.list", "[Default Applications]\n" + mime.toStdString() + "=planilha.desktop;\n");
+        if (c.officeSuite)
+            script("soffice", note);
+
+        ui::TestServices local;
+        ui::Services::SetOpenFile(std::make_unique<ui::QtOpenFileService>());
+        local.messages->answers.push_back(ui::mrYes);
+        TF_Print_Form5 w;
+        w.AfterConstruction();
+        const QString path = Path("abrir.xlsx");
+        w.exportar_excel2(Open("registros"), path);
+
+        if (c.opener) {
+            const std::string expected = std::string(c.opener) + " " + path.toStdString() + "\n";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Read(calls) == expected; }, 10000)) << Read(calls);
+        } else {
+            EXPECT_FALSE(QFile::exists(calls)) << Read(calls);
+        }
+        ASSERT_EQ(local.messages->shown.size(), c.opener ? 1u : 2u);
+        if (!c.opener) {
+            EXPECT_EQ(local.messages->shown[1].title, ".:: Advertência ::.");
         }
     }
 }

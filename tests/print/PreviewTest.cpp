@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopupMenu.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestServices.h"
 #include "platform/ui/ToolButton.h"
 
@@ -133,7 +134,8 @@ TEST_F(PreviewWindow, OpensMaximisedAtPageWidthOnTheFirstPage)
         const char* caption;
         QKeySequence shortCut;
     } entries[] = {
-        {"Imprime", QKeySequence(Qt::CTRL | Qt::Key_P)}, {"-", QKeySequence()},
+        {"Imprime", QKeySequence(Qt::CTRL | Qt::Key_P)}, {"Exportar", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"-", QKeySequence()},
         {"Ir para página ...", QKeySequence(Qt::CTRL | Qt::Key_G)}, {"Zoom", QKeySequence(Qt::CTRL | Qt::Key_Z)},
         {"-", QKeySequence()}, {"Sair", QKeySequence(Qt::Key_Escape)},
     };
@@ -143,6 +145,9 @@ TEST_F(PreviewWindow, OpensMaximisedAtPageWidthOnTheFirstPage)
         EXPECT_EQ(preview.PopupMenu1->Items()[i]->ShortCut(), entries[i].shortCut);
     }
     EXPECT_EQ(preview.GetPopupMenu(), preview.PopupMenu1);
+    // Exporting is offered only by a report window that has a workbook.
+    EXPECT_FALSE(preview.Exportar1->Visible());
+    EXPECT_TRUE(preview.B_Exportar->isHidden());
     run([&] {
         EXPECT_TRUE(preview.isMaximized());
         EXPECT_EQ(preview.ComboBoxZoom->Text(), QStringLiteral("Largura da Página"));
@@ -405,3 +410,49 @@ TEST_F(PreviewWindow, PrintButtonAndCtrlPPrintThroughThePrintDialog)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF"));
 }
+
+// "Exportar" saves what the preview shows through the save dialog: the pages
+// as PDF, or the report window's workbook, by the type chosen (the extension
+// of the path the dialog gives); then the success box. Cancelled: nothing.
+TEST_F(PreviewWindow, ExportSavesThePagesAsPdfOrTheWindowsWorkbook)
+{
+    std::vector<QString> workbooks;
+    preview.OfferExport([&](const QString& path) { workbooks.push_back(path); }, QStringLiteral("Relatório"));
+    EXPECT_TRUE(preview.Exportar1->Visible());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("paginas.pdf"));
+    const QString xlsx = dir.filePath(QStringLiteral("planilha.xlsx"));
+    svc.saveDialog->answers = {std::nullopt, pdf, xlsx};
+    run([&] {
+        EXPECT_TRUE(preview.B_Exportar->isVisible());
+        EXPECT_EQ(preview.B_Exportar->Caption(), QStringLiteral("E&xportar"));
+        QTest::mouseClick(preview.B_Exportar, Qt::LeftButton); // cancelled
+        EXPECT_TRUE(svc.messages->shown.empty());
+        QTest::mouseClick(preview.B_Exportar, Qt::LeftButton);
+        press(Qt::Key_E, Qt::ControlModifier);
+        EXPECT_TRUE(preview.isVisible());
+    });
+    ASSERT_EQ(svc.saveDialog->calls.size(), 3u);
+    const ui::SaveDialogOptions& o = svc.saveDialog->calls[0];
+    EXPECT_EQ(o.filter, QStringLiteral("Planilha do Excel (*.xlsx);;Documento PDF (*.pdf)"));
+    EXPECT_EQ(o.defaultExtension, QStringLiteral("xlsx"));
+    EXPECT_TRUE(o.confirmOverwrite);
+    EXPECT_TRUE(o.fileName.endsWith(QStringLiteral("/Relatório"))) << o.fileName.toStdString();
+    EXPECT_EQ(workbooks, std::vector<QString>{xlsx});
+    const QString text = test::PdfText(pdf);
+    EXPECT_EQ(text.count(QChar('\f')), 5) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Linha 260")));
+    EXPECT_EQ(generations, 1) << "the PDF is the pages shown, not a new run";
+    ASSERT_EQ(svc.messages->shown.size(), 2u);
+    for (const auto& m : svc.messages->shown)
+        EXPECT_EQ(m.text, QStringLiteral("Relatório exportado com sucesso"));
+    svc.messages->shown.clear();
+
+    // A workbook that cannot be written reaches the handler; no success box.
+    preview.OfferExport([](const QString&) { throw korva::Exception("Não foi possível gravar"); }, QStringLiteral("R"));
+    svc.saveDialog->answers = {xlsx};
+    run([&] { QTest::mouseClick(preview.B_Exportar, Qt::LeftButton); });
+    EXPECT_EQ(handled, std::vector<std::string>{"Não foi possível gravar"});
+    EXPECT_TRUE(svc.messages->shown.empty());
+}
+

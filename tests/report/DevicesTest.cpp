@@ -1,6 +1,7 @@
 // The PDF file and printer devices, read back with pdftotext.
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exception.h"
+#include "platform/report/Box.h"
 #include "platform/report/DataField.h"
 #include "platform/report/Label.h"
 #include "platform/report/MemoryPipeline.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -310,5 +313,74 @@ TEST(ReportDevices, PaperSizesReachThePdf)
         ASSERT_TRUE(p.waitForFinished(60000));
         const QString info = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_TRUE(info.contains(c.expected)) << info.toStdString();
+    }
+}
+
+// A paper chosen in the print dialog narrower than the report's layout gets
+// the whole page shrunk to its width, proportions kept; a paper as wide or
+// wider prints the layout at its own size. Read back as the page image.
+TEST(ReportDevices, NarrowerPaperChosenInTheDialogScalesTheWholePage)
+{
+    struct Case {
+        const char* name;
+        PageSetup layout;
+        QPageSize::PageSizeId paper;
+        double boxLeft; // from the sheet's left edge, mm
+        double scale;
+    };
+    const double letterOnA4 = 210.0 / 215.9;
+    PageSetup a4Listing = PageSetup::A4();
+    a4Listing.SetPaperSize(210.079, 296.863);
+    const Case cases[] = {
+        {"Letter on A4", PageSetup::Letter(), QPageSize::A4, 211, letterOnA4},   // cut off unscaled
+        {"Letter on Letter", PageSetup::Letter(), QPageSize::Letter, 211, 1.0},
+        {"A4 listing on Letter", a4Listing, QPageSize::Letter, 200, 1.0},
+        {"A4 listing on A4", a4Listing, QPageSize::A4, 200, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookGuard guard;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("papel.pdf");
+        PrinterDevice::SetDialogHook([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setPageSize(QPageSize(c.paper));
+            return true;
+        });
+        SmallReport r(3);
+        r.report.setup = c.layout;
+        // A black block 4 mm wide, 8 mm high, clear of the header's title.
+        const double top = c.layout.marginTop + 25;
+        r.report.pageHeader.height = 40;
+        r.report.pageHeader.Add<Box>(RectMM{c.boxLeft - c.layout.marginLeft, 25, 4, 8}, QRgb(0xff000000));
+        auto pages = r.report.GeneratePages();
+        ASSERT_TRUE(PrinterDevice::PrintPages(*pages, true));
+
+        QProcess info;
+        info.start("pdfinfo", {path});
+        ASSERT_TRUE(info.waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(c.paper == QPageSize::A4 ? "595 x 842 pts (A4)" : "612 x 792 pts (letter)"));
+
+        QProcess render;
+        render.start("pdftoppm", {"-r", "72", "-png", "-singlefile", "-f", "1", "-l", "1", path, dir.filePath("pagina")});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        const QImage page(dir.filePath("pagina.png"));
+        ASSERT_FALSE(page.isNull());
+        const double pxPerMm = 72 / 25.4;
+        const auto dark = [&](double xMm, double yMm) {
+            const QPoint p(int(xMm * pxPerMm), int(yMm * pxPerMm));
+            return page.rect().contains(p) && qGray(page.pixel(p)) < 100;
+        };
+        // Where the block lands: its centre dark, the paper just left of it
+        // and just above it blank.
+        const double left = c.boxLeft * c.scale, right = (c.boxLeft + 4) * c.scale;
+        const double upper = top * c.scale, lower = (top + 8) * c.scale;
+        EXPECT_TRUE(dark((left + right) / 2, (upper + lower) / 2));
+        EXPECT_FALSE(dark(left - 1.5, (upper + lower) / 2));
+        EXPECT_FALSE(dark((left + right) / 2, upper - 1.5));
+        EXPECT_TRUE(right < page.width() / pxPerMm);
     }
 }

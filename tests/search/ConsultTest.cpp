@@ -7,10 +7,13 @@
 #include "framework/search/DataSource.h"
 #include "framework/search/QueryTableModel.h"
 #include "framework/search/TF_Consult_Form5.h"
+#include "platform/core/Exception.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolButton.h"
+#include "tests/support/TestServices.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -169,6 +172,45 @@ TEST_F(ConsultTest, ClickedNamesAreQuoted)
     count.SetSQL({"select count(*) from korva_mat.almoxarifado"});
     count.Open();
     EXPECT_GT(count.Fields(0).AsInteger(), 0);
+}
+
+// A sort whose reopening fails on the server: the error reaches the
+// exception handler, the query stays closed with the new text and the grid
+// follows it, empty; reopened, the query sorts again.
+TEST_F(ConsultTest, FailedReopeningOfASortedQueryReachesTheHandlerAndTheGridFollows)
+{
+    ui::Application app;
+    ui::TestServices services;
+    std::vector<std::string> reported;
+    app.OnException = [&](QObject*, const Exception& e) { reported.push_back(e.Message()); };
+    const std::vector<std::string> sql = {"select codigo_almoxarifado \"Código\", nome \"Nome\"",
+                                          "from korva_mat.almoxarifado", "where korva.permissao_empresa(codigo_empresa) = 1"};
+    w.Abre(sql);
+    ASSERT_GT(w.Grid->Model()->rowCount(), 1);
+    const std::string fault = "ORA-01115: IO error reading block from file 6";
+    search::test::SearchDatabase::Get().Session().State().FailNextCall("korva.permissao_empresa", fault);
+
+    w.ClicaTitulo(1);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find(fault), std::string::npos) << reported[0];
+    EXPECT_FALSE(w.Query.Active());
+    std::vector<std::string> expected = sql;
+    expected.insert(expected.end(), {kWhere, kOrder, "ORDER BY \"Nome\""});
+    EXPECT_EQ(w.Query.SQL(), expected);
+    EXPECT_EQ(w.Grid->Model()->rowCount(), 0);
+    EXPECT_TRUE(services.messages->shown.empty());
+
+    // The grid has no titles left to click; reopened by its window, the
+    // query sorts again.
+    w.Abre(sql);
+    w.ClicaTitulo(0);
+    EXPECT_EQ(reported.size(), 1u);
+    ASSERT_TRUE(w.Query.Active());
+    expected.back() = "ORDER BY \"Código\"";
+    EXPECT_EQ(w.Query.SQL(), expected);
+    const auto codigos = w.Coluna(0);
+    EXPECT_EQ(codigos.front(), "1");
+    EXPECT_EQ(w.Grid->Model()->rowCount(), static_cast<int>(codigos.size()));
 }
 
 } // namespace

@@ -451,14 +451,20 @@ TEST_F(MultipleSelectionTest, AtivoMentionedOnlyInTheStatementsOwnConditionSwitc
 {
     const std::string inner = "select 0 SEL, codigo_almoxarifado \"Código\", nome \"Nome\" "
                               "from korva_mat.almoxarifado where ativo = 1 and codigo_empresa in (1, 2)";
-    Run(inner, true, [&](TF_PesquisaGlobal5Report& d) {
-        EXPECT_TRUE(d.pnlAtivo->isVisible());
-        // Then the result must deliver the column: without it the search fails.
-        ASSERT_EQ(reported.size(), 1u);
-        EXPECT_FALSE(d.Query.Active());
-        EXPECT_TRUE(d.isVisible());
-    });
-    reported.clear();
+    // Then the result must deliver the column: without it the first search
+    // fails, and Open ends with nothing, silently.
+    QTimer safety; // closes the window should it ever show
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] { dlg->SetModalResult(ui::mrCancel); });
+    safety.start(0);
+    dlg->parametrosPesquisa.Sql = inner;
+    dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
+    EXPECT_EQ(dlg->Open(), std::nullopt);
+    EXPECT_FALSE(dlg->pnlAtivo->isHidden());
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(dlg->Query.Active());
+    EXPECT_TRUE(reported.empty());
+    ExpectDefaults();
     // A named flag column of another name is used as given.
     const std::string named = "select 0 SEL, codigo_almoxarifado \"Código\", nome \"Nome\", ativo \"SITUACAO\" "
                               "from korva_mat.almoxarifado where codigo_empresa in (1, 2) order by codigo_almoxarifado";
@@ -478,6 +484,7 @@ TEST_F(MultipleSelectionTest, FailuresInsideOpenAreSwallowed)
         const char* what;
         std::string sql;
         bool multiple;
+        int defaultOperator = 3;
     };
     // 0 SEL, nine data columns and the active flag.
     std::string eleven = "select 0 SEL";
@@ -490,6 +497,8 @@ TEST_F(MultipleSelectionTest, FailuresInsideOpenAreSwallowed)
         {"a faulty statement", "select nada from korva_mat.nao_existe", true},
         {"more columns than the grid", twelve, true},
         {"more columns than the grid, single selection", eleven, false},
+        // The first search, before the dialog shows, fails without an operator.
+        {"a failing first search", kTicks, true, 0},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,6 +510,7 @@ TEST_F(MultipleSelectionTest, FailuresInsideOpenAreSwallowed)
         safety.start(0);
         dlg->parametrosPesquisa.Sql = c.sql;
         dlg->parametrosPesquisa.utilizaMultiplasSelecao = c.multiple;
+        dlg->parametrosPesquisa.DefaultOperator = Variant(c.defaultOperator);
         EXPECT_EQ(dlg->Open(), std::nullopt);
         EXPECT_FALSE(shown);
         EXPECT_FALSE(dlg->isVisible());
@@ -564,19 +574,18 @@ TEST_F(MultipleSelectionTest, SearchTextAndCaseModeKeptTheBoxesReset)
 
 TEST_F(MultipleSelectionTest, FailedUserSearchIsReportedAndTheWindowStays)
 {
-    Run(kTicks, true,
-        [&](TF_PesquisaGlobal5Report& d) {
-            // Without an operator the first search already failed.
-            EXPECT_EQ(reported.size(), 1u);
-            d.Word_Search->SetText(QStringLiteral("x"));
-            test::Press(d.Word_Search, Qt::Key_F3);
-            EXPECT_EQ(reported.size(), 2u);
-            EXPECT_FALSE(d.Query.Active());
-            EXPECT_TRUE(d.isVisible());
-            EXPECT_EQ(d.GetModalResult(), ui::mrNone);
-            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-        },
-        [](TParametrosPesquisa& p) { p.DefaultOperator = Variant(0); });
+    Run(kTicks, true, [&](TF_PesquisaGlobal5Report& d) {
+        EXPECT_TRUE(reported.empty());
+        // The user empties the operator: the search fails.
+        d.ComboBox2->SetItemIndex(-1);
+        d.Word_Search->SetText(QStringLiteral("x"));
+        test::Press(d.Word_Search, Qt::Key_F3);
+        EXPECT_EQ(reported.size(), 1u);
+        EXPECT_FALSE(d.Query.Active());
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.GetModalResult(), ui::mrNone);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    });
 }
 
 } // namespace

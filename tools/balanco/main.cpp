@@ -17,7 +17,7 @@
 #include "server/DriverRegistration.h"
 #include "server/postgres/PgCredentials.h"
 #include "tools/balanco/TsvWriter.h"
-#include "tools/balanco/BalancoXlsx.h"
+#include "reports/balanco/BalancoXlsx.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ShownLocation.h"
 
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         }
 
         if (xlsx) {
-            tools::GravaBalancoXlsx(queries, opt, cabecalho, usuario, [&database] { database.CheckCancel(); });
+            balanco::GravaBalancoXlsx(queries, opt.saida, cabecalho, usuario, [&database] { database.CheckCancel(); });
             return 0;
         }
 

@@ -1,11 +1,14 @@
-#include "tools/balanco/BalancoXlsx.h"
+#include "reports/balanco/BalancoXlsx.h"
 
 #include "data/RotinasBanco.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/NumberText.h"
 #include "platform/xlsx/XlsxWorkbook.h"
-#include "tools/balanco/BalancoPdf.h"
 
-namespace korva::tools {
+#include <algorithm>
+#include <cmath>
+
+namespace korva::balanco {
 
 namespace {
 
@@ -49,11 +52,13 @@ public:
     {
         wb_.WriteText(sheet_, row_, col, text, s);
     }
-    // A null amount stays an empty cell: no figure is invented.
+    // A null amount stays an empty cell: no figure is invented. The cell
+    // holds the number the report shows and the text output writes, not
+    // the noise of the sums below its 15th digit.
     void Numero(int col, const db::Field& f, XlsxWorkbook::Style s)
     {
         if (!f.IsNull())
-            wb_.WriteNumber(sheet_, row_, col, f.AsFloat(), s);
+            wb_.WriteNumber(sheet_, row_, col, Round15(f.AsFloat()), s);
     }
     void Data(int col, TDateTime v, XlsxWorkbook::Style s) { wb_.WriteDateTime(sheet_, row_, col, v, s); }
 
@@ -103,13 +108,26 @@ void total(Folha& f, const Estilos& e, db::Query& q, const std::string& rotulo, 
 
 } // namespace
 
-void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& opt, const balanco::BalancoCabecalho& cab,
+void GravaBalancoXlsx(TBalancoQueries& queries, const std::string& caminho, const BalancoCabecalho& cab,
                       const std::string& usuario, const std::function<void()>& checkpoint)
 {
-    XlsxWorkbook wb(opt.saida);
+    const std::pair<const char*, QString> parametros[] = {
+        {"Empresa Local:", cab.empresaLocal}, {"Empresa:", cab.empresa},   {"Período:", cab.periodo},
+        {"Data Base:", cab.dataBase},         {"Almoxarifado:", cab.almoxarifado},
+        {"Ocultar Contas com Saldo Zero:", cab.ocultarSaldoZero ? QStringLiteral("Sim") : QStringLiteral("Não")},
+        {"Usuário:", QString::fromStdString(usuario)},
+    };
+    // The account column also carries the header's captions, which the
+    // value beside them would otherwise cut on screen and on paper: it is as
+    // wide as the longest one in bold (a bold character about 1.1 units).
+    qsizetype rotuloMaisLongo = 0;
+    for (const auto& p : parametros)
+        rotuloMaisLongo = std::max(rotuloMaisLongo, QString::fromUtf8(p.first).size());
+
+    XlsxWorkbook wb(caminho);
     const int sheet = wb.AddSheet("Balanço Patrimonial");
     wb.SetPrintFitToWidth(sheet, false);
-    wb.SetColumnWidth(sheet, cConta, 14);
+    wb.SetColumnWidth(sheet, cConta, std::max(14.0, std::ceil(static_cast<double>(rotuloMaisLongo) * 1.1) + 1));
     wb.SetColumnWidth(sheet, cDescricao, 48);
     wb.SetColumnWidth(sheet, cBanco, 8);
     wb.SetColumnWidth(sheet, cNomeBanco, 28);
@@ -119,12 +137,6 @@ void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& o
 
     f.Texto(cConta, "Balanço Patrimonial (Financeiro)", e.titulo);
     f.Pula(2);
-    const std::pair<const char*, QString> parametros[] = {
-        {"Empresa Local:", cab.empresaLocal}, {"Empresa:", cab.empresa},   {"Período:", cab.periodo},
-        {"Data Base:", cab.dataBase},         {"Almoxarifado:", cab.almoxarifado},
-        {"Ocultar Contas com Saldo Zero:", cab.ocultarSaldoZero ? QStringLiteral("Sim") : QStringLiteral("Não")},
-        {"Usuário:", QString::fromStdString(usuario)},
-    };
     for (const auto& [rotulo, valor] : parametros) {
         f.Texto(cConta, rotulo, e.rotulo);
         f.Texto(cDescricao, valor.toStdString());
@@ -176,4 +188,4 @@ void GravaBalancoXlsx(balanco::TBalancoQueries& queries, const BalancoOptions& o
     wb.Save();
 }
 
-} // namespace korva::tools
+} // namespace korva::balanco
