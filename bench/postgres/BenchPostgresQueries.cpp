@@ -252,6 +252,7 @@ int main(int argc, char** argv)
             const server::pg::PgInitResult made = server::pg::InitPostgresDatabase(location, o);
             std::cout << " " << (bench::Seconds() - t0) << " s\n";
             auto session = server::pg::PgSession::Login(location, made.demoUser, made.demoPassword);
+            session->Execute("SET ROLE KORVA_USER IDENTIFIED BY " + made.rolePassword, {});
             session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
             const std::vector<Timing> onPostgres = TimeQueries(session->Handle(), reps);
             const std::vector<Timing> floor = TimeFloor(location, reps);

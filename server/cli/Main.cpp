@@ -100,15 +100,20 @@ int Init(const std::vector<std::string>& args)
     const auto start = std::chrono::steady_clock::now();
     if (pg::IsPostgresLocation(args[0])) {
         const pg::PgInitResult r = pg::InitPostgresDatabase(args[0], options);
-        const std::string credentials = pg::WriteDemoCredentials(args[0], r.demoUser, r.demoPassword);
+        // A demo login kept from another database keeps its password, which this init never knew.
+        const std::string credentials = r.demoKept ? std::string() : pg::WriteDemoCredentials(args[0], r.demoUser, r.demoPassword);
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The role's password is shown once, like the demo user's: no file on
         // the server's side holds it.
         std::cout << "banco PostgreSQL criado (escala " << options.scale << ", semente " << options.seed << ", " << secs << " s)\n"
-                  << "usuário de demonstração: " << r.demoUser << "\n"
-                  << "senha de demonstração: " << r.demoPassword << "\n"
-                  << "arquivo das credenciais de demonstração: " << credentials << "\n"
-                  << "senha do papel para o módulo (KORVA_ROLE_PASSWORD): " << r.rolePassword << "\n";
+                  << "usuário de demonstração: " << r.demoUser << "\n";
+        if (r.demoKept)
+            std::cout << "senha de demonstração: a do login " << r.demoUser
+                      << " já existente, de outro banco deste servidor, mantida (korva-server user a troca)\n";
+        else
+            std::cout << "senha de demonstração: " << r.demoPassword << "\n"
+                      << "arquivo das credenciais de demonstração: " << credentials << "\n";
+        std::cout << "senha do papel para o módulo (KORVA_ROLE_PASSWORD): " << r.rolePassword << "\n";
         return 0;
     }
     const DemoResult r = InitDemoDatabase(args[0], options);

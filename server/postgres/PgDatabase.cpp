@@ -219,9 +219,66 @@ void CreateTables(PGconn* conn, sqlite3* db)
     }
 }
 
-// Data tables are the role KORVA_USER's to use; the administration's
-// tables (users, rights, settings) are nobody's but the owner's, and dual is
-// read-only. Users get the role as members.
+// The comment that marks a login role as one of this module's users: the
+// administration changes those and no other role of the cluster.
+constexpr const char* kModuleUserMark = "korva: usuario do modulo";
+
+// The database the connection is on, as an identifier for a statement.
+std::string ThisDatabase(PGconn* conn)
+{
+    const Result r = Exec(conn, "SELECT quote_ident(current_database())");
+    return PQgetvalue(r.get(), 0, 0);
+}
+
+// Every row of the data tables is behind a policy for everybody but the
+// tables' owner (the administrator that ran init): a login sees and changes
+// nothing until its session enabled KORVA_USER (korva_rt.sessao), and rows
+// that carry a company only of the companies the login has rights to. The
+// scalar sub-selects are evaluated once per statement, not per row. The
+// companies themselves stay visible to every enabled session: the module
+// lists them and answers for one without rights itself.
+void ProtectRows(PGconn* conn)
+{
+    // A row without a company is no company's: any enabled session's.
+    const std::string enabled = "((SELECT true FROM korva_rt.sessao s))";
+    const std::string company = R"SQL(("CODIGO_EMPRESA" = ANY ((SELECT s.empresas FROM korva_rt.sessao s)::numeric[])
+                                      OR ("CODIGO_EMPRESA" IS NULL AND (SELECT true FROM korva_rt.sessao s))))SQL";
+    // Under a policy PostgreSQL uses an index for a statement's own condition
+    // only when its operator is leakproof, and numeric comparisons are not
+    // marked so (they raise no error and print no value for any input): a
+    // superuser marks them, in this database's catalog, so that the module's
+    // statements keep their index lookups. Without it they run, slower.
+    const Result super = Exec(conn, "SELECT rolsuper FROM pg_roles WHERE rolname = current_user");
+    if (std::string(PQgetvalue(super.get(), 0, 0)) == "t")
+        for (const char* f : {"numeric_eq", "numeric_ne", "numeric_lt", "numeric_le", "numeric_gt", "numeric_ge", "numeric_cmp"})
+            Exec(conn, std::string("ALTER FUNCTION pg_catalog.") + f + "(numeric, numeric) LEAKPROOF");
+    for (const std::string& schema : SchemaNames()) {
+        const Result tables = Exec(conn, R"SQL(
+SELECT c.relname,
+       EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attname = 'CODIGO_EMPRESA' AND NOT a.attisdropped)
+  FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+ WHERE n.nspname = $1 AND c.relkind = 'r' ORDER BY 1)SQL",
+                                   {schema.c_str()});
+        for (int i = 0; i < PQntuples(tables.get()); ++i) {
+            const std::string name = schema + "." + PQgetvalue(tables.get(), i, 0);
+            // dual is everybody's and read-only; the administration's tables
+            // are the owner's alone (no grants at all).
+            if (name == "korva.dual" || name == "korva.usuario" || name == "korva.usuario_empresa" || name == "korva.server_setting")
+                continue;
+            const bool byCompany = std::string(PQgetvalue(tables.get(), i, 1)) == "t" && name != "korva_fis.empresa";
+            Exec(conn, "ALTER TABLE " + name + " ENABLE ROW LEVEL SECURITY");
+            if (byCompany)
+                Exec(conn, "CREATE POLICY korva_empresa ON " + name + " USING " + company + " WITH CHECK " + company);
+            else
+                Exec(conn, "CREATE POLICY korva_habilitada ON " + name + " USING " + enabled + " WITH CHECK " + enabled);
+        }
+    }
+}
+
+// Data tables are the role KORVA_USER's to use, through their policies; the
+// administration's tables (users, rights, settings) are nobody's but the
+// owner's, and dual is read-only. Users get the role as members, and only the
+// registered users connect to the database.
 void Grant(PGconn* conn)
 {
     Exec(conn, R"SQL(
@@ -239,6 +296,9 @@ END $$)SQL");
     Exec(conn, "REVOKE INSERT, UPDATE, DELETE ON korva.dual FROM korva_user");
     Exec(conn, "GRANT USAGE ON SCHEMA korva_rt TO korva_user");
     Exec(conn, "REVOKE ALL ON SCHEMA korva_rt FROM PUBLIC");
+    Exec(conn, "GRANT SELECT ON korva_rt.sessao TO korva_user");
+    ProtectRows(conn);
+    Exec(conn, "REVOKE CONNECT ON DATABASE " + ThisDatabase(conn) + " FROM PUBLIC");
 }
 
 Conn Open(const std::string& location)
@@ -248,7 +308,56 @@ Conn Open(const std::string& location)
 
 std::string RoleName(const std::string& user) { return LowerAscii(user); }
 
-void SetUserOn(PGconn* conn, const std::string& name, const std::string& password, const std::vector<double>& companies)
+struct RoleState {
+    bool exists = false;
+    bool elsewhere = false; // may connect to another database of the cluster
+};
+
+// Refuses, before anything changes, a role that is not ours to change: a
+// reserved name, the administrator's own, a role with powers a module user
+// never has, or any existing role this module did not make for its users.
+RoleState CheckModuleUser(PGconn* conn, const std::string& role)
+{
+    const std::string refused = "ORA-01031: insufficient privileges: o papel " + role + " ";
+    if (role == "postgres" || role == "public" || role == "korva_user" || role.rfind("pg_", 0) == 0)
+        throw EDatabaseError(refused + "tem um nome reservado e não é alterado");
+    const Result r = Exec(conn, R"SQL(
+SELECT r.rolname = current_user OR r.rolname = session_user,
+       r.rolsuper OR r.rolcreaterole OR r.rolcreatedb OR r.rolbypassrls OR r.rolreplication,
+       EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles k ON k.oid = m.roleid
+                WHERE k.rolname = 'korva_user' AND m.member = r.oid)
+         AND coalesce(shobj_description(r.oid, 'pg_authid'), '') = $2,
+       EXISTS (SELECT 1 FROM pg_database d, aclexplode(d.datacl) a
+                WHERE d.datname <> current_database() AND a.grantee = r.oid AND a.privilege_type = 'CONNECT')
+  FROM pg_roles r WHERE r.rolname = $1)SQL",
+                          {role.c_str(), kModuleUserMark});
+    if (PQntuples(r.get()) == 0)
+        return {};
+    auto yes = [&](int c) { return std::string(PQgetvalue(r.get(), 0, c)) == "t"; };
+    if (yes(0))
+        throw EDatabaseError(refused + "é o do administrador conectado e não é alterado");
+    if (yes(1))
+        throw EDatabaseError(refused + "tem poderes de administração (superusuário, CREATEROLE, CREATEDB, BYPASSRLS ou replicação) e não é alterado");
+    if (!yes(2))
+        throw EDatabaseError(refused + "já existe no servidor e não é um usuário do módulo; não é alterado");
+    return {true, yes(3)};
+}
+
+// The server logs statements as the cluster's settings say; the verifier in
+// CREATE/ALTER ROLE would be in the log with them. Where the administrator may,
+// this transaction logs none of it, even on failure.
+void QuietLog(PGconn* conn)
+{
+    const std::string allowed = PQserverVersion(conn) >= 150000 ? "OR has_parameter_privilege(p, 'SET')" : "";
+    Exec(conn, "SELECT set_config(p, v, true) FROM (VALUES ('log_statement', 'none'), ('log_min_error_statement', 'panic'), "
+               "('log_min_duration_statement', '-1')) s(p, v) "
+               "WHERE (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) " + allowed);
+}
+
+// keepExistingPassword: a login already registered in another database keeps
+// the password its users know (init's demo user).
+void SetUserOn(PGconn* conn, const std::string& name, const std::string& password, const std::vector<double>& companies,
+               bool keepExistingPassword = false, bool* kept = nullptr)
 {
     if (name.empty() || password.empty())
         throw EDatabaseError("ORA-01005: null password given; logon denied");
@@ -256,27 +365,50 @@ void SetUserOn(PGconn* conn, const std::string& name, const std::string& passwor
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
             throw EDatabaseError("ORA-00987: missing or invalid username(s)");
     const std::string role = RoleName(name);
+    const RoleState state = CheckModuleUser(conn, role);
+    const bool keep = keepExistingPassword && state.exists && state.elsewhere;
+    if (kept)
+        *kept = keep;
     // Only the verifier reaches the server: the password is never in a statement.
     char* verifier = PQencryptPasswordConn(conn, password.c_str(), role.c_str(), "scram-sha-256");
     if (verifier == nullptr)
         throw EDatabaseError(ErrorText(conn, nullptr));
     const std::string v = verifier;
     PQfreemem(verifier);
-    const Result exists = Exec(conn, "SELECT 1 FROM pg_roles WHERE rolname = $1", {role.c_str()});
-    const std::string verb = PQntuples(exists.get()) ? "ALTER ROLE " : "CREATE ROLE ";
-    Exec(conn, verb + Quoted(role) + " LOGIN PASSWORD '" + v + "'");
+    if (!state.exists)
+        Exec(conn, "CREATE ROLE " + Quoted(role) + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS");
     Exec(conn, "GRANT korva_user TO " + Quoted(role));
+    Exec(conn, "COMMENT ON ROLE " + Quoted(role) + " IS '" + kModuleUserMark + "'");
+    Exec(conn, "GRANT CONNECT ON DATABASE " + ThisDatabase(conn) + " TO " + Quoted(role));
     const std::string upper = UpperAscii(name);
     Exec(conn, "DELETE FROM korva.usuario WHERE \"USUARIO\" = $1", {upper.c_str()});
     // The hash of the embedded server's table stays beside the role's own, so
-    // both servers verify the same way; PostgreSQL checks the log-in itself.
-    const std::string hash = MakePasswordHash(password);
+    // both servers verify the same way; PostgreSQL checks the log-in itself. A
+    // kept login's password is not this one: its row holds no hash of it.
+    const std::string hash = keep ? "*" : MakePasswordHash(password);
     Exec(conn, "INSERT INTO korva.usuario (\"USUARIO\", \"SENHA_HASH\") VALUES ($1, $2)", {upper.c_str(), hash.c_str()});
     Exec(conn, "DELETE FROM korva.usuario_empresa WHERE \"USUARIO\" = $1", {upper.c_str()});
     for (const double c : companies) {
         const std::string code = NumberToText(c, '.');
         Exec(conn, "INSERT INTO korva.usuario_empresa (\"USUARIO\", \"CODIGO_EMPRESA\") VALUES ($1, $2)", {upper.c_str(), code.c_str()});
     }
+    // Last, so that nothing fails after it and no error names it.
+    if (!keep) {
+        QuietLog(conn);
+        Exec(conn, "ALTER ROLE " + Quoted(role) + " LOGIN PASSWORD '" + v + "'");
+    }
+}
+
+// init --force: the users of the schemas about to go lose the database.
+void RevokeOldUsers(PGconn* conn)
+{
+    const Result old = Exec(conn, R"SQL(
+SELECT quote_ident(r.rolname) FROM korva.usuario u JOIN pg_roles r ON r.rolname = lower(u."USUARIO")
+ WHERE coalesce(shobj_description(r.oid, 'pg_authid'), '') = $1)SQL",
+                            {kModuleUserMark});
+    const std::string db = ThisDatabase(conn);
+    for (int i = 0; i < PQntuples(old.get()); ++i)
+        Exec(conn, "REVOKE CONNECT ON DATABASE " + db + " FROM " + PQgetvalue(old.get(), i, 0));
 }
 
 void SetSettingOn(PGconn* conn, const std::string& name, const std::string& value)
@@ -330,18 +462,24 @@ PgInitResult InitPostgresDatabase(const std::string& location, const DemoOptions
     embedded.beforeMove = nullptr;
     embedded.secretsInMemory = true;
     const DemoResult made = InitDemoDatabase(folder, embedded);
-    PgInitResult result{made.demoUser, made.demoPassword, made.rolePassword};
+    PgInitResult result{made.demoUser, made.demoPassword, made.rolePassword, false};
     sqlite3* db = OpenSchemaConnection(folder);
     try {
         // One transaction: a failure leaves the database as it was.
         Exec(conn.get(), "BEGIN");
+        const Result old = Exec(conn.get(), "SELECT to_regclass('korva.usuario') IS NOT NULL");
+        if (std::string(PQgetvalue(old.get(), 0, 0)) == "t")
+            RevokeOldUsers(conn.get());
         for (const char* schema : {"korva_rt", "korva", "korva_fin", "korva_mat", "korva_ven", "korva_ger", "korva_fis"})
             Exec(conn.get(), std::string("DROP SCHEMA IF EXISTS ") + schema + " CASCADE");
         CreateTables(conn.get(), db);
         Exec(conn.get(), kRuntimeSql);
         Grant(conn.get());
-        // Users as login roles, with their rights.
-        SetUserOn(conn.get(), made.demoUser, made.demoPassword, {1, 2, 4, 5});
+        // Users as login roles, with their rights. The demo login of another
+        // database of the cluster is the same role: it keeps its password.
+        SetUserOn(conn.get(), made.demoUser, made.demoPassword, {1, 2, 4, 5}, true, &result.demoKept);
+        if (result.demoKept)
+            result.demoPassword.clear();
         Exec(conn.get(), "COMMIT");
     } catch (...) {
         Result rollback(PQexec(conn.get(), "ROLLBACK"));

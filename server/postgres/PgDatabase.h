@@ -14,6 +14,9 @@ struct PgInitResult {
     std::string demoUser;
     std::string demoPassword; // shown once by the command-line tool
     std::string rolePassword; // for the module's installation (KORVA_ROLE_PASSWORD)
+    // The demo login already existed for another database of the cluster and
+    // kept its password (demoPassword is then empty).
+    bool demoKept = false;
 };
 
 // Creates the suite's database on the server that location names (as a user

@@ -21,16 +21,43 @@ $$ SELECT split_part(v, '$', 1) || '$' || split_part(v, '$', 2) || '$' || split_
           || (length(split_part(v, '$', 4)) / 2)::text
      FROM (SELECT "VALUE" AS v FROM korva.server_setting WHERE "NAME" = 'role_password_hash') s $$;
 
+-- The sessions that enabled the role: the data tables' policies let a login
+-- through only while its own backend holds a row here and the session shows
+-- the row's token. A session setting alone could be set by anyone; the token
+-- is known only to the session the row was made for, and a backend that
+-- later gets the same process id starts without it. The companies are the
+-- login's rights when it enabled the role (korva.usuario_empresa).
+CREATE TABLE korva_rt.sessao (
+  pid integer PRIMARY KEY,
+  token text NOT NULL,
+  usuario text NOT NULL,
+  empresas numeric[] NOT NULL);
+ALTER TABLE korva_rt.sessao ENABLE ROW LEVEL SECURITY;
+CREATE POLICY sessao_propria ON korva_rt.sessao FOR SELECT
+  USING (pid = pg_backend_pid() AND token = current_setting('korva.sessao_token', true));
+
 CREATE FUNCTION korva_rt.korva_enable_role(p_derived text) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS
 $$
 DECLARE
   ok boolean;
+  t text;
 BEGIN
   SELECT split_part("VALUE", '$', 4) = lower(p_derived) INTO ok
     FROM korva.server_setting WHERE "NAME" = 'role_password_hash';
   ok := coalesce(ok, false);
-  PERFORM set_config('korva.role_enabled', CASE WHEN ok THEN '1' ELSE '' END, false);
+  -- A wrong password disables what an earlier call enabled; rows of ended
+  -- backends go, so that a reused process id never finds one.
+  DELETE FROM korva_rt.sessao s
+   WHERE s.pid = pg_backend_pid() OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = s.pid);
+  IF ok THEN
+    t := gen_random_uuid()::text || gen_random_uuid()::text;
+    INSERT INTO korva_rt.sessao (pid, token, usuario, empresas)
+    SELECT pg_backend_pid(), t, session_user,
+           coalesce((SELECT array_agg(e."CODIGO_EMPRESA" ORDER BY e."CODIGO_EMPRESA") FROM korva.usuario_empresa e
+                      WHERE e."USUARIO" = upper(session_user::text)), '{}');
+  END IF;
+  PERFORM set_config('korva.sessao_token', coalesce(t, ''), false);
   RETURN ok;
 END
 $$;
@@ -627,10 +654,18 @@ BEGIN
 END
 $$;
 
+-- The routines the queries call per row read their tables as the owner:
+-- as the caller, the tables' policies would keep PostgreSQL from using an
+-- index for their lookups (numeric comparisons are not leakproof), a scan per
+-- call. They apply the policies' rule themselves: the row's company must be
+-- one of the session's enabled companies (korva_rt.sessao, as its own policy
+-- reads it), or none in an enabled session, or the answer is NULL, as for a
+-- row the caller cannot see.
+
 -- open = valor_titulo − receipts up to d; after the due date, plus
 -- open × rate / 100 × whole days / 30; rounded to 2 decimals.
 CREATE FUNCTION korva_rt.korva_r_valor_atualizado(s numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atualizado')
             THEN korva_rt.korva_fail('korva_fin.pkg_titulo_receber.valor_atualizado')
@@ -641,25 +676,33 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atual
                                                                WHERE r."SEQUENCIAL_TITULO_RECEBER" = s AND r."DATA" <= d), 0) AS aberto,
                                  t."DATA_VENCIMENTO" AS venc, t."PERCENTUAL_JUROS_MES" AS juros
                             FROM korva_fin.titulo_receber t
-                           WHERE t."SEQUENCIAL_TITULO_RECEBER" = s AND d IS NOT NULL) a)
+                           WHERE t."SEQUENCIAL_TITULO_RECEBER" = s AND d IS NOT NULL
+                             AND coalesce(t."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
+                                      t."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL)) a)
        END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_valor_aberto(s numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_pagar.valor_aberto')
             THEN korva_rt.korva_fail('korva_fin.pkg_titulo_pagar.valor_aberto')
             ELSE (SELECT round(t."VALOR_TITULO" - coalesce((SELECT sum(p."VALOR") FROM korva_fin.pagamento_titulo p
                                                              WHERE p."SEQUENCIAL_TITULO_PAGAR" = s AND p."DATA" <= d), 0), 2)
                     FROM korva_fin.titulo_pagar t
-                   WHERE t."SEQUENCIAL_TITULO_PAGAR" = s AND d IS NOT NULL)
+                   WHERE t."SEQUENCIAL_TITULO_PAGAR" = s AND d IS NOT NULL
+                     AND coalesce(t."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
+                                      t."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL))
        END
 $$;
 
 -- Movements of the days before d's day; a missing saldo_inicial counts as 0.
 CREATE FUNCTION korva_rt.korva_r_saldo_anterior(s numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
             THEN korva_rt.korva_fail('korva_fin.saldo_anterior')
@@ -668,12 +711,16 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
                                        FROM korva_fin.saldo_conta m
                                       WHERE m."SEQUENCIAL_CONTA_CORRENTE" = s AND m."DATA" < date_trunc('day', d)), 0)
                     FROM korva_fin.conta_corrente c
-                   WHERE c."SEQUENCIAL_CONTA_CORRENTE" = s AND d IS NOT NULL)
+                   WHERE c."SEQUENCIAL_CONTA_CORRENTE" = s AND d IS NOT NULL
+                     AND coalesce(c."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
+                                      c."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL))
        END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
             THEN korva_rt.korva_fail('korva_mat.custo_medio')
@@ -682,18 +729,24 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
             -- descending order puts it first unless told).
             ELSE (SELECT x."CUSTO_MEDIO" FROM korva_mat.custo_material x
                    WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_EMPRESA" = c AND x."DATA" <= d
+                     AND c = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])
                    ORDER BY x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST LIMIT 1)
        END
 $$;
 
 CREATE FUNCTION korva_rt.korva_r_estoque_atual_almoxarifado(m numeric, a numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
             THEN korva_rt.korva_fail('korva_mat.estoque_atual_almoxarifado')
             WHEN d IS NULL
                  OR NOT EXISTS (SELECT 1 FROM korva_mat.material x WHERE x."CODIGO_MATERIAL" = m)
-                 OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = a) THEN NULL
+                 OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = a
+                                   AND coalesce(x."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
+                                      x."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL)) THEN NULL
             ELSE coalesce((SELECT sum(x."QUANTIDADE") FROM korva_mat.movimento_estoque x
                             WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_ALMOXARIFADO" = a AND x."DATA" <= d), 0)
        END

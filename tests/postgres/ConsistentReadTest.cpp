@@ -147,6 +147,10 @@ TEST(ConsistentRead, RequestedCancelStopsEveryLaterStatementOfTheConnection)
         database.Params().Add("SERVER NAME=" + (embedded ? Servers().embedded.Folder() : Servers().postgres.Location()));
         database.Params().Add("USER NAME=" + (embedded ? Servers().embedded.User() : Servers().postgres.User()));
         database.Params().Add("PASSWORD=" + (embedded ? Servers().embedded.Password() : Servers().postgres.Password()));
+        db::Query role("Data_Base");
+        role.SetSQLText("SET ROLE KORVA_USER IDENTIFIED BY " +
+                        (embedded ? Servers().embedded.RolePassword() : Servers().postgres.RolePassword()));
+        role.ExecSQL();
         db::Query q("Data_Base");
         q.SetSQL({"select codigo_banco from korva_fin.banco"});
         q.Open();
@@ -297,6 +301,7 @@ TEST(LostServer, PostgresStoppedMidRunEndsWithTheServersNameAndNoPassword)
     options.scale = 0.1;
     const server::pg::PgInitResult init = server::pg::InitPostgresDatabase(uri, options);
     auto s = server::pg::PgSession::Login(uri, init.demoUser, init.demoPassword);
+    s->Execute("SET ROLE KORVA_USER IDENTIFIED BY " + init.rolePassword, {});
 
     std::string error;
     std::atomic<bool> done{false};

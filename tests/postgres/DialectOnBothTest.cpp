@@ -162,21 +162,24 @@ TEST(RoutinesOnBoth, SameValuesForEveryTitleAndAccount)
     auto embedded = s.embedded.Login();
     auto postgres = s.postgres.Login();
     const db::ParamValues at{{"D", Variant::FromDate(TDateTime(s.today - 20.5))}};
+    // The demo user's companies: PostgreSQL shows a login no other company's
+    // titles, accounts or warehouses, the embedded server leaves that to the module.
     for (const char* sql : {
              "select sequencial_titulo_receber s, korva_fin.pkg_titulo_receber.valor_atualizado(sequencial_titulo_receber, :d) v "
-             "from korva_fin.titulo_receber order by 1",
+             "from korva_fin.titulo_receber where codigo_empresa in (1, 2, 4, 5) order by 1",
              "select sequencial_titulo_pagar s, korva_fin.pkg_titulo_pagar.valor_aberto(sequencial_titulo_pagar, :d) v "
-             "from korva_fin.titulo_pagar order by 1",
+             "from korva_fin.titulo_pagar where codigo_empresa in (1, 2, 4, 5) order by 1",
              "select sequencial_conta_corrente s, korva_fin.saldo_anterior(sequencial_conta_corrente, :d) v "
-             "from korva_fin.conta_corrente order by 1",
+             "from korva_fin.conta_corrente where codigo_empresa in (1, 2, 4, 5) order by 1",
              "select e.codigo_material m, a.codigo_almoxarifado a, korva_mat.estoque_atual_almoxarifado(e.codigo_material, a.codigo_almoxarifado, :d) q, "
              "korva_mat.custo_medio(e.codigo_material, :d, a.codigo_empresa) c "
-             "from korva_mat.estoque e join korva_mat.almoxarifado a on a.codigo_almoxarifado = e.codigo_almoxarifado order by 1, 2",
+             "from korva_mat.estoque e join korva_mat.almoxarifado a on a.codigo_almoxarifado = e.codigo_almoxarifado "
+             "where a.codigo_empresa in (1, 2, 4, 5) order by 1, 2",
              "select korva_fin.saldo_anterior(-1, :d) missing, korva.permissao_empresa(1) p1, korva.permissao_empresa(3) p3, "
              "korva.pkg_erro.mensagem_erro('ORA-20001: Falhou aqui') m from dual"}) {
         SCOPED_TRACE(sql);
         const std::string onEmbedded = Tsv(*embedded, sql, at);
-        EXPECT_GT(onEmbedded.size(), 20u) << onEmbedded;
+        EXPECT_GE(std::count(onEmbedded.begin(), onEmbedded.end(), '\n'), 2) << onEmbedded; // a row beside the header
         EXPECT_EQ(onEmbedded.rfind("ERROR", 0), std::string::npos) << onEmbedded;
         EXPECT_EQ(Tsv(*postgres, sql, at), onEmbedded);
     }
@@ -241,6 +244,9 @@ TEST(SessionsOnPostgres, ConnectionChoosesTheDriverByItsLocation)
     database.Params().Add("SERVER NAME=" + s.postgres.Location());
     database.Params().Add("USER NAME=demo");
     database.Params().Add("PASSWORD=" + s.postgres.Password());
+    db::Query role("Data_Base_Pg");
+    role.SetSQLText("SET ROLE KORVA_USER IDENTIFIED BY " + s.postgres.RolePassword());
+    role.ExecSQL();
     db::Query q("Data_Base_Pg");
     q.SetSQL({"select user u, count(*) n from korva_fin.banco"});
     q.Open();

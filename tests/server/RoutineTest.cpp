@@ -156,6 +156,10 @@ TEST_F(Routines, SumsComeOutAsDecimalAmounts)
 
 TEST_F(Routines, CustoMedio)
 {
+    // Costs of companies beyond the fixture's two: PostgreSQL keeps a login to
+    // its companies' rows.
+    database->SetUser(kUser, kPassword, {1, 2, 3, 4, 6});
+    session = database->Login(kUser, kPassword);
     Rows("korva_mat.custo_material", "codigo_material, codigo_empresa, data, custo_medio",
          {{1, 1, Day(44990), 5}, {1, 1, Day(45000), 6}, {1, 2, Day(44995), 9},
           {1, 3, Day(45000), 8}, {1, 3, Day(45000), 7},     // two rows on one day: the greater cost, on both paths

@@ -71,6 +71,32 @@ PgTestDatabase::PgTestDatabase(const std::string& tag, const server::DemoOptions
     server::DemoOptions o = options;
     o.force = true;
     created_ = server::pg::InitPostgresDatabase(location_, o);
+    // The demo login is one role for every database of the cluster: a
+    // database made while another of this program lives keeps the login's
+    // password; one made after a program whose databases are gone sets it.
+    static std::string demoPassword;
+    if (!created_.demoKept) {
+        demoPassword = created_.demoPassword;
+    } else if (demoPassword.empty()) {
+        demoPassword = "Demo" + std::to_string(getpid()) + "x" + std::to_string(std::rand());
+        server::pg::SetPostgresUser(location_, created_.demoUser, demoPassword, {1, 2, 4, 5});
+    }
+    created_.demoPassword = demoPassword;
+}
+
+void PgTestDatabase::SetRolePassword(const std::string& password)
+{
+    server::pg::SetPostgresRolePassword(location_, password);
+    created_.rolePassword = password;
+}
+
+std::unique_ptr<server::pg::PgSession> PgTestDatabase::Login(const std::string& user, const std::string& password) const
+{
+    auto s = server::pg::PgSession::Login(location_, user, password);
+    // What the module does with the session it is given: without it the
+    // login reaches no rows.
+    s->Execute("SET ROLE KORVA_USER IDENTIFIED BY " + created_.rolePassword, {});
+    return s;
 }
 
 PgTestDatabase::~PgTestDatabase()
@@ -84,7 +110,7 @@ PgTestDatabase::~PgTestDatabase()
 
 std::unique_ptr<server::pg::PgSession> PgTestDatabase::Login(bool nls) const
 {
-    auto s = server::pg::PgSession::Login(location_, created_.demoUser, created_.demoPassword);
+    auto s = Login(created_.demoUser, created_.demoPassword);
     if (nls)
         s->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
     return s;

@@ -31,10 +31,16 @@ public:
     const std::string& User() const { return created_.demoUser; }
     const std::string& Password() const { return created_.demoPassword; }
     const std::string& RolePassword() const { return created_.rolePassword; }
+    // The demo login existed for another database of the cluster (Password()
+    // is then the one it had).
+    bool DemoKept() const { return created_.demoKept; }
 
     // A new session of the demo user; with nls, the suite's national-language
     // settings applied as the host does.
+    // Sessions have KORVA_USER enabled, as the module enables it.
     std::unique_ptr<server::pg::PgSession> Login(bool nls = true) const;
+    std::unique_ptr<server::pg::PgSession> Login(const std::string& user, const std::string& password) const;
+    void SetRolePassword(const std::string& password);
 
 private:
     std::string admin_;    // the cluster's own database, where databases are made

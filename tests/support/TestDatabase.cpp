@@ -51,7 +51,7 @@ std::unique_ptr<db::DriverSession> TestDatabase::Login(bool nls) const
 std::unique_ptr<db::DriverSession> TestDatabase::Login(const std::string& user, const std::string& password) const
 {
     if (postgres_)
-        return server::pg::PgSession::Login(Location(), user, password);
+        return postgres_->Login(user, password);
     return server::Session::Login(Location(), user, password);
 }
 
@@ -66,7 +66,7 @@ void TestDatabase::SetUser(const std::string& name, const std::string& password,
 void TestDatabase::SetRolePassword(const std::string& password)
 {
     if (postgres_)
-        server::pg::SetPostgresRolePassword(Location(), password);
+        postgres_->SetRolePassword(password);
     else
         embedded_->GetServer()->SetRolePassword(password);
 }
