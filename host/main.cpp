@@ -278,6 +278,12 @@ int main(int argc, char** argv)
             session = korva::server::pg::PgSession::Login(opt.db, opt.user, opt.password);
         else
             session = korva::server::Session::Login(opt.db, opt.user, opt.password);
+        // The suite enables the module's role on the session it hands over, as
+        // the module does on one it opens; on PostgreSQL a login reaches no
+        // row without it.
+        if (const std::string papel = korva::tools::ComandoHabilitaPapel(korva::server::DemoRolePassword(opt.db), postgres);
+            !papel.empty())
+            session->Execute(papel, {});
         session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
         if (opt.postingError) {
             if (!display) {
@@ -318,7 +324,8 @@ int main(int argc, char** argv)
         try {
             dbSync(nullptr, session->Handle(), nullptr);
             if (!display) {
-                std::cout << "Balanço patrimonial gravado em " << writeBalancoPdf(*session) << "\n";
+                const std::string pdf = writeBalancoPdf(*session); // nothing said of a file before it is written
+                std::cout << "Balanço patrimonial gravado em " << pdf << "\n";
             } else if (report) {
                 QuitWhenNoWindowIsLeft quitter;
                 if (opt.nonModal)

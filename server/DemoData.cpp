@@ -160,4 +160,18 @@ bool ReadDemoCredentialsFile(const std::string& file, std::string& user, std::st
     return !user.empty();
 }
 
+std::string ReadRolePasswordFile(const std::string& file)
+{
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("KORVA_ROLE_PASSWORD=", 0) == 0)
+            return line.substr(20);
+    return {};
+}
+
+std::string ReadModuleRolePassword(const std::string& folder)
+{
+    return ReadRolePasswordFile((fs::path(folder) / kModuleConfFile).string());
+}
+
 } // namespace korva::server

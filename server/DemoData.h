@@ -43,5 +43,10 @@ DemoResult InitDemoDatabase(const std::string& folder, const DemoOptions& option
 bool ReadDemoCredentials(const std::string& folder, std::string& user, std::string& password);
 // The same from a credentials file named in full.
 bool ReadDemoCredentialsFile(const std::string& file, std::string& user, std::string& password);
+// The KORVA_ROLE_PASSWORD line of a file (a folder's module.conf, a
+// PostgreSQL database's credentials file); "" when it has none.
+std::string ReadRolePasswordFile(const std::string& file);
+// The role password a folder's module.conf holds; "" when none.
+std::string ReadModuleRolePassword(const std::string& folder);
 
 } // namespace korva::server

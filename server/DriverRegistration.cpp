@@ -4,7 +4,9 @@
 #include "server/DriverRegistration.h"
 
 #include "platform/db/Driver.h"
+#include "server/DemoData.h"
 #include "server/EmbeddedDriver.h"
+#include "server/postgres/PgCredentials.h"
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgDriver.h"
 
@@ -21,6 +23,11 @@ void RegisterEmbeddedDriver()
 bool IsPostgresLocation(const std::string& location)
 {
     return pg::IsPostgresLocation(location);
+}
+
+std::string DemoRolePassword(const std::string& location)
+{
+    return IsPostgresLocation(location) ? pg::ReadDemoRolePassword(location) : ReadModuleRolePassword(location);
 }
 
 } // namespace korva::server

@@ -28,4 +28,9 @@ void RegisterEmbeddedDriver();
 // demo credentials file).
 bool IsPostgresLocation(const std::string& location);
 
+// The role password the set-up of a demo database left on this desktop for
+// the location: a folder's module.conf, a PostgreSQL database's demo
+// credentials file; "" when there is none.
+std::string DemoRolePassword(const std::string& location);
+
 } // namespace korva::server

@@ -27,6 +27,7 @@
 #include "server/Server.h"
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgDatabase.h"
+#include "tools/balanco/BalancoRun.h"
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -83,8 +84,16 @@ void Connect(db::Database& database, const Target& t)
     database.Params().Add("SERVER NAME=" + t.location);
     database.Params().Add("USER NAME=" + t.user);
     database.Params().Add("PASSWORD=" + t.password);
-    database.AfterConnect = [](db::Database&) {
+    // As the tool does: on PostgreSQL a login reads no row before the role
+    // is enabled (the parent names its password in KORVA_ROLE_PASSWORD).
+    const std::string papel = tools::ComandoHabilitaPapel(server::DemoRolePassword(t.location),
+                                                          server::IsPostgresLocation(t.location));
+    database.AfterConnect = [papel](db::Database&) {
         db::Query q("Data_Base");
+        if (!papel.empty()) {
+            q.SetSQL({papel});
+            q.ExecSQL();
+        }
         q.SetSQL({"BEGIN KORVA.SET_NLS_PARAMETERS; END;"});
         q.ExecSQL();
     };
@@ -457,6 +466,7 @@ int main(int argc, char** argv)
             const double t0 = bench::Seconds();
             const server::pg::PgInitResult made = server::pg::InitPostgresDatabase(uri, o);
             std::cout << " " << (bench::Seconds() - t0) << " s\n";
+            setenv("KORVA_ROLE_PASSWORD", made.rolePassword.c_str(), 1); // the desktops' installation
             const Target t{uri, made.demoUser, made.demoPassword};
             std::vector<Round> rounds;
             for (int n : Numbers(desktops))

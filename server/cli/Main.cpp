@@ -100,8 +100,10 @@ int Init(const std::vector<std::string>& args)
     const auto start = std::chrono::steady_clock::now();
     if (pg::IsPostgresLocation(args[0])) {
         const pg::PgInitResult r = pg::InitPostgresDatabase(args[0], options);
-        // A demo login kept from another database keeps its password, which this init never knew.
-        const std::string credentials = r.demoKept ? std::string() : pg::WriteDemoCredentials(args[0], r.demoUser, r.demoPassword);
+        // A demo login kept from another database keeps its password, which
+        // this init never knew: the file then keeps the user lines it has.
+        const std::string credentials = r.demoKept ? pg::WriteDemoCredentials(args[0], "", "", r.rolePassword)
+                                                   : pg::WriteDemoCredentials(args[0], r.demoUser, r.demoPassword, r.rolePassword);
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The role's password is shown once, like the demo user's: no file on
         // the server's side holds it.
@@ -173,6 +175,9 @@ int SetPostgres(const std::string& location, const std::string& key, const std::
         if (value.empty())
             throw std::invalid_argument("a senha do papel não pode ser vazia");
         pg::SetPostgresRolePassword(location, value);
+        // This desktop's demo file follows, as a folder's module.conf does.
+        if (!pg::ReadDemoRolePassword(location).empty())
+            pg::WriteDemoCredentials(location, "", "", value);
     } else if (key == "clock-offset") {
         const double seconds = NumberArg(value, "clock-offset");
         if (std::fabs(seconds) > 100.0 * 366 * 86400)

@@ -80,7 +80,8 @@ std::string DemoCredentialsPath(const std::string& location)
         .string();
 }
 
-std::string WriteDemoCredentials(const std::string& location, const std::string& user, const std::string& password)
+std::string WriteDemoCredentials(const std::string& location, const std::string& user, const std::string& password,
+                                 const std::string& rolePassword)
 {
     const fs::path path = DemoCredentialsPath(location);
     // Each folder made here is its owner's alone; folders that exist keep their rights.
@@ -93,7 +94,15 @@ std::string WriteDemoCredentials(const std::string& location, const std::string&
         if (ec)
             throw EDatabaseError("ORA-00600: internal error: cannot create folder " + made.string() + ": " + ec.message());
     }
-    WritePrivateFile(path.string(), "KORVA_DEMO_USER=" + user + "\nKORVA_DEMO_PASSWORD=" + password + "\n");
+    std::string lines;
+    if (!user.empty()) {
+        lines = "KORVA_DEMO_USER=" + user + "\nKORVA_DEMO_PASSWORD=" + password + "\n";
+    } else {
+        std::string keptUser, keptPassword;
+        if (ReadDemoCredentialsFile(path.string(), keptUser, keptPassword))
+            lines = "KORVA_DEMO_USER=" + keptUser + "\nKORVA_DEMO_PASSWORD=" + keptPassword + "\n";
+    }
+    WritePrivateFile(path.string(), lines + "KORVA_ROLE_PASSWORD=" + rolePassword + "\n");
     return path.string();
 }
 
@@ -103,6 +112,15 @@ bool ReadDemoCredentials(const std::string& location, std::string& user, std::st
         return ReadDemoCredentialsFile(DemoCredentialsPath(location), user, password);
     } catch (const EDatabaseError&) {
         return false; // a location libpq cannot read: the log-in says why
+    }
+}
+
+std::string ReadDemoRolePassword(const std::string& location)
+{
+    try {
+        return ReadRolePasswordFile(DemoCredentialsPath(location));
+    } catch (const EDatabaseError&) {
+        return {};
     }
 }
 

@@ -24,6 +24,11 @@ protected:
                             "--password", QString::fromStdString(fx.password), "--de", "01/01/2024", "--ate",
                             "30/06/2024", "--base", "30/06/2024"};
         args += extra;
+        // The module's installation names the role password (a PostgreSQL
+        // database made for a test leaves no file that would).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORVA_ROLE_PASSWORD", QString::fromStdString(fx.Database().RolePassword()));
+        p.setProcessEnvironment(env);
         p.start(KORVA_BALANCO_TOOL, args);
         if (!p.waitForFinished(120000))
             return -1;

@@ -78,6 +78,8 @@ Secao LeSecao(db::Query& q)
 BalancoBanco::BalancoBanco()
 {
     sessao_ = database_.Login();
+    if (test::OnPostgres())
+        dono_ = database_.OwnerLogin();
     // The fixture's writes need no durability.
     if (server::Session* embutida = SessaoEmbutida())
         for (const char* schema : {"korva", "korva_fin", "korva_mat", "korva_ven", "korva_ger", "korva_fis"})
@@ -88,9 +90,12 @@ BalancoBanco::BalancoBanco()
 
 server::Session* BalancoBanco::SessaoEmbutida() { return dynamic_cast<server::Session*>(sessao_.get()); }
 
+db::DriverSession& BalancoBanco::Escrita() { return dono_ ? *dono_ : *sessao_; }
+
 BalancoBanco::~BalancoBanco()
 {
     banco_.reset();
+    dono_.reset();
     sessao_.reset();
 }
 
@@ -112,7 +117,7 @@ void BalancoBanco::grava(const Linha& linha)
         else
             params[nome] = Variant();
     }
-    Executa(*sessao_, "insert into " + linha.tabela + " (" + colunas + ") values (" + valores + ")", params);
+    Executa(Escrita(), "insert into " + linha.tabela + " (" + colunas + ") values (" + valores + ")", params);
 }
 
 void BalancoBanco::Prepara(const Cenario& cenario)
@@ -125,7 +130,7 @@ void BalancoBanco::Prepara(const Cenario& cenario)
     comum.grupos = {{1, 1}};
     comum.almoxarifados = {{1, 1}, {2, 2}, {3, 1}};
     for (const char* tabela : kTabelas)
-        Executa(*sessao_, std::string("delete from ") + tabela);
+        Executa(Escrita(), std::string("delete from ") + tabela);
     for (const Cenario* c : std::initializer_list<const Cenario*>{&comum, &cenario})
         for (const Linha& l : LinhasDo(*c))
             grava(l);

@@ -57,6 +57,8 @@ public:
     Balanco Roda(const Execucao& execucao);
 
     db::DriverSession& Sessao() { return *sessao_; }
+    // The session the cases' rows are written and removed with.
+    db::DriverSession& Escrita();
     // The session of the embedded server (nullptr on PostgreSQL).
     server::Session* SessaoEmbutida();
     const std::string& Local() const { return database_.Location(); }
@@ -66,6 +68,8 @@ private:
 
     test::TestDatabase database_{"balanco"};
     std::unique_ptr<db::DriverSession> sessao_;
+    // Writes and removes the cases' rows, of any company (TestDatabase::OwnerLogin).
+    std::unique_ptr<db::DriverSession> dono_;
     std::unique_ptr<db::Database> banco_;
 };
 

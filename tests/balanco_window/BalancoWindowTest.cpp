@@ -126,7 +126,7 @@ protected:
         };
         for (const Almox& a : {Almox{1, 1, "Central", 1}, {2, 1, "Antigo", 0}, {3, 1, "Norte", 1},
                                {4, 2, "Filial", 1}, {5, 2, "Fechado", 0}, {6, 3, "Alheio", 1}})
-            fx.Exec("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, ativo)"
+            fx.ExecAsOwner("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, ativo)"
                     " values (:c, :e, :n, :a)",
                     {{"C", Variant(a.codigo)}, {"E", Variant(a.empresa)}, {"N", Variant(a.nome)}, {"A", Variant(a.ativo)}});
 

@@ -53,8 +53,8 @@ std::pair<ProgramOutput, ProgramOutput> RunOnBoth(BothServers& s, const std::vec
     std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User()};
     onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
     onPostgres.insert(onPostgres.end(), args.begin(), args.end());
-    return {RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password()),
-            RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password())};
+    return {RunProgram("balanco", onEmbedded, s.embedded.Password()),
+            RunProgram("balanco", onPostgres, s.postgres.Password(), s.postgres.RolePassword())};
 }
 
 class BalanceSheetOnBoth : public ::testing::TestWithParam<Case> {};
@@ -123,7 +123,7 @@ TEST(BalanceSheetRights, SessionCompanyAskedOnBothServers)
             std::vector<std::string> args{"--db", location, "--user", user};
             args.insert(args.end(), period.begin(), period.end());
             args.insert(args.end(), extra.begin(), extra.end());
-            return RunProgram("balanco", args, "KORVA_PASSWORD", password);
+            return RunProgram("balanco", args, password, pg ? s.postgres.RolePassword() : std::string());
         };
         const ProgramOutput refused = run("restrito2", "senha-restrita-2", {});
         EXPECT_EQ(refused.status, 1) << location;
@@ -148,8 +148,8 @@ TEST(PrintedBalanceSheet, SamePagesOnBothServers)
     std::vector<std::string> onPostgres{"--db", s.postgres.Location(), "--user", s.postgres.User(), "-o", out.File("postgres.pdf")};
     onEmbedded.insert(onEmbedded.end(), args.begin(), args.end());
     onPostgres.insert(onPostgres.end(), args.begin(), args.end());
-    ASSERT_EQ(RunProgram("balanco", onEmbedded, "KORVA_PASSWORD", s.embedded.Password()).status, 0);
-    ASSERT_EQ(RunProgram("balanco", onPostgres, "KORVA_PASSWORD", s.postgres.Password()).status, 0);
+    ASSERT_EQ(RunProgram("balanco", onEmbedded, s.embedded.Password()).status, 0);
+    ASSERT_EQ(RunProgram("balanco", onPostgres, s.postgres.Password(), s.postgres.RolePassword()).status, 0);
     const std::string embedded = test::PdfText(QString::fromStdString(out.File("embedded.pdf"))).toStdString();
     const std::string postgres = test::PdfText(QString::fromStdString(out.File("postgres.pdf"))).toStdString();
     EXPECT_NE(embedded.find("ATIVO"), std::string::npos) << embedded;

@@ -30,14 +30,17 @@ BothServers& Servers();
 std::string Tsv(db::DriverSession& session, const std::string& sql, const db::ParamValues& params = {});
 
 using test::ProgramOutput;
-// A program of the build whose standard error is part of what it says.
-inline ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& envName = {},
-                                const std::string& envValue = {})
+// A program of the build whose standard error is part of what it says, given
+// a user's password and the role password of the module's installation.
+inline ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& password = {},
+                                const std::string& rolePassword = {})
 {
     test::ProgramOptions options;
     options.withErrors = true;
-    options.envName = envName;
-    options.envValue = envValue;
+    if (!password.empty())
+        options.environment.emplace_back("KORVA_PASSWORD", password);
+    if (!rolePassword.empty())
+        options.environment.emplace_back("KORVA_ROLE_PASSWORD", rolePassword);
     return test::RunProgram(program, args, options);
 }
 

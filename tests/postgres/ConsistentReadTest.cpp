@@ -12,6 +12,7 @@
 #include "server/DriverRegistration.h"
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgDatabase.h"
+#include "tests/support/PrivateCluster.h"
 #include "tests/support/TempFolder.h"
 
 #include <spawn.h>
@@ -238,9 +239,11 @@ TEST(ToolSignal, CtrlCWhileAStatementWaitsOnPostgresCancelsItAndLeavesTheFile)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     setenv("KORVA_PASSWORD", s.postgres.Password().c_str(), 1);
+    setenv("KORVA_ROLE_PASSWORD", s.postgres.RolePassword().c_str(), 1);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
     unsetenv("KORVA_PASSWORD");
+    unsetenv("KORVA_ROLE_PASSWORD");
     // Signalled once its statement waits on the lock, so the server is told
     // (seen from a connection of its own: a transaction sees the activity as
     // it was at its first look).
@@ -274,29 +277,8 @@ TEST(ToolSignal, CtrlCWhileAStatementWaitsOnPostgresCancelsItAndLeavesTheFile)
 
 TEST(LostServer, PostgresStoppedMidRunEndsWithTheServersNameAndNoPassword)
 {
-    test::TempFolder state;
-    const std::string script = std::string(std::getenv("KORVA_SOURCE_DIR")) + "/scripts/pg-cluster.sh";
-    const std::string stateDir = state.Path() + "/cluster";
-    ASSERT_EQ(std::system(("bash " + script + " start " + stateDir + " >/dev/null").c_str()), 0);
-    struct Stop {
-        std::string command;
-        ~Stop() { (void)std::system(command.c_str()); }
-    } stop{"bash " + script + " stop " + stateDir + " >/dev/null 2>&1"};
-    std::string uri;
-    std::ifstream uriFile(stateDir + "/uri");
-    std::getline(uriFile, uri);
-    const std::string suitePasswords = std::getenv("PGPASSFILE") ? std::getenv("PGPASSFILE") : "";
-    setenv("PGPASSFILE", (stateDir + "/pgpass").c_str(), 1);
-    struct Restore {
-        std::string value;
-        ~Restore()
-        {
-            if (value.empty())
-                unsetenv("PGPASSFILE");
-            else
-                setenv("PGPASSFILE", value.c_str(), 1);
-        }
-    } restore{suitePasswords};
+    const test::PrivateCluster cluster;
+    const std::string& uri = cluster.Uri();
     server::DemoOptions options;
     options.scale = 0.1;
     const server::pg::PgInitResult init = server::pg::InitPostgresDatabase(uri, options);
@@ -313,7 +295,7 @@ TEST(LostServer, PostgresStoppedMidRunEndsWithTheServersNameAndNoPassword)
         done = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(std::system(stop.command.c_str()), 0);
+    ASSERT_EQ(std::system(cluster.StopCommand().c_str()), 0);
     run.join(); // the suite's time-out is the bound: it never hangs
     const std::string folder = uri.substr(uri.find("host=") + 5, uri.find("&port") - uri.find("host=") - 5);
     EXPECT_NE(error.find(folder), std::string::npos) << error;

@@ -40,17 +40,19 @@ TEST(ScaleTenOnBoth, SameBalanceSheetTextOnBothServers)
         SCOPED_TRACE(empresa);
         const std::vector<std::string> args{"--empresa", empresa, "--de", Day(o.today - 365), "--ate", Day(o.today), "--base",
                                             Day(o.today), "--almoxarifados", "1,2,3,4,5,6,7,8,9,10"};
-        auto run = [&](const std::string& db, const std::string& user, const std::string& password) {
+        auto run = [&](const std::string& db, const std::string& user, const std::string& password,
+                       const std::string& rolePassword) {
             std::vector<std::string> all{"--db", db, "--user", user};
             all.insert(all.end(), args.begin(), args.end());
             test::ProgramOptions options;
             options.withErrors = true;
-            options.envName = "KORVA_PASSWORD";
-            options.envValue = password;
+            options.environment = {{"KORVA_PASSWORD", password}};
+            if (!rolePassword.empty())
+                options.environment.emplace_back("KORVA_ROLE_PASSWORD", rolePassword);
             return test::RunProgram("balanco", all, options);
         };
-        const test::ProgramOutput onEmbedded = run(embedded.Folder(), embedded.User(), embedded.Password());
-        const test::ProgramOutput onPostgres = run(postgres.Location(), postgres.User(), postgres.Password());
+        const test::ProgramOutput onEmbedded = run(embedded.Folder(), embedded.User(), embedded.Password(), "");
+        const test::ProgramOutput onPostgres = run(postgres.Location(), postgres.User(), postgres.Password(), postgres.RolePassword());
         ASSERT_EQ(onEmbedded.status, 0) << onEmbedded.out;
         ASSERT_EQ(onPostgres.status, 0) << onPostgres.out;
         EXPECT_NE(onEmbedded.out.find("CONTAS A PAGAR"), std::string::npos) << onEmbedded.out;
@@ -62,7 +64,9 @@ TEST(ScaleTenOnBoth, SameBalanceSheetTextOnBothServers)
     // digit of a small balance).
     const db::ParamValues at{{"A", Variant::FromDate(TDateTime(o.today - 20.5))}, {"B", Variant::FromDate(TDateTime(o.today - 200))}};
     const std::string sql = "select sequencial_conta_corrente s, korva_fin.saldo_anterior(sequencial_conta_corrente, :a) a, "
-                            "korva_fin.saldo_anterior(sequencial_conta_corrente, :b) b from korva_fin.conta_corrente order by 1";
+                            "korva_fin.saldo_anterior(sequencial_conta_corrente, :b) b from korva_fin.conta_corrente "
+                            // the demo user's accounts: PostgreSQL shows the session no other
+                            "where korva.permissao_empresa(codigo_empresa) = 1 order by 1";
     auto tsv = [&](db::DriverSession& session) {
         auto cursor = session.Execute(sql, at);
         std::ostringstream out;

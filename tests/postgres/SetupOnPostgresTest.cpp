@@ -7,6 +7,7 @@
 #include "server/Session.h"
 #include "server/postgres/PgSession.h"
 #include "tests/support/PgTestDatabase.h"
+#include "tests/support/PrivateCluster.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/support/TempFolder.h"
@@ -41,10 +42,8 @@ test::ProgramOutput RunTool(const std::string& program, const std::vector<std::s
 {
     test::ProgramOptions o;
     o.withErrors = true;
-    if (!password.empty()) {
-        o.envName = "KORVA_PASSWORD";
-        o.envValue = password;
-    }
+    if (!password.empty())
+        o.environment.emplace_back("KORVA_PASSWORD", password);
     return test::RunProgram(program, args, o);
 }
 
@@ -62,10 +61,10 @@ private:
 TEST(NewcomerOnPostgres, InitWritesTheDemoUserDownAndTheProgramsUseIt)
 {
     const ConfigHome home;
-    server::DemoOptions none;
-    none.scale = 0;
-    const test::PgTestDatabase database("newcomer", none);
-    const std::string& location = database.Location(); // the administrator's URI
+    // A cluster of its own: in the suite's, other programs' databases would
+    // already have the demo login, whose password init then keeps.
+    const test::PrivateCluster cluster;
+    const std::string& location = cluster.Uri(); // the administrator's URI
 
     const test::ProgramOutput init = RunTool("korva-server", {"init", location, "--scale", "0.1", "--force"});
     ASSERT_EQ(init.status, 0) << init.out;
@@ -79,6 +78,9 @@ TEST(NewcomerOnPostgres, InitWritesTheDemoUserDownAndTheProgramsUseIt)
     ASSERT_TRUE(server::pg::ReadDemoCredentials(location, user, password));
     EXPECT_EQ(user, "DEMO");
     EXPECT_NE(init.out.find("senha de demonstração: " + password + "\n"), std::string::npos) << init.out;
+    const std::string rolePassword = server::pg::ReadDemoRolePassword(location);
+    EXPECT_NE(init.out.find("senha do papel para o módulo (KORVA_ROLE_PASSWORD): " + rolePassword + "\n"), std::string::npos)
+        << init.out;
 
     // Started with the administrator's URI and no user, the tool runs as the
     // demo user: the same companies, the same figures.
@@ -98,6 +100,25 @@ TEST(NewcomerOnPostgres, InitWritesTheDemoUserDownAndTheProgramsUseIt)
     ASSERT_NE(at, std::string::npos) << withUser.out;
     EXPECT_NE(withUser.out.substr(at + receivables.size(), 2), "0\t") << withUser.out;
     EXPECT_EQ(withoutUser.out, withUser.out);
+
+    // The installation's role password wins over the file's; a wrong one, or
+    // none at all, ends the run with the reason instead of empty figures.
+    test::ProgramOptions wrongRole;
+    wrongRole.withErrors = true;
+    wrongRole.environment = {{"KORVA_ROLE_PASSWORD", "ERRADA123"}};
+    const test::ProgramOutput refused = test::RunProgram("balanco", asAdmin, wrongRole);
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.out.find("ORA-01979"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("ERRADA123"), std::string::npos) << refused.out;
+    // `set role-password` carries the new password into the file.
+    const test::ProgramOutput set = RunTool("korva-server", {"set", location, "role-password", "NOVOPAPEL456"});
+    ASSERT_EQ(set.status, 0) << set.out;
+    EXPECT_EQ(server::pg::ReadDemoRolePassword(location), "NOVOPAPEL456");
+    EXPECT_EQ(RunTool("balanco", asAdmin).out, withUser.out);
+    server::pg::WriteDemoCredentials(location, user, password, "");
+    const test::ProgramOutput noRole = RunTool("balanco", asAdmin);
+    EXPECT_EQ(noRole.status, 1) << noRole.out;
+    EXPECT_NE(noRole.out.find("a senha do papel KORVA_USER não foi informada"), std::string::npos) << noRole.out;
 }
 
 TEST(NewcomerOnPostgres, TheNextInitRemovesWhatAKilledOneLeft)

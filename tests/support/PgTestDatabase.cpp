@@ -99,6 +99,13 @@ std::unique_ptr<server::pg::PgSession> PgTestDatabase::Login(const std::string& 
     return s;
 }
 
+std::unique_ptr<server::pg::PgSession> PgTestDatabase::OwnerLogin() const
+{
+    auto s = server::pg::PgSession::Login(location_, "", "");
+    s->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+    return s;
+}
+
 PgTestDatabase::~PgTestDatabase()
 {
     try {

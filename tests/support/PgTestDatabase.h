@@ -41,6 +41,9 @@ public:
     std::unique_ptr<server::pg::PgSession> Login(bool nls = true) const;
     std::unique_ptr<server::pg::PgSession> Login(const std::string& user, const std::string& password) const;
     void SetRolePassword(const std::string& password);
+    // A session of the database's owner (the location's administrator), past
+    // the row policies, with the suite's national-language settings.
+    std::unique_ptr<server::pg::PgSession> OwnerLogin() const;
 
 private:
     std::string admin_;    // the cluster's own database, where databases are made

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace korva::test {
 
@@ -37,13 +38,20 @@ ProgramOutput RunProgram(const std::string& program, const std::vector<std::stri
     }
     cmd += " <'" + inputPath + "'";
     cmd += options.withErrors ? " 2>&1" : " 2>/dev/null";
-    const bool env = !options.envName.empty();
-    if (env)
-        setenv(options.envName.c_str(), options.envValue.c_str(), 1);
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const auto& [name, value] : options.environment) {
+        const char* was = std::getenv(name.c_str());
+        before.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
     ProgramOutput o;
     FILE* p = popen(cmd.c_str(), "r");
-    if (env)
-        unsetenv(options.envName.c_str());
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        if (it->second)
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            unsetenv(it->first.c_str());
+    }
     if (!p) {
         if (inputPath != "/dev/null")
             std::remove(inputPath.c_str());

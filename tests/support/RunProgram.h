@@ -2,6 +2,7 @@
 // Runs a program of the build (in KORVA_BUILD_DIR) with arguments of the
 // test's own, each quoted for the shell, and collects what it prints.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korva::test {
@@ -13,8 +14,9 @@ struct ProgramOutput {
 
 struct ProgramOptions {
     bool withErrors = false; // standard error in `out` too (otherwise dropped)
-    // One more environment variable for the program (a secret stays off its command line).
-    std::string envName, envValue;
+    // Environment variables for the program alone (a secret stays off its
+    // command line); the test's own environment is as it was afterwards.
+    std::vector<std::pair<std::string, std::string>> environment;
     // Its standard input (none at all when empty).
     std::string input;
 };

@@ -53,6 +53,19 @@ void ServerFixture::Exec(const std::string& sql, const db::ParamValues& params)
     }
 }
 
+void ServerFixture::ExecAsOwner(const std::string& sql, const db::ParamValues& params)
+{
+    if (!OnPostgres()) {
+        Exec(sql, params);
+        return;
+    }
+    if (!owner_)
+        owner_ = database_.OwnerLogin();
+    auto cursor = owner_->Execute(sql, params);
+    while (cursor->Next()) {
+    }
+}
+
 std::string ServerFixture::Scalar(const std::string& sql, const db::ParamValues& params)
 {
     auto cursor = session_->Execute(sql, params);

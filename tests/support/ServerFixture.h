@@ -28,6 +28,9 @@ public:
     TestDatabase& Database() { return database_; }
     // Runs a statement of the dialect on the test's session.
     void Exec(const std::string& sql, const db::ParamValues& params = {});
+    // Runs a statement that writes a test's rows of any company
+    // (TestDatabase::OwnerLogin); on the embedded server the test's session.
+    void ExecAsOwner(const std::string& sql, const db::ParamValues& params = {});
     // First column of the first row as text ("" for none or NULL).
     std::string Scalar(const std::string& sql, const db::ParamValues& params = {});
 
@@ -51,6 +54,7 @@ public:
 private:
     TestDatabase database_;
     std::unique_ptr<db::DriverSession> session_;
+    std::unique_ptr<db::DriverSession> owner_;
 };
 
 } // namespace korva::test

@@ -30,11 +30,7 @@ TempDatabase::TempDatabase(const std::string& tag, const server::DemoOptions& op
 
 std::string TempDatabase::RolePassword() const
 {
-    std::ifstream in(folder_ + "/" + server::kModuleConfFile);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("KORVA_ROLE_PASSWORD=", 0) == 0)
-            return line.substr(20);
-    return {};
+    return server::ReadModuleRolePassword(folder_);
 }
 
 std::shared_ptr<server::Server> TempDatabase::GetServer() const

@@ -55,6 +55,13 @@ std::unique_ptr<db::DriverSession> TestDatabase::Login(const std::string& user, 
     return server::Session::Login(Location(), user, password);
 }
 
+std::unique_ptr<db::DriverSession> TestDatabase::OwnerLogin() const
+{
+    if (postgres_)
+        return postgres_->OwnerLogin();
+    return embedded_->Login(true);
+}
+
 void TestDatabase::SetUser(const std::string& name, const std::string& password, const std::vector<double>& companies)
 {
     if (postgres_)

@@ -43,6 +43,11 @@ public:
     // settings applied as the host does.
     std::unique_ptr<db::DriverSession> Login(bool nls = true) const;
     std::unique_ptr<db::DriverSession> Login(const std::string& user, const std::string& password) const;
+    // A session that writes and removes a test's rows whatever their company:
+    // on PostgreSQL the database's owner, whom the row policies let through
+    // (a user's session may not write a company outside its rights, and its
+    // deletes leave such rows behind); on the embedded server the demo user's.
+    std::unique_ptr<db::DriverSession> OwnerLogin() const;
 
     void SetUser(const std::string& name, const std::string& password, const std::vector<double>& companies);
     void SetRolePassword(const std::string& password);

@@ -1,6 +1,8 @@
 #include "tools/balanco/BalancoRun.h"
 
+#include "data/ModuleSettings.h"
 #include "data/RotinasBanco.h"
+#include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/ReadSnapshot.h"
 
@@ -61,6 +63,20 @@ balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBala
     }
     snapshot.End();
     return p;
+}
+
+std::string ComandoHabilitaPapel(const std::string& demoRolePassword, bool postgres)
+{
+    std::string senha = data::ModuleSettings::Load().rolePassword;
+    if (senha.empty())
+        senha = demoRolePassword;
+    if (senha.empty()) {
+        if (postgres)
+            throw Exception("a senha do papel KORVA_USER não foi informada: defina KORVA_ROLE_PASSWORD"
+                            " (ou ROLE_PASSWORD= em korva.conf) com a senha que korva-server init mostrou");
+        return {};
+    }
+    return "SET ROLE KORVA_USER IDENTIFIED BY " + senha;
 }
 
 } // namespace korva::tools

@@ -5,6 +5,7 @@
 #include "tools/balanco/BalancoOptions.h"
 
 #include <functional>
+#include <string>
 
 namespace korva::tools {
 
@@ -18,5 +19,14 @@ namespace korva::tools {
 balanco::BalancoParametros AbreBalanco(const BalancoOptions& opt, balanco::TBalancoQueries& queries,
                                        const std::function<void(const balanco::BalancoParametros&)>& alsoRead = {},
                                        balanco::TBalancoQueries* anterior = nullptr);
+
+// The statement that enables KORVA_USER on a session of a program of the
+// suite, as the module enables it on a session it opens: with the
+// installation's role password (data::ModuleSettings: KORVA_ROLE_PASSWORD,
+// korva.conf), else with demoRolePassword (server::DemoRolePassword). ""
+// when neither names one and the server reads without the role (the embedded
+// server); on PostgreSQL, where a login reaches no row without it, a missing
+// password throws instead of letting the run print empty figures.
+std::string ComandoHabilitaPapel(const std::string& demoRolePassword, bool postgres);
 
 } // namespace korva::tools

@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     tools::SignalCancel signalWatch;
     server::RegisterEmbeddedDriver();
     tools::BalancoOptions opt;
+    bool postgres = false;
     try {
         opt = tools::ParseBalancoOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (opt.ajuda) {
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
         }
         // A PostgreSQL database takes its user from the URI (or --user) and the
         // password from libpq's password file, when not given.
-        const bool postgres = server::IsPostgresLocation(opt.db);
+        postgres = server::IsPostgresLocation(opt.db);
         struct stat st {};
         if (!postgres && (stat(opt.db.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
             throw tools::OptionError("--db: \"" + ShownLocation(opt.db) + "\" não é uma pasta de banco de dados");
@@ -79,8 +80,13 @@ int main(int argc, char** argv)
         database.Params().Add("USER NAME=" + opt.user);
         database.Params().Add("PASSWORD=" + opt.password);
         // The suite's programs read numbers and dates with these settings.
-        database.AfterConnect = [](db::Database&) {
+        const std::string papel = tools::ComandoHabilitaPapel(server::DemoRolePassword(opt.db), postgres);
+        database.AfterConnect = [&papel](db::Database&) {
             db::Query q("Data_Base");
+            if (!papel.empty()) {
+                q.SetSQL({papel});
+                q.ExecSQL();
+            }
             q.SetSQL({"BEGIN KORVA.SET_NLS_PARAMETERS; END;"});
             q.ExecSQL();
         };
