@@ -255,6 +255,13 @@ void TF_Preview::OfferExport(WorkbookWriter writeWorkbook, const QString& fileNa
     Exportar1->SetVisible(static_cast<bool>(writeWorkbook_));
 }
 
+void TF_Preview::OfferRowOpening(std::function<bool(const report::RowMark&)> canOpen,
+                                 std::function<void(const report::RowMark&)> open)
+{
+    ppViewer1->CanOpenRow = std::move(canOpen);
+    ppViewer1->OnRowOpen = std::move(open);
+}
+
 void TF_Preview::FormShow(QObject*)
 {
     Executed = false;
@@ -378,6 +385,10 @@ void TF_Preview::NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifier
     switch (Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // The keyboard stays in the page field: Enter there with no other
+        // page typed opens the line marked under the mouse.
+        if (NumEdit1->Value() == ppViewer1->AbsolutePageNo() && ppViewer1->OpenMarkedRow())
+            break;
         NumEdit1Exit(Sender);
         break;
     case Qt::Key_PageUp:

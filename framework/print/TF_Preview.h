@@ -17,6 +17,7 @@
 namespace korva::report {
 class PageViewer;
 class Report;
+struct RowMark;
 } // namespace korva::report
 
 namespace korva::ui {
@@ -50,6 +51,12 @@ public:
     // workbook and PDF, in the user's documents folder under fileName, and
     // the chosen type decides the extension and what is written.
     void OfferExport(WorkbookWriter writeWorkbook, const QString& fileName);
+
+    // Lets the user open a drawn line (double click, or Enter with the
+    // mouse over it): the lines canOpen accepts are marked under the mouse
+    // and open calls back with the row the line was printed from.
+    void OfferRowOpening(std::function<bool(const report::RowMark&)> canOpen,
+                         std::function<void(const report::RowMark&)> open);
 
     // Layout.
     ui::ToolBar* ToolBar1;

@@ -114,12 +114,41 @@ double Generator::StaticBottom(const ElementList& elements)
     return bottom;
 }
 
-Cursor Generator::PrintBand(const Band& band, Cursor at, double x)
+void Generator::MarkRow(const ElementList& elements, Cursor from, Cursor to, double x, const DataPipeline* pipeline, int row)
+{
+    // Across the band's elements, from where it starts to where it ends, on
+    // every page it covers.
+    double left = -1, right = -1;
+    for (const auto& e : elements.Items())
+        if (e->visible) {
+            left = left < 0 ? e->frame.left : std::min(left, e->frame.left);
+            right = std::max(right, e->frame.left + e->frame.width);
+        }
+    if (left < 0 || !(to.page > from.page || to.y > from.y + kEps))
+        return;
+    for (int page = from.page; page <= to.page; ++page) {
+        const double top = page == from.page ? from.y : bodyTop_;
+        const double bottom = page == to.page ? to.y : bodyBottom_;
+        if (bottom > top + kEps && page >= firstOpen_)
+            PageAt(page).AddRowMark(RectMM{x + left, top, right - left, bottom - top}, pipeline, row);
+    }
+}
+
+Cursor Generator::PrintBand(const Band& band, Cursor at, double x, const DataPipeline* pipeline, int row)
 {
     if (!band.visible)
         return at;
-    if (band.elements.HasFlow())
-        return FlowElements(band.elements, at, x, band.height, Fill::AtLeastDesigned);
+    if (band.elements.HasFlow()) {
+        const Cursor end = FlowElements(band.elements, at, x, band.height, Fill::AtLeastDesigned);
+        if (pipeline) {
+            // The band moves to the next page when its top part did not fit.
+            Cursor from = at;
+            if (end.page > at.page && at.y + StaticBottom(band.elements) > bodyBottom_ + kEps && at.y > bodyTop_ + kEps)
+                from = Cursor{at.page + 1, bodyTop_};
+            MarkRow(band.elements, from, end, x, pipeline, row);
+        }
+        return end;
+    }
     const double h = GrownHeight(band.elements, band.height);
     if (at.y + h > bodyBottom_ + kEps) {
         // Taller than any page: its text continues on the next pages.
@@ -132,6 +161,8 @@ Cursor Generator::PrintBand(const Band& band, Cursor at, double x)
             at = NewPage(at);
     }
     DrawStatic(band.elements, at.page, x, at.y);
+    if (pipeline)
+        MarkRow(band.elements, at, Cursor{at.page, at.y + h}, x, pipeline, row);
     return Cursor{at.page, at.y + h};
 }
 
@@ -276,8 +307,8 @@ Cursor Generator::PrintBody(const ReportBody& body, Cursor at, double x)
         }
         PrintGroupBands(body, 0, true, c, x);
         RowSnapshot snapshot;
-        for (;;) {
-            c = PrintBand(body.detail, c, x);
+        for (int row = 0;; ++row) {
+            c = PrintBand(body.detail, c, x, p, row);
             if (!p)
                 break;
             if (anyBreaks) {

@@ -15,6 +15,7 @@
 namespace korva::report {
 
 class Band;
+class DataPipeline;
 class ElementList;
 class Report;
 class ReportBody;
@@ -31,7 +32,9 @@ public:
 
     // Used by flow elements.
     Cursor PrintBody(const ReportBody& body, Cursor at, double x);
-    Cursor PrintBand(const Band& band, Cursor at, double x);
+    // With a pipeline, the band prints row `row` of it: the pages get a
+    // RowMark where it lands.
+    Cursor PrintBand(const Band& band, Cursor at, double x, const DataPipeline* pipeline = nullptr, int row = 0);
     Cursor FlowElements(const ElementList& elements, Cursor at, double x, double designedHeight, Fill fill);
     LayoutContext& ContextFor(int page);
     Cursor NewPage(Cursor from);
@@ -45,6 +48,7 @@ private:
     double GrownHeight(const ElementList& elements, double designedHeight);
     double StaticBottom(const ElementList& elements);
     Cursor PrintSplitBand(const Band& band, Cursor at, double x);
+    void MarkRow(const ElementList& elements, Cursor from, Cursor to, double x, const DataPipeline* pipeline, int row);
     void PrintGroupBands(const ReportBody& body, std::size_t from, bool headers, Cursor& c, double x);
 
     const Report& report_;

@@ -67,6 +67,22 @@ void Page::AddCheckBox(const RectMM& frame, bool checked)
     ops_.push_back(std::move(op));
 }
 
+void Page::AddRowMark(const RectMM& frame, const DataPipeline* pipeline, int row)
+{
+    marks_.push_back(RowMark{frame, pipeline, row});
+}
+
+const RowMark* Page::RowMarkAt(double xMm, double yMm) const
+{
+    // A row's band is marked once its elements, nested ones included, are
+    // drawn: the innermost row under the point is the first one marked.
+    for (const RowMark& m : marks_)
+        if (xMm >= m.frame.left && xMm < m.frame.left + m.frame.width && yMm >= m.frame.top
+            && yMm < m.frame.top + m.frame.height)
+            return &m;
+    return nullptr;
+}
+
 QStringList Page::Texts() const
 {
     QStringList out;
@@ -95,13 +111,15 @@ std::vector<const DrawOp*> Page::OpsOf(OpKind kind) const
 
 std::size_t Page::MemoryBytes() const
 {
-    return sizeof(*this) + ops_.capacity() * sizeof(DrawOp) + static_cast<std::size_t>(texts_.capacity()) * sizeof(QChar);
+    return sizeof(*this) + ops_.capacity() * sizeof(DrawOp) + static_cast<std::size_t>(texts_.capacity()) * sizeof(QChar)
+           + marks_.capacity() * sizeof(RowMark);
 }
 
 void Page::Seal()
 {
     ops_.shrink_to_fit();
     texts_.squeeze();
+    marks_.shrink_to_fit();
 }
 
 } // namespace korva::report

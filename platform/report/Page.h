@@ -14,6 +14,18 @@
 
 namespace korva::report {
 
+class DataPipeline;
+
+// Where a detail band printed one row of its pipeline: the band's frame on
+// the page, the pipeline and the row's position in its walk (0 for the
+// first). A viewer hit-tests a click against these to tell its owner which
+// row a drawn line came from; devices ignore them.
+struct RowMark {
+    RectMM frame;
+    const DataPipeline* pipeline = nullptr;
+    int row = 0;
+};
+
 class Page {
 public:
     Page(int number, double widthMm, double heightMm) : number_(number), width_(widthMm), height_(heightMm) {}
@@ -35,6 +47,12 @@ public:
     void AddImage(const RectMM& target, int image);
     void AddCheckBox(const RectMM& frame, bool checked);
 
+    void AddRowMark(const RectMM& frame, const DataPipeline* pipeline, int row);
+    const std::vector<RowMark>& RowMarks() const { return marks_; }
+    // The mark under a point of the sheet (millimetres); of nested rows (a
+    // subreport's inside its owner's) the innermost; nullptr for none.
+    const RowMark* RowMarkAt(double xMm, double yMm) const;
+
     // Texts in the order they were laid out; the first text op equal to `text`.
     QStringList Texts() const;
     const DrawOp* FindText(const QString& text) const;
@@ -49,6 +67,7 @@ private:
     double width_, height_;
     std::vector<DrawOp> ops_;
     QString texts_;
+    std::vector<RowMark> marks_;
 };
 
 } // namespace korva::report

@@ -5,6 +5,8 @@
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -22,6 +24,7 @@ PageViewer::PageViewer(QWidget* parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(16);
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
+    viewport()->setMouseTracking(true); // the row under the mouse is marked before any click
 }
 
 PageViewer::~PageViewer()
@@ -43,6 +46,7 @@ void PageViewer::SetReport(Report* report)
 
 void PageViewer::SetPages(std::shared_ptr<const PageList> pages)
 {
+    markRow(nullptr);
     pages_ = std::move(pages);
     page_ = 0;
     showPage(1);
@@ -67,6 +71,7 @@ void PageViewer::showPage(int pageNo)
     const int target = count == 0 ? 0 : std::clamp(pageNo, 1, count);
     const QString status = count == 0 ? QString() : QStringLiteral("Página %1 de %2").arg(target).arg(count);
     if (target != page_) {
+        markRow(nullptr);
         page_ = target;
         updateScrollBars();
         verticalScrollBar()->setValue(0);
@@ -163,6 +168,24 @@ void PageViewer::paintEvent(QPaintEvent*)
     if (!pages_ || page_ == 0)
         return;
     const double s = PixelsPerMm();
+    const QRectF sheet = sheetRect();
+    painter.fillRect(sheet.translated(3, 3), QColor(0, 0, 0, 90));
+    painter.fillRect(sheet, pageColor);
+    painter.translate(sheet.topLeft());
+    if (marked_) {
+        // Under the text, so the line stays readable.
+        const RectMM& f = marked_->frame;
+        const QRectF r(f.left * s, f.top * s, f.width * s, f.height * s);
+        painter.fillRect(r, QColor(0, 120, 215, 40));
+        painter.setPen(QColor(0, 120, 215));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    PageRenderer::Render(painter, pages_->At(page_ - 1), pages_->Resources(), s);
+}
+
+QRectF PageViewer::sheetRect() const
+{
+    const double s = PixelsPerMm();
     const QSizeF mm = pageSizeMm();
     const double w = mm.width() * s;
     const double h = mm.height() * s;
@@ -170,11 +193,77 @@ void PageViewer::paintEvent(QPaintEvent*)
     if (w + 2 * deadSpace < viewport()->width())
         left = (viewport()->width() - w) / 2;
     const double top = deadSpace - verticalScrollBar()->value();
-    const QRectF sheet(left, top, w, h);
-    painter.fillRect(sheet.translated(3, 3), QColor(0, 0, 0, 90));
-    painter.fillRect(sheet, pageColor);
-    painter.translate(sheet.topLeft());
-    PageRenderer::Render(painter, pages_->At(page_ - 1), pages_->Resources(), s);
+    return QRectF(left, top, w, h);
+}
+
+QPointF PageViewer::SheetPointAt(QPoint viewportPos) const
+{
+    const QRectF sheet = sheetRect();
+    const double s = PixelsPerMm();
+    return QPointF((viewportPos.x() - sheet.left()) / s, (viewportPos.y() - sheet.top()) / s);
+}
+
+const RowMark* PageViewer::OpenableRowAt(QPoint viewportPos) const
+{
+    if (!OnRowOpen || !pages_ || page_ == 0)
+        return nullptr;
+    const QPointF mm = SheetPointAt(viewportPos);
+    const RowMark* m = pages_->At(page_ - 1).RowMarkAt(mm.x(), mm.y());
+    return m && (!CanOpenRow || CanOpenRow(*m)) ? m : nullptr;
+}
+
+void PageViewer::markRow(const RowMark* mark)
+{
+    if (mark == marked_)
+        return;
+    marked_ = mark;
+    viewport()->setCursor(mark ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    viewport()->update();
+}
+
+void PageViewer::scrollContentsBy(int dx, int dy)
+{
+    markRow(nullptr); // what was under the mouse moved away
+    QAbstractScrollArea::scrollContentsBy(dx, dy);
+}
+
+void PageViewer::mouseMoveEvent(QMouseEvent* event)
+{
+    markRow(OpenableRowAt(event->position().toPoint()));
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void PageViewer::leaveEvent(QEvent* event)
+{
+    markRow(nullptr);
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void PageViewer::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (const RowMark* m = OpenableRowAt(event->position().toPoint())) {
+        markRow(m);
+        const RowMark chosen = *m; // the handler may show another page
+        OnRowOpen(chosen);
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+bool PageViewer::OpenMarkedRow()
+{
+    if (!marked_ || !OnRowOpen)
+        return false;
+    const RowMark chosen = *marked_;
+    OnRowOpen(chosen);
+    return true;
+}
+
+void PageViewer::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OpenMarkedRow())
+        return;
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 bool PageViewer::Print(bool showDialog)

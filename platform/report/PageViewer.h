@@ -13,10 +13,14 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
+class QMouseEvent;
+
 namespace korva::report {
 
 class PageList;
 class Report;
+struct RowMark;
 
 class PageViewer : public QAbstractScrollArea {
     Q_OBJECT
@@ -49,6 +53,19 @@ public:
     // Prints the shown pages through the printer device (print dialog first).
     bool Print(bool showDialog = true);
 
+    // Opening a drawn row: with OnRowOpen set, the rows CanOpenRow accepts
+    // (all, without it) are marked under the mouse, and a double click or
+    // Enter on the marked one calls OnRowOpen with it.
+    std::function<bool(const RowMark&)> CanOpenRow;
+    std::function<void(const RowMark&)> OnRowOpen;
+    // The shown page's point under a viewport position, in millimetres of
+    // the sheet; the openable row drawn there, if any.
+    QPointF SheetPointAt(QPoint viewportPos) const;
+    const RowMark* OpenableRowAt(QPoint viewportPos) const;
+    const RowMark* MarkedRow() const { return marked_; }
+    // What Enter does on the viewer: opens the marked row; false when none is.
+    bool OpenMarkedRow();
+
     QString StatusText() const { return status_; }
     std::function<void(PageViewer&)> OnPageChange;
     std::function<void(PageViewer&)> OnStatusChange;
@@ -64,12 +81,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void showPage(int pageNo);
     void updateScrollBars();
     void setStatus(const QString& text);
     QSizeF pageSizeMm() const;
+    QRectF sheetRect() const; // the shown page's sheet in viewport pixels
+    void markRow(const RowMark* mark);
 
     Report* report_ = nullptr;
     std::shared_ptr<const PageList> pages_;
@@ -77,6 +101,7 @@ private:
     ZoomSetting zoomSetting_ = ZoomSetting::PageWidth;
     int percent_ = 100;
     QString status_;
+    const RowMark* marked_ = nullptr; // on the shown page, under the mouse
 };
 
 } // namespace korva::report

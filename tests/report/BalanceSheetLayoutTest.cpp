@@ -329,3 +329,37 @@ TEST(BalanceSheetLayout, BeforePrintFillsHeaderValuesWithTheirTextWidth)
     EXPECT_TRUE(pages->At(0).OpsOf(OpKind::CheckBox)[0]->Has(DrawOp::Checked));
     EXPECT_THROW(b.report.ElementByName<Label>("noSuchLabel"), korva::EInvalidOperation);
 }
+
+// A click on a drawn line finds the row it was printed from: every row of the
+// three pipelines where its texts are, nested and across pages; headings,
+// totals and the page's frame find none.
+TEST(BalanceSheetLayout, EachLineLeadsBackToItsRow)
+{
+    BalanceSheet b;
+    b.Fill(120, 30, 40);
+    auto pages = b.report.GeneratePages();
+    ASSERT_GE(pages->Count(), 3);
+    auto rowAt = [&](const QString& text) -> std::pair<const DataPipeline*, int> {
+        const Found f = Locate(*pages, text);
+        if (!f.op)
+            return {reinterpret_cast<const DataPipeline*>(1), -1};
+        const RowMark* m = pages->At(f.page).RowMarkAt(f.op->Left() + f.op->Width() / 2, f.op->Top() + f.op->Height() / 2);
+        return m ? std::pair{m->pipeline, m->row} : std::pair<const DataPipeline*, int>{nullptr, -1};
+    };
+    using Row = std::pair<const DataPipeline*, int>;
+    EXPECT_EQ(rowAt("CONTAS A RECEBER"), Row(&b.assets, 0));
+    EXPECT_EQ(rowAt("1.500,25"), Row(&b.assets, 0));
+    for (int i : {1, 57, 120})
+        EXPECT_EQ(rowAt(QString("Conta %1").arg(i)), Row(&b.assets, i)) << i;
+    EXPECT_EQ(rowAt("ESTOQUE"), Row(&b.inventory, 0));
+    for (int i : {1, 30})
+        EXPECT_EQ(rowAt(QString("Estoque %1").arg(i)), Row(&b.inventory, i)) << i;
+    for (int i : {1, 40})
+        EXPECT_EQ(rowAt(QString("Fornecedor %1").arg(i)), Row(&b.liabilities, i - 1)) << i;
+    for (const char* none : {"ATIVO", "PASSIVO", "9.999,50", "PREJUÍZO ACUMULADO NO PERÍODO", "Diferença de Balanço",
+                             "Balanço Patrimonial", "Página:"})
+        EXPECT_EQ(rowAt(none), Row(nullptr, -1)) << none;
+    // Beside the line, on the sheet's margin, is no row.
+    const Found conta = Locate(*pages, "Conta 1");
+    EXPECT_EQ(pages->At(conta.page).RowMarkAt(1.0, conta.op->Top() + 1), nullptr);
+}

@@ -2,12 +2,15 @@
 // status callbacks, zoom modes and their scroll ranges, print from the viewer.
 #include "platform/report/DataField.h"
 #include "platform/report/MemoryPipeline.h"
+#include "platform/report/Page.h"
 #include "platform/report/PageList.h"
 #include "platform/report/PageViewer.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
 
 #include <QFile>
+#include <cmath>
+#include <QTest>
 #include <QImage>
 #include <QPixmap>
 #include <QPrinter>
@@ -170,6 +173,52 @@ TEST_F(PageViewerTest, PrintFromTheViewerGoesThroughThePrinterDialog)
     EXPECT_TRUE(viewer.Print());
     PrinterDevice::SetDialogHook(nullptr);
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// The viewport position where a point of the sheet is shown.
+QPoint ShownAt(const PageViewer& v, double xMm, double yMm)
+{
+    const QPointF origin = v.SheetPointAt(QPoint(0, 0));
+    const double s = v.PixelsPerMm();
+    return QPoint(static_cast<int>(std::lround((xMm - origin.x()) * s)), static_cast<int>(std::lround((yMm - origin.y()) * s)));
+}
+
+TEST_F(PageViewerTest, ALineUnderTheMouseIsMarkedAndOpensItsRow)
+{
+    report.PrintToDevices();
+    std::vector<int> opened;
+    viewer.OnRowOpen = [&](const RowMark& m) {
+        EXPECT_EQ(m.pipeline, &rows);
+        opened.push_back(m.row);
+    };
+    viewer.CanOpenRow = [](const RowMark& m) { return m.row != 2; }; // the third line sums nothing
+    viewer.GotoPage(2);
+    const Page& page = viewer.Pages()->At(1);
+    const DrawOp* line = page.FindText("Linha 60"); // 0-based row 59
+    ASSERT_NE(line, nullptr);
+    const QPoint at = ShownAt(viewer, line->Left() + 5, line->Top() + 2);
+    QTest::mouseMove(viewer.viewport(), at);
+    ASSERT_NE(viewer.MarkedRow(), nullptr);
+    EXPECT_EQ(viewer.MarkedRow()->row, 59);
+    QTest::mouseDClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(viewer.OpenMarkedRow());
+    EXPECT_EQ(opened, (std::vector<int>{59, 59}));
+
+    // Beside the line, or on a line that sums nothing: no mark, no opening.
+    QTest::mouseMove(viewer.viewport(), ShownAt(viewer, line->Left() + 120, line->Top() + 2));
+    EXPECT_EQ(viewer.MarkedRow(), nullptr);
+    viewer.GotoPage(1);
+    const DrawOp* third = viewer.Pages()->At(0).FindText("Linha 3");
+    QTest::mouseMove(viewer.viewport(), ShownAt(viewer, third->Left() + 5, third->Top() + 2));
+    EXPECT_EQ(viewer.MarkedRow(), nullptr);
+    QTest::mouseDClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier, ShownAt(viewer, third->Left() + 5, third->Top() + 2));
+    EXPECT_FALSE(viewer.OpenMarkedRow());
+    EXPECT_EQ(opened.size(), 2u);
+    // A page change takes the mark away with the line.
+    QTest::mouseMove(viewer.viewport(), ShownAt(viewer, third->Left() + 5, third->Top() + 2 + 5));
+    ASSERT_NE(viewer.MarkedRow(), nullptr);
+    viewer.NextPage();
+    EXPECT_EQ(viewer.MarkedRow(), nullptr);
 }
 
 TEST(PageViewerLifetime, AReportDestroyedFirstLeavesTheViewerWithItsPages)
