@@ -5,6 +5,8 @@
 #include "framework/forms/DateEdit.h"
 #include "framework/print/RunProgress.h"
 #include "framework/print/TF_Preview.h"
+#include "platform/report/Page.h"
+#include "reports/balanco/TF_DetalheBalanco.h"
 #include "framework/search/TF_PesquisaGlobal5.h"
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
@@ -322,6 +324,30 @@ void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* Sender)
             GravaBalancoXlsx(Queries, caminho.toStdString(), cabecalho, usuario);
         },
         QStringLiteral("Balanço Patrimonial"));
+    // A line of receivables, inventory, payables or an account opens the rows
+    // it sums, for this run's values.
+    auto linhaDe = [this](const report::RowMark& m) -> std::optional<LinhaAberta> {
+        if (m.pipeline == &Layout.ppBDEPipeline)
+            return LinhaQueAbre(Queries.Qr_Relatorio, true, "ATIVO", m.row);
+        if (m.pipeline == &Layout.ppBDEPipeline_Estoque)
+            return LinhaQueAbre(Queries.Qr_Estoque, false, "ATIVO", m.row);
+        if (m.pipeline == &Layout.ppBDEPipeline_Passivo)
+            return LinhaQueAbre(Queries.Qr_Passivo, false, "PASSIVO", m.row);
+        return std::nullopt;
+    };
+    preview->OfferRowOpening([linhaDe](const report::RowMark& m) { return linhaDe(m).has_value(); },
+                             [this, linhaDe, preview, parametros](const report::RowMark& m) {
+                                 const std::optional<LinhaAberta> l = linhaDe(m);
+                                 if (!l)
+                                     return;
+                                 auto* janela = new TF_DetalheBalanco(preview);
+                                 struct Libera {
+                                     TF_DetalheBalanco* j;
+                                     ~Libera() { j->Release(); }
+                                 } libera{janela};
+                                 janela->Abre(l->detalhe, parametros, l->conta, l->texto, l->figura, l->grupo);
+                                 janela->ShowModal();
+                             });
     struct Release {
         print::TF_Preview* p;
         ~Release()
