@@ -92,7 +92,7 @@ TBalancoComparacaoLayout::TBalancoComparacaoLayout() : ppLinhas(kCampos)
         y += 3.74;
     }
     ocultarSaldoZero_ = &h.Add<report::CheckBox>(RectMM{kLargura - 60, y - 3.87, 6.350, 4.230});
-    Caption(h, "Ocultar Contas com Saldo Zero", RectMM{kLargura - 56, y - 3.74, 41.275, kLinha}, k8Italic);
+    Caption(h, "Ocultar Contas com Saldo Zero", RectMM{kLargura - 55, y - 3.74, 41.275, kLinha}, k8Italic);
     h.Add<Line>(RectMM{1.0, y + 0.6, kLargura - 1.0, 0});
     // The column headings, on every page.
     const double t = y + 1.4;
@@ -114,8 +114,8 @@ TBalancoComparacaoLayout::TBalancoComparacaoLayout() : ppLinhas(kCampos)
     Caption(f, "Emissão:", RectMM{180.0, 0.529, 11.642, kLinha}, k8);
     f.Add<report::SystemValue>(report::SystemValue::Kind::PrintDateTime, RectMM{192.7, 0.529, 22.225, kLinha}, k8)
         .format = "dd/mm/yyyy hh:nn";
-    Caption(f, "Página:", RectMM{kLargura - 14.5, 0.529, 9.261, kLinha}, k8);
-    f.Add<report::SystemValue>(report::SystemValue::Kind::PageNumber, RectMM{kLargura - 5.2, 0.529, 5.2, kLinha}, k8);
+    Caption(f, "Página:", RectMM{kLargura - 16.5, 0.529, 9.261, kLinha}, k8);
+    f.Add<report::SystemValue>(report::SystemValue::Kind::PageNumber, RectMM{kLargura - 6.0, 0.529, 6.0, kLinha}, k8);
 
     report::DataPipeline* p = &ppLinhas;
     ppReport.body.pipeline = p;
