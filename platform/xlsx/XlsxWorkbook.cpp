@@ -164,6 +164,23 @@ void XlsxWorkbook::WriteDateTime(int s, int row, int column, TDateTime value, St
     WriteNumber(s, row, column, value.value, style);
 }
 
+void XlsxWorkbook::WriteFormula(int s, int row, int column, const std::string& formula, double result, Style style)
+{
+    const CNumbers c;
+    check(worksheet_write_formula_num(sheet(s), static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                      formula.c_str(), format(style), std::isfinite(result) ? result : 0.0),
+          "fórmula");
+}
+
+void XlsxWorkbook::WriteFormula(int s, int row, int column, const std::string& formula, const std::string& result,
+                                Style style)
+{
+    const CNumbers c;
+    check(worksheet_write_formula_str(sheet(s), static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                      formula.c_str(), format(style), result.c_str()),
+          "fórmula");
+}
+
 void XlsxWorkbook::SetColumnWidth(int s, int column, double width, Style style)
 {
     const CNumbers c;

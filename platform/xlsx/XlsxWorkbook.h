@@ -57,6 +57,11 @@ public:
     void WriteNumber(int sheet, int row, int column, double value, Style style = kDefault);
     // A date-and-time as the spreadsheet counts days (the same count as TDateTime).
     void WriteDateTime(int sheet, int row, int column, TDateTime value, Style style);
+    // A formula ("=D7-E7") with the result it gives, stored beside it for the
+    // viewers that show a workbook without calculating it.
+    void WriteFormula(int sheet, int row, int column, const std::string& formula, double result, Style style = kDefault);
+    void WriteFormula(int sheet, int row, int column, const std::string& formula, const std::string& result,
+                      Style style = kDefault);
 
     // Width in the spreadsheet's character units; may be set at any time.
     void SetColumnWidth(int sheet, int column, double width, Style style = kDefault);

@@ -44,8 +44,10 @@ double Valor(db::Query& q, const char* campo)
 std::vector<LinhaComParte> ComPartes(TBalancoQueries& queries)
 {
     std::vector<LinhaComParte> linhas;
-    auto adiciona = [&](int parte, const char* grupo, std::string conta, std::string descricao, std::string banco, double valor) {
-        linhas.push_back({LinhaBalanco{grupo, std::move(conta), std::move(descricao), std::move(banco), valor}, parte});
+    auto adiciona = [&](int parte, const char* grupo, std::string conta, std::string descricao, std::string banco,
+                        double valor, bool destaque) {
+        linhas.push_back(
+            {LinhaBalanco{grupo, std::move(conta), std::move(descricao), std::move(banco), valor, destaque}, parte});
     };
     auto detalhe = [&](db::Query& q, const char* contaCampo, const char* valorCampo, int parteTitulo, int parteConta,
                        const char* grupo) {
@@ -54,7 +56,7 @@ std::vector<LinhaComParte> ComPartes(TBalancoQueries& queries)
             const std::string banco = q.FindField("NOME_BANCO") ? Texto(q, "NOME_BANCO") : std::string();
             adiciona(titulo ? parteTitulo : parteConta, grupo, titulo ? std::string() : Texto(q, contaCampo),
                      titulo ? Texto(q, "DESCRICAO") : Texto(q, "DESCRICAO_CONTA"), titulo ? std::string() : banco,
-                     Valor(q, valorCampo));
+                     Valor(q, valorCampo), titulo);
         }
     };
     detalhe(queries.Qr_Relatorio, "NUMERO_CONTA", "VALOR_TOTAL", Receber, Bancos, "ATIVO");
@@ -62,7 +64,7 @@ std::vector<LinhaComParte> ComPartes(TBalancoQueries& queries)
     // The totals are the same on every row; an empty result has none.
     auto total = [&](db::Query& q, int parte, const char* grupo, const char* rotulo, const char* campo) {
         q.First();
-        adiciona(parte, grupo, {}, rotulo, {}, q.Eof() ? 0.0 : Valor(q, campo));
+        adiciona(parte, grupo, {}, rotulo, {}, q.Eof() ? 0.0 : Valor(q, campo), true);
     };
     total(queries.Qr_Estoque, TotalAtivo, "ATIVO", "TOTAL DO ATIVO", "TOTAL_GERAL_ATIVO");
     detalhe(queries.Qr_Passivo, "CONTA", "VALOR", Pagar, Pagar, "PASSIVO");

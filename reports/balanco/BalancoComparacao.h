@@ -19,6 +19,7 @@ struct LinhaBalanco {
     std::string descricao;
     std::string banco;     // bank's name, for bank accounts
     double valor = 0;
+    bool destaque = false; // a heading or a total, set in bold where it is printed
 };
 
 struct LinhaComparada {

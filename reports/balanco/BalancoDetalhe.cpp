@@ -216,6 +216,18 @@ const std::vector<std::string>& SqlDetalhe(Detalhe detalhe)
     return kSqlConta;
 }
 
+const char* ColunaDoValor(Detalhe detalhe)
+{
+    switch (detalhe) {
+    case Detalhe::Receber:
+        return "VALOR_ATUALIZADO";
+    case Detalhe::Pagar:
+        return "VALOR_ABERTO";
+    default:
+        return "VALOR";
+    }
+}
+
 void AbreDetalhe(db::Query& q, Detalhe detalhe, const BalancoParametros& p, const std::optional<std::string>& conta)
 {
     q.Close();

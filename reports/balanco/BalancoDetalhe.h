@@ -25,6 +25,9 @@ enum class Detalhe {
 
 const std::vector<std::string>& SqlDetalhe(Detalhe detalhe);
 
+// The column whose rows add up to the figure (VALOR_ATUALIZADO, VALOR_ABERTO, VALOR).
+const char* ColunaDoValor(Detalhe detalhe);
+
 // Binds the run's values (and, for Conta, the account's code, none for the
 // line of titles booked to no account) and opens the query.
 void AbreDetalhe(db::Query& q, Detalhe detalhe, const BalancoParametros& p,

@@ -2,6 +2,7 @@
 // tool itself writing the PDF of the fixture.
 #include "reports/balanco/BalancoLookups.h"
 #include "tests/balanco_layout/BalancoFixture.h"
+#include "tests/support/WorkbookReader.h"
 #include "tools/balanco/BalancoPdf.h"
 
 #include <QRegularExpression>
@@ -129,4 +130,88 @@ TEST_F(BalancoToolPdf, ToolWritesThePrintedReport)
     // A file that cannot be created: a message and a failing exit code.
     EXPECT_EQ(RunTool({"--almoxarifados", "1", "--formato", "pdf", "-o", dir.filePath("no/such/dir/x.pdf")}, err), 1);
     EXPECT_TRUE(err.contains("balanco: Não foi possível criar o arquivo")) << err.toStdString();
+}
+
+// The comparison printed and as a workbook, on the fixture compared with
+// 31/05/2024 (its period moved back 30 days): the bank movement of 30/06 is
+// the later date's only, an account's payable of 15/06 exists only then, and
+// fifty more accounts make the page run over.
+TEST_F(BalancoToolPdf, ComparisonPrintedAndAsWorkbook)
+{
+    fx.Exec("insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao) values (3, '2.1.02', 'Impostos a Recolher')");
+    fx.Exec("insert into korva_ger.empenho (codigo_empenho, codigo_grupo_empenho, codigo_conta_contabil, descricao) values (3, 2, 3, 'E3')");
+    fx.Exec("insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local, origem,"
+            " data_emissao, data_vencimento, valor_titulo)"
+            " values (3, 1, 4, 'D', to_date('15/06/2024', 'DD/MM/YYYY'), to_date('30/12/2024', 'DD/MM/YYYY'), 75)");
+    fx.Exec("insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) values (3, 3, 75)");
+    for (int i = 10; i < 60; ++i) {
+        const Variant n(i);
+        fx.Exec("insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao)"
+                " values (:n, '3.1.' || :n, 'Conta de Teste ' || :n)", {{"N", n}});
+        fx.Exec("insert into korva_ger.empenho (codigo_empenho, codigo_grupo_empenho, codigo_conta_contabil, descricao)"
+                " values (:n, 2, :n, 'E')", {{"N", n}});
+        Payable(i, "D", 1000 + i);
+        fx.Exec("insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) values (:n, :n, 1)",
+                {{"N", n}});
+    }
+
+    const QString path = dir.filePath("comparacao.pdf");
+    QString err;
+    ASSERT_EQ(RunTool({"--empresa", "1", "--almoxarifados", "1", "--comparar-com", "31/05/2024", "--formato", "pdf", "-o", path},
+                      err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(test::PdfPages(path), 2);
+    const QString text = test::PdfText(path);
+    const QStringList pages = text.split('\f');
+    ASSERT_GE(pages.size(), 2);
+    for (const char* pattern :
+         {"Data Base:\\s+30/06/2024", "Comparado com:\\s+31/05/2024", "Período:\\s+01/01/2024 a 30/06/2024",
+          "Conta\\s+Descrição\\s+Banco\\s+Em 30/06/2024\\s+Em 31/05/2024\\s+Variação\\s+Variação %",
+          "ATIVO\\s*\\n\\s+CONTAS A RECEBER\\s+500,00\\s+500,00\\s+0,00\\s+0,00\\s*\\n",
+          "1234-5\\s+Conta Movimento\\s+Itaú Unibanco\\s+850,00\\s+1\\.000,00\\s+-150,00\\s+-15,00\\s*\\n",
+          "999\\s+Conta Garantida\\s+Banco do Brasil\\s+-300,00\\s+-300,00\\s+0,00\\s+0,00\\s*\\n",
+          "1\\.1\\.01\\s+Clientes Diversos\\s+120,00\\s+120,00\\s+0,00\\s+0,00\\s*\\n",
+          // Only at the later date: zero before, no percent.
+          "2\\.1\\.02\\s+Impostos a Recolher\\s+75,00\\s+0,00\\s+75,00\\s*\\n",
+          "3\\.1\\.10\\s+Conta de Teste 10\\s+1\\.010,00\\s+1\\.010,00\\s+0,00\\s+0,00\\s*\\n",
+          "TOTAL DO ATIVO\\s+1\\.256,24\\s+1\\.406,24\\s+-150,00\\s+-10,67\\s*\\n",
+          "Diferença de Balanço\\s", "Página:\\s+2"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(pattern)))) << pattern << "\n" << text.toStdString();
+    // The headings repeat on the second page, which goes on with the lines.
+    EXPECT_TRUE(pages[1].contains(QRegularExpression(QString::fromUtf8("Em 30/06/2024\\s+Em 31/05/2024\\s+Variação"))))
+        << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains("Conta de Teste")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(QString::fromUtf8("Diferença de Balanço"))) << pages[1].toStdString();
+    EXPECT_FALSE(pages[0].contains(QString::fromUtf8("Diferença de Balanço")));
+
+    // The workbook of the same run: the percent of the line of one date is
+    // left blank by its formula, that of the bank account is -15.
+    const QString planilha = dir.filePath("comparacao.xlsx");
+    ASSERT_EQ(RunTool({"--empresa", "1", "--almoxarifados", "1", "--comparar-com", "31/05/2024", "--formato", "xlsx", "-o",
+                       planilha},
+                      err),
+              0)
+        << err.toStdString();
+    const test::Workbook wb = test::ReadWorkbook(planilha.toStdString());
+    ASSERT_TRUE(wb.ok) << wb.error;
+    const test::WorkbookSheet& folha = wb.sheets.at(0);
+    int impostos = 0, movimento = 0;
+    for (int linha = 1; linha <= folha.maxRow; ++linha) {
+        const test::WorkbookCell* d = folha.at(linha, 2);
+        if (d && d->text == "Impostos a Recolher")
+            impostos = linha;
+        if (d && d->text == "Conta Movimento")
+            movimento = linha;
+    }
+    ASSERT_GT(impostos, 0);
+    ASSERT_GT(movimento, 0);
+    const test::WorkbookCell* vazio = folha.at(impostos, 7);
+    ASSERT_TRUE(vazio);
+    EXPECT_EQ(vazio->type, 'f');
+    EXPECT_EQ(vazio->resultType, 0) << vazio->resultText;
+    EXPECT_EQ(folha.at(impostos, 5)->number, 0);
+    EXPECT_EQ(folha.at(impostos, 6)->resultNumber, 75);
+    EXPECT_EQ(folha.at(movimento, 7)->resultNumber, -15);
+    EXPECT_EQ(folha.at(movimento, 6)->resultNumber, -150);
 }

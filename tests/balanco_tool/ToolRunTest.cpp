@@ -121,8 +121,7 @@ const CasoLinha kLinhas[] = {
     {"AlmoxarifadosMalEscritos", Mais({"--almoxarifados", "1;2"}), "--almoxarifados"},
     {"ComparacaoDepoisDaBase", Mais({"--comparar-com", "10/04/2024"}), "--comparar-com"},
     {"DetalheDesconhecido", Mais({"--detalhe", "clientes"}), "--detalhe"},
-    {"DetalheSoEmTsv", Mais({"--detalhe", "receber", "--formato", "pdf", "-o", "b.pdf"}), "--detalhe"},
-    {"ComparacaoSoEmTsv", Mais({"--comparar-com", "01/04/2024", "--formato", "xlsx", "-o", "b.xlsx"}), "--comparar-com"},
+    {"DetalheNaoEmPdf", Mais({"--detalhe", "receber", "--formato", "pdf", "-o", "b.pdf"}), "--detalhe"},
 };
 
 class LinhaDeComando : public BancoQueFalha, public ::testing::WithParamInterface<CasoLinha> {};
@@ -653,6 +652,237 @@ TEST(Ferramenta, DetalheSomaAFiguraDeCadaLinha)
         EXPECT_FALSE(s.linhas.empty()) << d;
         for (const auto& l : s.linhas)
             EXPECT_EQ(l.at("CODIGO_EMPRESA"), "2") << d;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The text output's runs and the workbook's of the same options, on the demo data.
+class PlanilhaIgualAoTexto : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        hoje_ = korva::Date();
+        database_ = new korva::test::TempDatabase("balanco-tool-planilha", DemoDeHoje(hoje_));
+    }
+    static void TearDownTestSuite()
+    {
+        delete database_;
+        database_ = nullptr;
+    }
+    static std::string Dia(double d) { return korva::FormatDateTime("dd/mm/yyyy", korva::TDateTime(d)); }
+    static std::vector<std::string> Args(std::vector<std::string> extra)
+    {
+        const double h = hoje_.value;
+        std::vector<std::string> args{"--db", database_->Folder(), "--empresa", "1", "--de", Dia(h - 300), "--ate", Dia(h),
+                                      "--base", Dia(h), "--almoxarifados", "1,2,3,4,5,6,7,8,9,10"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    static Secao Texto(std::vector<std::string> extra, const std::string& secao)
+    {
+        const fs::path arquivo = database_->Scratch().File("texto.tsv");
+        extra.insert(extra.end(), {"-o", arquivo.string()});
+        const Saida s = Roda(Args(extra), database_->Scratch().Path());
+        EXPECT_EQ(s.codigo, 0) << s.err;
+        const auto secoes = Secoes(Le(arquivo));
+        return secoes.count(secao) ? secoes.at(secao) : Secao{};
+    }
+    static korva::test::WorkbookSheet Planilha(std::vector<std::string> extra)
+    {
+        const fs::path arquivo = database_->Scratch().File("planilha.xlsx");
+        extra.insert(extra.end(), {"--formato", "xlsx", "-o", arquivo.string()});
+        const Saida s = Roda(Args(extra), database_->Scratch().Path());
+        EXPECT_EQ(s.codigo, 0) << s.err;
+        const auto wb = korva::test::ReadWorkbook(arquivo.string());
+        EXPECT_TRUE(wb.ok) << wb.error;
+        return wb.ok && !wb.sheets.empty() ? wb.sheets[0] : korva::test::WorkbookSheet{};
+    }
+    static std::string TextoDa(const korva::test::WorkbookSheet& f, int linha, int coluna)
+    {
+        const auto* c = f.at(linha, coluna);
+        return c ? c->text : std::string();
+    }
+
+    static korva::TDateTime hoje_;
+    static korva::test::TempDatabase* database_;
+};
+korva::TDateTime PlanilhaIgualAoTexto::hoje_;
+korva::test::TempDatabase* PlanilhaIgualAoTexto::database_ = nullptr;
+
+// Each line of the text output's comparison is a row of the workbook with the
+// same texts and figures; its variation and percent are formulas over the
+// row's two figures whose stored results are the text output's.
+TEST_F(PlanilhaIgualAoTexto, Comparacao)
+{
+    const std::vector<std::string> comparar = {"--comparar-com", Dia(hoje_.value - 45)};
+    const Secao c = Texto(comparar, "Comparacao");
+    const auto folha = Planilha(comparar);
+    EXPECT_EQ(folha.name, "Comparação");
+    std::vector<int> linhas;
+    for (int linha = 1; linha <= folha.maxRow; ++linha)
+        if (const auto* v = folha.at(linha, 6); v && v->type == 'f')
+            linhas.push_back(linha);
+    ASSERT_FALSE(c.linhas.empty());
+    ASSERT_EQ(linhas.size(), c.linhas.size());
+    std::size_t vazios = 0;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const int r = linhas[i];
+        const std::string n = std::to_string(r);
+        const auto& l = c.linhas[i];
+        EXPECT_EQ(TextoDa(folha, r, 1), l.at("CONTA")) << r;
+        EXPECT_EQ(TextoDa(folha, r, 2), l.at("DESCRICAO")) << r;
+        EXPECT_EQ(TextoDa(folha, r, 3), l.at("BANCO")) << r;
+        for (const auto& [coluna, campo] : {std::pair{4, "VALOR"}, {5, "VALOR_COMPARADO"}}) {
+            const auto* v = folha.at(r, coluna);
+            ASSERT_TRUE(v && v->type == 'n') << r << " " << campo;
+            EXPECT_EQ(v->number, c.num(i, campo)) << r << " " << campo;
+            EXPECT_EQ(v->format, "#,##0.00");
+        }
+        const auto* variacao = folha.at(r, 6);
+        EXPECT_EQ(variacao->text, "=D" + n + "-E" + n);
+        EXPECT_EQ(variacao->resultType, 'n') << r;
+        EXPECT_EQ(variacao->resultNumber, c.num(i, "VARIACAO")) << r;
+        const auto* percentual = folha.at(r, 7);
+        ASSERT_TRUE(percentual && percentual->type == 'f') << r;
+        EXPECT_EQ(percentual->text, "=IF(E" + n + "=0,\"\",F" + n + "/ABS(E" + n + ")*100)");
+        if (l.at("VARIACAO_PERCENTUAL").empty()) {
+            ++vazios;
+            EXPECT_EQ(percentual->resultType, 0) << r << " " << percentual->resultText;
+        } else {
+            EXPECT_EQ(percentual->resultType, 'n') << r;
+            EXPECT_EQ(percentual->resultNumber, c.num(i, "VARIACAO_PERCENTUAL")) << r;
+        }
+    }
+    EXPECT_LT(vazios, linhas.size());
+    // Both dates head the figures' columns.
+    bool cabecalho = false;
+    for (int linha = 1; linha <= folha.maxRow; ++linha)
+        cabecalho = cabecalho || (TextoDa(folha, linha, 4) == "Em " + Dia(hoje_.value)
+                                  && TextoDa(folha, linha, 5) == "Em " + Dia(hoje_.value - 45));
+    EXPECT_TRUE(cabecalho);
+}
+
+// The rows behind a figure: the text output's columns as the header row, its
+// rows as typed cells (numbers, dates as dd/mm/yyyy, texts), and below them
+// each side's total as a SUM over its rows that gives the line's figure.
+TEST_F(PlanilhaIgualAoTexto, Detalhe)
+{
+    const std::map<std::string, Secao> balanco = [] {
+        const fs::path arquivo = database_->Scratch().File("balanco.tsv");
+        const Saida s = Roda(Args({"-o", arquivo.string()}), database_->Scratch().Path());
+        EXPECT_EQ(s.codigo, 0) << s.err;
+        return Secoes(Le(arquivo));
+    }();
+    const Secao& rel = balanco.at("Qr_Relatorio");
+    const Secao& pas = balanco.at("Qr_Passivo");
+    double bancos = 0;
+    for (std::size_t i = 0; i < rel.linhas.size(); ++i)
+        if (rel.linhas[i].at("ORDEM") == "1")
+            bancos += rel.num(i, "VALOR_TOTAL");
+    std::size_t conta = 1;
+    while (conta < pas.linhas.size() && pas.linhas[conta].at("CONTA").empty())
+        ++conta;
+    ASSERT_LT(conta, pas.linhas.size());
+
+    struct Caso {
+        std::string detalhe;
+        const char* valor;
+        int colunaDoValor;                         // counted from 1
+        std::map<std::string, double> figuras;     // the total's caption -> the line's figure
+    };
+    const Caso casos[] = {
+        {"receber", "VALOR_ATUALIZADO", 9, {{"TOTAL", rel.num(0, "VALOR_TOTAL")}}},
+        {"bancos", "VALOR", 10, {{"TOTAL", bancos}}},
+        {"conta=" + pas.linhas[conta].at("CONTA"), "VALOR", 10, {{"TOTAL PASSIVO", pas.num(conta, "VALOR")}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.detalhe);
+        const Secao d = Texto({"--detalhe", caso.detalhe}, "Detalhe");
+        const auto folha = Planilha({"--detalhe", caso.detalhe});
+        ASSERT_FALSE(d.linhas.empty());
+        ASSERT_EQ(d.colunas.at(static_cast<std::size_t>(caso.colunaDoValor - 1)), caso.valor);
+        int cabecalho = 0;
+        for (int linha = 1; linha <= folha.maxRow && !cabecalho; ++linha)
+            if (TextoDa(folha, linha, 1) == d.colunas[0] && TextoDa(folha, linha, 2) == d.colunas[1])
+                cabecalho = linha;
+        ASSERT_GT(cabecalho, 0);
+        for (std::size_t c = 0; c < d.colunas.size(); ++c)
+            EXPECT_EQ(TextoDa(folha, cabecalho, static_cast<int>(c) + 1), d.colunas[c]);
+        for (std::size_t i = 0; i < d.linhas.size(); ++i) {
+            const int r = cabecalho + 1 + static_cast<int>(i);
+            for (std::size_t c = 0; c < d.colunas.size(); ++c) {
+                const std::string& esperado = d.linhas[i].at(d.colunas[c]);
+                const auto* v = folha.at(r, static_cast<int>(c) + 1);
+                if (esperado.empty()) {
+                    EXPECT_TRUE(!v || v->type == 0) << r << " " << d.colunas[c];
+                    continue;
+                }
+                ASSERT_TRUE(v) << r << " " << d.colunas[c];
+                const bool data = d.colunas[c].rfind("DATA", 0) == 0;
+                if (data) {
+                    EXPECT_EQ(v->type, 'd') << r << " " << d.colunas[c];
+                    EXPECT_EQ(v->format, "dd/mm/yyyy");
+                    std::string iso = v->text;
+                    std::replace(iso.begin(), iso.end(), 'T', ' ');
+                    EXPECT_EQ(iso, esperado) << r << " " << d.colunas[c];
+                } else if (v->type == 'n') {
+                    EXPECT_EQ(v->number, korva::ParsePlainNumber(esperado).value()) << r << " " << d.colunas[c];
+                } else {
+                    EXPECT_EQ(v->type, 's') << r << " " << d.colunas[c];
+                    EXPECT_EQ(v->text, esperado) << r << " " << d.colunas[c];
+                }
+            }
+            const auto* valor = folha.at(r, caso.colunaDoValor);
+            ASSERT_TRUE(valor);
+            EXPECT_EQ(valor->type, 'n') << r;
+            EXPECT_EQ(valor->format, "#,##0.00") << r;
+        }
+        // The totals follow the rows, each a SUM over its side's rows.
+        std::map<std::string, double> totais;
+        const int primeira = cabecalho + 1 + static_cast<int>(d.linhas.size());
+        for (int r = primeira; r <= folha.maxRow; ++r) {
+            const auto* t = folha.at(r, caso.colunaDoValor);
+            ASSERT_TRUE(t) << r;
+            EXPECT_EQ(t->type, 'f');
+            EXPECT_EQ(t->text.rfind("=SUM(", 0), 0u) << t->text;
+            EXPECT_EQ(t->resultType, 'n');
+            totais[TextoDa(folha, r, 1)] = t->resultNumber;
+        }
+        ASSERT_FALSE(totais.empty());
+        if (totais.size() == 1) {
+            const char letra = static_cast<char>('A' + caso.colunaDoValor - 1);
+            EXPECT_EQ(folha.at(primeira, caso.colunaDoValor)->text,
+                      "=SUM(" + std::string(1, letra) + std::to_string(cabecalho + 1) + ":" + std::string(1, letra)
+                          + std::to_string(primeira - 1) + ")");
+        }
+        for (const auto& [rotulo, figura] : caso.figuras) {
+            ASSERT_TRUE(totais.count(rotulo)) << rotulo;
+            EXPECT_EQ(Centavos(totais.at(rotulo)), Centavos(figura)) << rotulo;
+        }
+    }
+}
+
+// A target the run cannot replace keeps what it held, whatever the output.
+TEST_F(PlanilhaIgualAoTexto, FalhaDeixaOArquivoAntigo)
+{
+    const fs::path antigo = fs::path(database_->Scratch().File("antigo"));
+    std::ofstream(antigo) << "antigo";
+    fs::permissions(antigo, fs::perms::owner_read);
+    const std::vector<std::string> casos[] = {
+        {"--comparar-com", Dia(hoje_.value - 45), "--formato", "xlsx"},
+        {"--comparar-com", Dia(hoje_.value - 45), "--formato", "pdf"},
+        {"--detalhe", "receber", "--formato", "xlsx"},
+    };
+    for (const auto& caso : casos) {
+        std::vector<std::string> extra = caso;
+        extra.insert(extra.end(), {"-o", antigo.string()});
+        const Saida s = Roda(Args(extra), database_->Scratch().Path());
+        EXPECT_EQ(s.codigo, 1) << caso[2] << caso[3] << s.err;
+        EXPECT_NE(s.err.find("balanco: "), std::string::npos) << s.err;
+        EXPECT_EQ(Le(antigo), "antigo") << caso[2] << caso[3];
     }
 }
 

@@ -16,25 +16,32 @@ from openpyxl import load_workbook
 from openpyxl.utils import column_index_from_string
 try:
     wb = load_workbook(sys.argv[1])
+    results = load_workbook(sys.argv[1], data_only=True)
 except Exception as e:
     print(json.dumps({"error": repr(e)})); sys.exit(0)
+def described(v):
+    if isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
+        return v.isoformat(), 0
+    if isinstance(v, bool):
+        return str(v), 0
+    if isinstance(v, (int, float)):
+        return repr(v), float(v)
+    return ("" if v is None else str(v)), 0
 out = []
 for ws in wb.worksheets:
+    stored = results[ws.title]
     cells = []
     for row in ws.iter_rows():
         for c in row:
             if c.value is None and not c.has_style:
                 continue
             v = c.value
-            if isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
-                t = v.isoformat(); n = 0
-            elif isinstance(v, bool):
-                t = str(v); n = 0
-            elif isinstance(v, (int, float)):
-                t = repr(v); n = float(v)
-            else:
-                t = "" if v is None else str(v); n = 0
-            cells.append([c.row, c.column, c.data_type if v is not None else "", t, n, c.number_format, bool(c.font and c.font.b)])
+            t, n = described(v)
+            r = stored.cell(row=c.row, column=c.column)
+            rt, rn = described(r.value)
+            rtype = "" if r.value is None or c.data_type != "f" else ("n" if isinstance(r.value, (int, float)) else "s")
+            cells.append([c.row, c.column, c.data_type if v is not None else "", t, n, c.number_format, bool(c.font and c.font.b),
+                          rtype, rt, rn])
     widths = {}
     for key, dim in ws.column_dimensions.items():
         if dim.customWidth and dim.width:
@@ -92,6 +99,10 @@ Workbook ReadWorkbook(const std::string& path)
             c.number = a.at(4).toDouble();
             c.format = a.at(5).toString().toStdString();
             c.bold = a.at(6).toBool();
+            const QString resultType = a.at(7).toString();
+            c.resultType = resultType.isEmpty() ? 0 : resultType.at(0).toLatin1();
+            c.resultText = a.at(8).toString().toStdString();
+            c.resultNumber = a.at(9).toDouble();
             s.cells[{a.at(0).toInt(), a.at(1).toInt()}] = c;
         }
         const QJsonObject widths = so.value(QStringLiteral("widths")).toObject();

@@ -12,8 +12,8 @@ const char* BalancoUsage()
     return "uso: balanco --db PASTA [--user U [--password P | --password-file ARQ]] [--empresa N] [--empresa-local N]\n"
            "               --de DD/MM/AAAA --ate DD/MM/AAAA --base DD/MM/AAAA\n"
            "               --almoxarifados 1,2,... [--ocultar-saldo-zero] [--formato tsv|pdf|xlsx] [-o ARQUIVO]\n"
-           "               [--comparar-com DD/MM/AAAA]   (tsv: cada linha também na data dada, com a variação)\n"
-           "               [--detalhe receber|pagar|estoque|bancos|conta=CODIGO]   (tsv: as linhas que somam o valor)\n";
+           "               [--comparar-com DD/MM/AAAA]   (cada linha também na data dada, com a variação; tsv, pdf ou xlsx)\n"
+           "               [--detalhe receber|pagar|estoque|bancos|conta=CODIGO]   (as linhas que somam o valor; tsv ou xlsx)\n";
 }
 
 namespace {
@@ -131,10 +131,8 @@ BalancoOptions ParseBalancoOptions(const std::vector<std::string>& args)
     if (o.ate < o.de) throw OptionError("--ate: a data final deve ser maior ou igual a data inicial");
     if (o.compararCom && !(*o.compararCom < o.base))
         throw OptionError("--comparar-com: a data deve ser anterior à data base");
-    if (o.compararCom && o.formato != "tsv")
-        throw OptionError("--comparar-com: disponível com --formato tsv");
-    if (!o.detalhe.empty() && o.formato != "tsv")
-        throw OptionError("--detalhe: disponível com --formato tsv");
+    if (!o.detalhe.empty() && o.formato == "pdf")
+        throw OptionError("--detalhe: disponível com --formato tsv ou xlsx, não em pdf");
     if (!o.detalhe.empty() && o.compararCom)
         throw OptionError("--detalhe: não se combina com --comparar-com");
     if (!o.user.empty() && o.password.empty())

@@ -42,4 +42,14 @@ void GravaBalancoPdf(balanco::TBalancoLayout& layout, const balanco::BalancoCabe
     layout.ppReport.Print();
 }
 
+void GravaComparacaoPdf(balanco::TBalancoComparacaoLayout& layout, const std::vector<balanco::LinhaComparada>& linhas,
+                        const balanco::BalancoCabecalho& cabecalho, const BalancoOptions& opt)
+{
+    ChecaDestinoPdf(opt);
+    layout.Preenche(linhas, cabecalho, QString::fromStdString(DateToStr(*opt.compararCom)));
+    layout.ppReport.deviceType = "PDFFile";
+    layout.ppReport.outputFileName = opt.saida;
+    layout.ppReport.Print();
+}
+
 } // namespace korva::tools

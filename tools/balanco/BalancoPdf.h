@@ -2,6 +2,7 @@
 // The printed balance sheet of the headless tool: the window's report, its
 // header filled from the command line the way the window fills it from its
 // controls.
+#include "reports/balanco/BalancoComparacaoLayout.h"
 #include "reports/balanco/BalancoLayout.h"
 #include "tools/balanco/BalancoOptions.h"
 
@@ -18,5 +19,9 @@ void ChecaDestinoPdf(const BalancoOptions& opt);
 // lookups were read with them, TBalancoLayout::ReadHeader) to opt.saida
 // through the "PDFFile" device.
 void GravaBalancoPdf(balanco::TBalancoLayout& layout, const balanco::BalancoCabecalho& cabecalho, const BalancoOptions& opt);
+// The same for --comparar-com: the lines of ComparaBalancos printed by a
+// comparison layout whose header was read with them.
+void GravaComparacaoPdf(balanco::TBalancoComparacaoLayout& layout, const std::vector<balanco::LinhaComparada>& linhas,
+                        const balanco::BalancoCabecalho& cabecalho, const BalancoOptions& opt);
 
 } // namespace korva::tools

@@ -99,11 +99,15 @@ int main(int argc, char** argv)
 
         const bool pdf = opt.formato == "pdf";
         const bool xlsx = opt.formato == "xlsx";
+        const bool comparacao = opt.compararCom.has_value();
         if (pdf)
             tools::ChecaDestinoPdf(opt);
         balanco::TBalancoQueries queries;
         std::unique_ptr<balanco::TBalancoLayout> layout;
-        if (pdf)
+        std::unique_ptr<balanco::TBalancoComparacaoLayout> layoutComparacao;
+        if (pdf && comparacao)
+            layoutComparacao = std::make_unique<balanco::TBalancoComparacaoLayout>();
+        else if (pdf)
             layout = std::make_unique<balanco::TBalancoLayout>(queries);
         // The header's lookups are read in the same moment as the figures.
         balanco::BalancoCabecalho cabecalho;
@@ -113,8 +117,10 @@ int main(int argc, char** argv)
         tools::AbreBalanco(opt, queries, [&](const balanco::BalancoParametros& p) {
             if (pdf || xlsx)
                 cabecalho = tools::CabecalhoBalanco(opt, *p.codigoEmpresa);
-            if (pdf)
+            if (layout)
                 layout->ReadHeader();
+            if (layoutComparacao)
+                layoutComparacao->ReadHeader();
             if (xlsx)
                 usuario = data::UsuarioBanco();
             // The rows behind a figure, in the moment of the figures.
@@ -123,16 +129,32 @@ int main(int argc, char** argv)
                 balanco::AbreDetalhe(detalhe, tools::TipoDeDetalhe(opt.detalhe), p, opt.conta);
                 detalhe.RecordCount();
             }
-        }, opt.compararCom ? &anterior : nullptr);
+        }, comparacao ? &anterior : nullptr);
+
+        std::vector<balanco::LinhaComparada> linhas;
+        if (comparacao)
+            linhas = balanco::ComparaBalancos(balanco::LinhasDoBalanco(queries), balanco::LinhasDoBalanco(anterior));
+        const auto checkpoint = [&database] { database.CheckCancel(); };
 
         if (pdf) {
-            layout->ppReport.OnPageStart = [&database](int) { database.CheckCancel(); };
-            tools::GravaBalancoPdf(*layout, cabecalho, opt);
+            report::Report& relatorio = layout ? layout->ppReport : layoutComparacao->ppReport;
+            relatorio.OnPageStart = [&database](int) { database.CheckCancel(); };
+            if (layout)
+                tools::GravaBalancoPdf(*layout, cabecalho, opt);
+            else
+                tools::GravaComparacaoPdf(*layoutComparacao, linhas, cabecalho, opt);
             return 0;
         }
 
         if (xlsx) {
-            balanco::GravaBalancoXlsx(queries, opt.saida, cabecalho, usuario, [&database] { database.CheckCancel(); });
+            if (!opt.detalhe.empty())
+                balanco::GravaDetalheXlsx(detalhe, tools::TipoDeDetalhe(opt.detalhe), opt.conta, opt.saida, cabecalho,
+                                          usuario, checkpoint);
+            else if (comparacao)
+                balanco::GravaComparacaoXlsx(linhas, opt.saida, cabecalho, QString::fromStdString(DateToStr(*opt.compararCom)),
+                                             usuario, checkpoint);
+            else
+                balanco::GravaBalancoXlsx(queries, opt.saida, cabecalho, usuario, checkpoint);
             return 0;
         }
 
@@ -144,9 +166,8 @@ int main(int argc, char** argv)
         std::ostream& out = file ? text : std::cout;
         if (!opt.detalhe.empty()) {
             tools::WriteTsvDetalhe(out, detalhe, opt.detalhe == "bancos");
-        } else if (opt.compararCom) {
-            tools::WriteTsvComparacao(out, balanco::ComparaBalancos(balanco::LinhasDoBalanco(queries),
-                                                                    balanco::LinhasDoBalanco(anterior)));
+        } else if (comparacao) {
+            tools::WriteTsvComparacao(out, linhas);
         } else {
             tools::WriteTsvSection(out, "Qr_Relatorio", queries.Qr_Relatorio);
             tools::WriteTsvSection(out, "Qr_Estoque", queries.Qr_Estoque);
