@@ -11,18 +11,6 @@
 
 namespace korva::balanco {
 
-const char* ColunaDoValor(Detalhe detalhe)
-{
-    switch (detalhe) {
-    case Detalhe::Receber:
-        return "VALOR_ATUALIZADO";
-    case Detalhe::Pagar:
-        return "VALOR_ABERTO";
-    default:
-        return "VALOR";
-    }
-}
-
 TF_DetalheBalanco::TF_DetalheBalanco(QObject* owner) : TF_Consult_Form5(owner), Q_Detalhe("Data_Base")
 {
     setObjectName(QStringLiteral("F_DetalheBalanco"));

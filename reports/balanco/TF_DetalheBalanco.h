@@ -50,9 +50,6 @@ private:
     bool confere_ = true;
 };
 
-// The column a detail's rows add up to the line's figure in.
-const char* ColunaDoValor(Detalhe detalhe);
-
 // A printed line that opens: what its rows are and what it printed.
 struct LinhaAberta {
     Detalhe detalhe = Detalhe::Receber;
