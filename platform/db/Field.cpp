@@ -51,7 +51,7 @@ std::string Field::DisplayText() const
     if (v.IsEmptyOrNull())
         return {};
     switch (info_.type) {
-    case FieldType::Float: return FloatToStr(v.AsDouble());
+    case FieldType::Float: return format_.empty() ? FloatToStr(v.AsDouble()) : FormatFloat(format_, v.AsDouble());
     case FieldType::DateTime: return DateTimeToStr(v.AsDateTime());
     case FieldType::Integer: return IntToStr(v.AsInt64());
     case FieldType::Blob: return "(BLOB)"; // bytes are not text to show

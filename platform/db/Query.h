@@ -61,6 +61,10 @@ public:
     // Display label: the name unless someone set one.
     std::string DisplayLabel() const { return label_.empty() ? info_.name : label_; }
     void SetDisplayLabel(const std::string& label) { label_ = label; }
+    // How DisplayText shows a number ("#,##0.00", FormatFloat's patterns, with
+    // the regional separators); empty: its shortest text.
+    const std::string& DisplayFormat() const { return format_; }
+    void SetDisplayFormat(const std::string& format) { format_ = format; }
     FieldType DataType() const { return info_.type; }
     int Index() const { return index_; }
 
@@ -87,6 +91,7 @@ private:
     int index_;
     ColumnInfo info_;
     std::string label_;
+    std::string format_;
 };
 
 class Query {

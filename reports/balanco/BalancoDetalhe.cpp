@@ -84,6 +84,30 @@ const std::vector<std::string> kSqlEstoque = {
     " order by al.codigo_almoxarifado, m.codigo_material",
 };
 
+// The accounts' movements as the assets query values them: the opening
+// balance, then what is dated before the final date's day or at the final
+// date itself.
+#define KORVA_MOVIMENTOS_DAS_CONTAS                                                                                     \
+    "  from korva_fin.conta_corrente c",                                                                               \
+    "  join korva_fin.agencia a",                                                                                       \
+    "    on a.sequencial_agencia = c.sequencial_agencia",                                                               \
+    "  join korva_fin.banco b",                                                                                         \
+    "    on b.codigo_banco = a.codigo_banco",                                                                           \
+    "  join (select ci.sequencial_conta_corrente, to_date(null) data, 'SALDO INICIAL' historico",                        \
+    "             , to_number(null) valor_debito, to_number(null) valor_credito, nvl(ci.saldo_inicial, 0) valor, 0 ordem", \
+    "          from korva_fin.conta_corrente ci",                                                                      \
+    "        union all",                                                                                                \
+    "        select sc.sequencial_conta_corrente, sc.data, 'MOVIMENTO' historico",                                     \
+    "             , sc.valor_debito, sc.valor_credito, nvl(sc.valor_credito, 0) - nvl(sc.valor_debito, 0) valor, 1 ordem", \
+    "          from korva_fin.saldo_conta sc",                                                                          \
+    "         where sc.sequencial_conta_corrente > 0",                                                                  \
+    "           and (sc.data < trunc(:data_final) or sc.data = :data_final)",                                         \
+    "       ) mov",                                                                                                     \
+    "    on mov.sequencial_conta_corrente = c.sequencial_conta_corrente",                                              \
+    " where c.ativa = 'S'",                                                                                             \
+    "   and c.incide_fluxo = 1",                                                                                        \
+    "   and c.codigo_empresa = " KORVA_EMPRESA("c")
+
 // The account's figure is its balance before the final date's day plus the
 // movements dated at the final date itself, as the assets query reads them.
 const std::vector<std::string> kSqlBancos = {
@@ -97,26 +121,27 @@ const std::vector<std::string> kSqlBancos = {
     "     , mov.valor_debito",
     "     , mov.valor_credito",
     "     , mov.valor",
-    "  from korva_fin.conta_corrente c",
-    "  join korva_fin.agencia a",
-    "    on a.sequencial_agencia = c.sequencial_agencia",
-    "  join korva_fin.banco b",
-    "    on b.codigo_banco = a.codigo_banco",
-    "  join (select ci.sequencial_conta_corrente, to_date(null) data, 'SALDO INICIAL' historico",
-    "             , to_number(null) valor_debito, to_number(null) valor_credito, nvl(ci.saldo_inicial, 0) valor, 0 ordem",
-    "          from korva_fin.conta_corrente ci",
-    "        union all",
-    "        select sc.sequencial_conta_corrente, sc.data, 'MOVIMENTO' historico",
-    "             , sc.valor_debito, sc.valor_credito, nvl(sc.valor_credito, 0) - nvl(sc.valor_debito, 0) valor, 1 ordem",
-    "          from korva_fin.saldo_conta sc",
-    "         where sc.sequencial_conta_corrente > 0",
-    "           and (sc.data < trunc(:data_final) or sc.data = :data_final)",
-    "       ) mov",
-    "    on mov.sequencial_conta_corrente = c.sequencial_conta_corrente",
-    " where c.ativa = 'S'",
-    "   and c.incide_fluxo = 1",
-    "   and c.codigo_empresa = " KORVA_EMPRESA("c"),
+    KORVA_MOVIMENTOS_DAS_CONTAS,
     " order by c.nome, c.sequencial_conta_corrente, mov.ordem, mov.data",
+};
+
+// One printed bank line's movements (the line shows the account's number
+// with its digit, its name and its bank), with the balance after each day:
+// the last one is the line's figure. Money has two places; the balance is
+// held to them so that no binary remainder shows.
+const std::vector<std::string> kSqlBanco = {
+    "select mov.data",
+    "     , mov.historico",
+    "     , mov.valor_debito",
+    "     , mov.valor_credito",
+    "     , mov.valor",
+    "     , round(sum(mov.valor) over (partition by c.sequencial_conta_corrente order by mov.ordem, mov.data), 2) saldo",
+    "     , c.sequencial_conta_corrente conta_corrente",
+    KORVA_MOVIMENTOS_DAS_CONTAS,
+    "   and c.numero_conta || decode(c.digito, null, null, '-' || c.digito) = :numero_conta",
+    "   and c.nome = :descricao_conta",
+    "   and b.codigo_banco = :codigo_banco",
+    " order by c.sequencial_conta_corrente, mov.ordem, mov.data",
 };
 
 // Both sides of an account: the receivables booked to it (assets, commitments
@@ -247,6 +272,24 @@ void AbreDetalhe(db::Query& q, Detalhe detalhe, const BalancoParametros& p, cons
         else
             q.ParamByName("CONTA").Clear();
     }
+    q.Open();
+}
+
+const std::vector<std::string>& SqlDetalheBanco()
+{
+    return kSqlBanco;
+}
+
+void AbreDetalheBanco(db::Query& q, const BalancoParametros& p, const std::string& numeroConta, const std::string& descricaoConta,
+                      double codigoBanco)
+{
+    q.Close();
+    q.SetSQL(kSqlBanco);
+    bindEmpresa(q.ParamByName("CODIGO_EMPRESA"), p.codigoEmpresa);
+    q.ParamByName("DATA_FINAL").SetAsDateTime(p.dataFinal);
+    q.ParamByName("NUMERO_CONTA").SetAsString(numeroConta);
+    q.ParamByName("DESCRICAO_CONTA").SetAsString(descricaoConta);
+    q.ParamByName("CODIGO_BANCO").SetAsFloat(codigoBanco);
     q.Open();
 }
 

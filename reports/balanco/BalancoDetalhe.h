@@ -33,4 +33,11 @@ const char* ColunaDoValor(Detalhe detalhe);
 void AbreDetalhe(db::Query& q, Detalhe detalhe, const BalancoParametros& p,
                  const std::optional<std::string>& conta = std::nullopt);
 
+// One printed bank line's movements (the line's account number with its
+// digit, the account's name and the bank's code), with the balance after each
+// day in SALDO; VALOR sums to the line's figure, which the last SALDO shows.
+const std::vector<std::string>& SqlDetalheBanco();
+void AbreDetalheBanco(db::Query& q, const BalancoParametros& p, const std::string& numeroConta, const std::string& descricaoConta,
+                      double codigoBanco);
+
 } // namespace korva::balanco

@@ -7,7 +7,11 @@
 // books changed since the run, the footer says the total no longer matches.
 #include "framework/search/TF_Consult_Form5.h"
 #include "platform/db/Query.h"
+#include "platform/report/QueryPipeline.h"
+#include "platform/report/Report.h"
 #include "reports/balanco/BalancoDetalhe.h"
+
+#include <functional>
 
 #include <QString>
 
@@ -22,19 +26,28 @@ class DataSource;
 
 namespace korva::balanco {
 
+// A printed line that opens: what its rows are and what it printed.
+struct LinhaAberta {
+    Detalhe detalhe = Detalhe::Receber;
+    std::optional<std::string> conta; // an account line's account (none: booked to no account)
+    std::string grupo;                // an account line's side
+    // A bank account's line: the account as the line shows it.
+    bool banco = false;
+    std::string numeroConta, descricaoConta;
+    double codigoBanco = 0;
+    QString texto;                    // the line as printed, for the caption
+    double figura = 0;
+};
+
 class TF_DetalheBalanco : public search::TF_Consult_Form5 {
     Q_OBJECT
 public:
     explicit TF_DetalheBalanco(QObject* owner = nullptr);
     ~TF_DetalheBalanco() override;
 
-    // Opens the rows of `detalhe` for the run's values (and the account's code
-    // for an account line) and sums the value column; `linha` names the line
-    // in the caption, `figura` is what the report printed for it.
-    // An account's rows show both sides of the account; grupo ("ATIVO",
-    // "PASSIVO"), when given, is the side whose rows the total sums.
-    void Abre(Detalhe detalhe, const BalancoParametros& parametros, const std::optional<std::string>& conta,
-              const QString& linha, double figura, const std::string& grupo = {});
+    // Opens (once per window) the rows behind a line for the run's values and sums the
+    // value column (for an account, only the line's side of it).
+    void Abre(const LinhaAberta& linha, const BalancoParametros& parametros);
 
     // The value column's total as read, and whether it matches the figure.
     double Total() const { return total_; }
@@ -44,25 +57,29 @@ public:
     search::DataSource* DS_Detalhe = nullptr;
     search::DBGrid* Grade = nullptr;
     QLabel* L_Total = nullptr;
+    ui::SpeedButton* B_Exportar = nullptr;
+
+    // The rows as a printed listing (in the grid's order, with the total):
+    // what b_imprime prints and the export window saves as PDF.
+    report::QueryPipeline Pipeline;
+    report::Report Listagem;
+    // Exportar: the export window of the report window the preview belongs
+    // to, given the rows and the listing (hidden while unset).
+    std::function<void(db::Query& rows, report::Report& listing, int columns)> OnExportar;
+
+    void b_imprimeClick(QObject* Sender);
+    void B_ExportarClick(QObject* Sender);
 
 private:
+    void montaListagem(const QString& titulo);
     double total_ = 0;
     bool confere_ = true;
 };
 
-// A printed line that opens: what its rows are and what it printed.
-struct LinhaAberta {
-    Detalhe detalhe = Detalhe::Receber;
-    std::optional<std::string> conta; // an account line's account (none: booked to no account)
-    std::string grupo;                // an account line's side
-    QString texto;                    // the line as printed, for the caption
-    double figura = 0;
-};
-
 // The line row `row` of a query of the run prints, when it sums rows the
 // module can list: receivables, inventory, payables and the accounting
-// accounts' lines; none for bank accounts (their movements are not listed
-// yet) and for rows out of the query. The query must have been read whole.
+// accounts' lines and the bank accounts; none for rows out of the query.
+// The query must have been read whole.
 std::optional<LinhaAberta> LinhaQueAbre(db::Query& query, bool relatorio, const std::string& grupo, int row);
 
 } // namespace korva::balanco

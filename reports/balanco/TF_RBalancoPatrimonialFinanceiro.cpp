@@ -324,8 +324,8 @@ void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* Sender)
             GravaBalancoXlsx(Queries, caminho.toStdString(), cabecalho, usuario);
         },
         QStringLiteral("Balanço Patrimonial"));
-    // A line of receivables, inventory, payables or an account opens the rows
-    // it sums, for this run's values.
+    // A line of receivables, a bank account, inventory, payables or an
+    // account opens the rows it sums, for this run's values.
     auto linhaDe = [this](const report::RowMark& m) -> std::optional<LinhaAberta> {
         if (m.pipeline == &Layout.ppBDEPipeline)
             return LinhaQueAbre(Queries.Qr_Relatorio, true, "ATIVO", m.row);
@@ -345,7 +345,11 @@ void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* Sender)
                                      TF_DetalheBalanco* j;
                                      ~Libera() { j->Release(); }
                                  } libera{janela};
-                                 janela->Abre(l->detalhe, parametros, l->conta, l->texto, l->figura, l->grupo);
+                                 // Saved through this report window's export window.
+                                 janela->OnExportar = [this](db::Query& linhas, report::Report& listagem, int colunas) {
+                                     exportar_relatorio(&linhas, &listagem, colunas);
+                                 };
+                                 janela->Abre(*l, parametros);
                                  janela->ShowModal();
                              });
     struct Release {

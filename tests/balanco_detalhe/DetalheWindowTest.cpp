@@ -1,14 +1,20 @@
 // The rows a line of the balance sheet opens add up to the line: for every
 // line of a demo database's run that opens (receivables, inventory, payables,
-// each account on its side), the detail window's total equals the printed
-// figure, on either server; rows past the end open nothing.
+// each account on its side, bank accounts with their running balance), the
+// detail window's total equals the printed figure, on either server; rows
+// past the end open nothing.
 #include "platform/core/DateTime.h"
 #include "platform/db/Database.h"
+#include "platform/ui/SpeedButton.h"
 #include "reports/balanco/TF_DetalheBalanco.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestDatabase.h"
 #include "tools/balanco/BalancoRun.h"
 
 #include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -20,6 +26,8 @@ TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
     o.scale = 0.1;
     o.today = std::floor(Date().value);
     const test::TestDatabase database("detalhe", o);
+    // Company 1's bank account enters the flow, so the run has a bank line.
+    database.OwnerLogin()->Execute("update korva_fin.conta_corrente set incide_fluxo = 1 where codigo_empresa = 1", {});
     auto session = database.Login();
     db::Database conexao("Data_Base");
     conexao.AttachHandle(session->Handle());
@@ -38,7 +46,7 @@ TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
         bool relatorio;
         const char* grupo;
     };
-    int abertas = 0;
+    int abertas = 0, bancos = 0;
     for (const Fonte& f : {Fonte{queries.Qr_Relatorio, true, "ATIVO"}, Fonte{queries.Qr_Estoque, false, "ATIVO"},
                            Fonte{queries.Qr_Passivo, false, "PASSIVO"}}) {
         int linhas = 0;
@@ -46,17 +54,48 @@ TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
             ++linhas;
         for (int row = 0; row < linhas; ++row) {
             const std::optional<balanco::LinhaAberta> l = balanco::LinhaQueAbre(f.q, f.relatorio, f.grupo, row);
-            if (!l) {
-                EXPECT_TRUE(f.relatorio && row > 0) << f.grupo << " row " << row; // a bank account
-                continue;
-            }
+            ASSERT_TRUE(l.has_value()) << f.grupo << " row " << row;
             balanco::TF_DetalheBalanco janela;
-            janela.Abre(l->detalhe, p, l->conta, l->texto, l->figura, l->grupo);
+            janela.Abre(*l, p);
             EXPECT_TRUE(janela.Confere()) << l->texto.toStdString() << ": " << janela.Total() << " vs " << l->figura;
             EXPECT_NE(janela.windowTitle().indexOf(l->texto), -1);
+            if (l->banco) {
+                // The balance after the last day is the line's figure.
+                ++bancos;
+                double ultimo = 0;
+                for (janela.Q_Detalhe.First(); !janela.Q_Detalhe.Eof(); janela.Q_Detalhe.Next())
+                    ultimo = janela.Q_Detalhe.FieldByName("SALDO").AsFloat();
+                EXPECT_NEAR(ultimo, l->figura, 0.005) << l->texto.toStdString();
+            }
             ++abertas;
         }
         EXPECT_FALSE(balanco::LinhaQueAbre(f.q, f.relatorio, f.grupo, linhas).has_value());
     }
     EXPECT_GE(abertas, 5);
+    EXPECT_EQ(bancos, 1);
+
+    // The receivables' rows print as a listing with the footer's total, and
+    // Exportar hands the rows and that listing to the report window's export.
+    const std::optional<balanco::LinhaAberta> receber = balanco::LinhaQueAbre(queries.Qr_Relatorio, true, "ATIVO", 0);
+    ASSERT_TRUE(receber.has_value());
+    balanco::TF_DetalheBalanco janela;
+    int exportadas = 0;
+    janela.OnExportar = [&](db::Query& linhas, report::Report& listagem, int colunas) {
+        EXPECT_EQ(&linhas, &janela.Q_Detalhe);
+        EXPECT_EQ(&listagem, &janela.Listagem);
+        EXPECT_EQ(colunas, janela.Q_Detalhe.FieldCount());
+        ++exportadas;
+    };
+    janela.Abre(*receber, p);
+    ASSERT_TRUE(janela.B_Exportar->isVisibleTo(&janela));
+    janela.B_ExportarClick(nullptr);
+    EXPECT_EQ(exportadas, 1);
+    QTemporaryDir dir;
+    janela.Listagem.deviceType = "PDFFile";
+    janela.Listagem.outputFileName = dir.filePath("detalhe.pdf").toStdString();
+    janela.Listagem.Print();
+    const QString texto = test::PdfText(dir.filePath("detalhe.pdf"));
+    EXPECT_TRUE(texto.contains("Valor Atualizado")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(janela.L_Total->text().section("Total: ", 1))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("CONTAS A RECEBER")) << texto.toStdString();
 }

@@ -62,6 +62,10 @@ TEST_F(QueryTest, ReadsEveryTypeOfField)
     EXPECT_EQ(valor.AsInteger(), 1234); // rounds half to even
     EXPECT_EQ(valor.AsString(), "1234,5");
     EXPECT_EQ(valor.DisplayText(), "1234,5");
+    valor.SetDisplayFormat("#,##0.00"); // shown with the regional separators; the value stays
+    EXPECT_EQ(valor.DisplayText(), "1.234,50");
+    EXPECT_EQ(valor.AsString(), "1234,5");
+    valor.SetDisplayFormat("");
     EXPECT_EQ(valor.AsVariant().Kind(), VarKind::Double);
     EXPECT_EQ(data.AsDateTime(), EncodeDate(2024, 1, 5));
     EXPECT_EQ(data.DisplayText(), "05/01/2024");
