@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <tuple>
 
 using namespace korva;
 
@@ -98,4 +99,47 @@ TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
     EXPECT_TRUE(texto.contains("Valor Atualizado")) << texto.toStdString();
     EXPECT_TRUE(texto.contains(janela.L_Total->text().section("Total: ", 1))) << texto.toStdString();
     EXPECT_TRUE(texto.contains("CONTAS A RECEBER")) << texto.toStdString();
+}
+
+// A login limited to company 2 that runs "every company" sees company 2's
+// rows only, in every list a line opens.
+TEST(DetalheBalanco, ListsHoldOnlyTheUsersCompanies)
+{
+    server::DemoOptions o;
+    o.scale = 0.1;
+    o.today = std::floor(Date().value);
+    test::TestDatabase database("direitos", o);
+    database.SetUser("restrito2", "Senha-Restrita-2", {2});
+    auto session = database.Login("restrito2", "Senha-Restrita-2");
+    session->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
+    db::Database conexao("Data_Base");
+    conexao.AttachHandle(session->Handle());
+
+    tools::BalancoOptions opt;
+    opt.empresa = 0;
+    opt.de = TDateTime(o.today - 365);
+    opt.ate = TDateTime(o.today);
+    opt.base = TDateTime(o.today);
+    opt.almoxarifados = {"1", "2", "3", "4", "5"};
+    balanco::TBalancoQueries queries;
+    const balanco::BalancoParametros p = tools::AbreBalanco(opt, queries);
+    int comEmpresa = 0;
+    for (auto [q, relatorio, grupo] : {std::tuple<db::Query*, bool, const char*>{&queries.Qr_Relatorio, true, "ATIVO"},
+                                       {&queries.Qr_Estoque, false, "ATIVO"}, {&queries.Qr_Passivo, false, "PASSIVO"}}) {
+        for (int row = 0;; ++row) {
+            const std::optional<balanco::LinhaAberta> l = balanco::LinhaQueAbre(*q, relatorio, grupo, row);
+            if (!l)
+                break;
+            balanco::TF_DetalheBalanco janela;
+            janela.Abre(*l, p);
+            EXPECT_TRUE(janela.Confere()) << l->texto.toStdString();
+            db::Query& d = janela.Q_Detalhe;
+            const db::Field* empresa = d.FindField("CODIGO_EMPRESA");
+            if (!empresa)
+                continue;
+            for (d.First(); !d.Eof(); d.Next(), ++comEmpresa)
+                EXPECT_EQ(d.FieldByName("CODIGO_EMPRESA").AsInteger(), 2) << l->texto.toStdString();
+        }
+    }
+    EXPECT_GT(comEmpresa, 0);
 }
