@@ -1,9 +1,9 @@
 #include "reports/balanco/BalancoComparacao.h"
 
-#include <charconv>
+#include "platform/core/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <map>
 #include <tuple>
 
@@ -74,26 +74,12 @@ std::vector<LinhaComParte> ComPartes(TBalancoQueries& queries)
     return linhas;
 }
 
-// The double nearest the value's 15-digit decimal, as a decimal server keeps it.
-double Significant15Digits(double v)
-{
-    if (!std::isfinite(v))
-        return v;
-    char buf[40];
-    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    double held = v;
-    std::from_chars(buf, w.ptr, held);
-    return held;
-}
-
 // Decimal places of the shortest text that reads back as v.
 int Decimals(double v)
 {
-    char buf[400];
-    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    const std::string_view t(buf, static_cast<std::size_t>(w.ptr - buf));
+    const std::string t = ShortestPlainText(v);
     const std::size_t dot = t.find('.');
-    return dot == std::string_view::npos ? 0 : static_cast<int>(t.size() - dot - 1);
+    return dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
 }
 
 // a - b as decimals: the amounts have few places, and their difference is
@@ -107,7 +93,7 @@ double DecimalDifference(double a, double b)
         if (std::fabs(x) < 4e15 && std::fabs(y) < 4e15 && x / scale == a && y / scale == b)
             return (x - y) / scale;
     }
-    return Significant15Digits(a - b);
+    return Round15(a - b);
 }
 
 int ParteDe(const LinhaBalanco& l)
@@ -155,7 +141,7 @@ std::vector<LinhaComparada> ComparaBalancos(const std::vector<LinhaBalanco>& atu
         c.comparado = comparado;
         c.variacao = DecimalDifference(valor, comparado);
         if (comparado != 0)
-            c.percentual = Significant15Digits(c.variacao / std::fabs(comparado) * 100.0);
+            c.percentual = Round15(c.variacao / std::fabs(comparado) * 100.0);
         return c;
     };
 
