@@ -194,19 +194,9 @@ double Significant15(double v)
     long long k = 0;
     if (v != 0.0 && (NearestDecimal(v, 2, k) || NearestDecimal(v, 6, k)))
         return v;
-    return Significant15ByDigits(v);
+    return Round15(v);
 }
 
-double Significant15ByDigits(double v)
-{
-    if (!std::isfinite(v) || v == 0.0)
-        return v;
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    double r = v;
-    std::from_chars(buf, res.ptr, r);
-    return r;
-}
 double TruncateDecimal(double v, int places) { return CutDecimal(v, places, false); }
 double TruncateDecimalByDigits(double v, int places) { return CutByDigits(v, places, false); }
 

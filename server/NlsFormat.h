@@ -49,15 +49,16 @@ double ParseNumber(const std::string& text, const NlsSettings& nls, const std::s
 // 2.675 rounds to 2.68 as it does on a decimal server.
 double RoundHalfAway(double v, int places);
 // The value held to 15 significant digits: sums of decimal amounts come out
-// as a decimal server gives them (65333.56, not 65333.5600000006).
+// as a decimal server gives them (65333.56, not 65333.5600000006). Round15
+// (platform/core) to the last bit, with a shortcut for the sums of amounts
+// and quantities the routines add row after row.
 double Significant15(double v);
 // Cuts decimals beyond `places` toward zero, on the same decimal form.
 double TruncateDecimal(double v, int places);
-// The same three written out digit by digit every time: the three above
-// take a shortcut for the common decimal of few places and must give these
-// values to the last bit.
+// The rounding and the cut written out digit by digit every time: the two
+// above take a shortcut for the common decimal of few places and must give
+// these values to the last bit.
 double RoundHalfAwayByDigits(double v, int places);
-double Significant15ByDigits(double v);
 double TruncateDecimalByDigits(double v, int places);
 
 } // namespace korva::server

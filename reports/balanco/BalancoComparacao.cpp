@@ -1,9 +1,9 @@
 #include "reports/balanco/BalancoComparacao.h"
 
-#include <charconv>
+#include "platform/core/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <map>
 #include <tuple>
 
@@ -11,22 +11,15 @@ namespace korva::balanco {
 
 namespace {
 
-// Which part of the report a line belongs to: lines only in the earlier run
-// go to the end of their part, totals stay last.
-enum Parte { Receber, Bancos, Estoque, TotalAtivo, Pagar, TotalPassivo };
+using enum ParteBalanco;
 
 struct Chave {
-    int parte;
+    ParteBalanco parte;
     std::string conta, descricao, banco;
     bool operator<(const Chave& o) const
     {
         return std::tie(parte, conta, descricao, banco) < std::tie(o.parte, o.conta, o.descricao, o.banco);
     }
-};
-
-struct LinhaComParte {
-    LinhaBalanco linha;
-    int parte;
 };
 
 std::string Texto(db::Query& q, const char* campo)
@@ -41,16 +34,18 @@ double Valor(db::Query& q, const char* campo)
     return f.IsNull() ? 0.0 : f.AsFloat();
 }
 
-std::vector<LinhaComParte> ComPartes(TBalancoQueries& queries)
+} // namespace
+
+std::vector<LinhaBalanco> LinhasDoBalanco(TBalancoQueries& queries)
 {
-    std::vector<LinhaComParte> linhas;
-    auto adiciona = [&](int parte, const char* grupo, std::string conta, std::string descricao, std::string banco,
-                        double valor, bool destaque) {
+    std::vector<LinhaBalanco> linhas;
+    auto adiciona = [&](ParteBalanco parte, const char* grupo, std::string conta, std::string descricao,
+                        std::string banco, double valor, bool destaque) {
         linhas.push_back(
-            {LinhaBalanco{grupo, std::move(conta), std::move(descricao), std::move(banco), valor, destaque}, parte});
+            LinhaBalanco{parte, grupo, std::move(conta), std::move(descricao), std::move(banco), valor, destaque});
     };
-    auto detalhe = [&](db::Query& q, const char* contaCampo, const char* valorCampo, int parteTitulo, int parteConta,
-                       const char* grupo) {
+    auto detalhe = [&](db::Query& q, const char* contaCampo, const char* valorCampo, ParteBalanco parteTitulo,
+                       ParteBalanco parteConta, const char* grupo) {
         for (q.First(); !q.Eof(); q.Next()) {
             const bool titulo = q.FieldByName("ORDEM").AsInteger() == 0;
             const std::string banco = q.FindField("NOME_BANCO") ? Texto(q, "NOME_BANCO") : std::string();
@@ -62,7 +57,7 @@ std::vector<LinhaComParte> ComPartes(TBalancoQueries& queries)
     detalhe(queries.Qr_Relatorio, "NUMERO_CONTA", "VALOR_TOTAL", Receber, Bancos, "ATIVO");
     detalhe(queries.Qr_Estoque, "CONTA", "VALOR", Estoque, Estoque, "ATIVO");
     // The totals are the same on every row; an empty result has none.
-    auto total = [&](db::Query& q, int parte, const char* grupo, const char* rotulo, const char* campo) {
+    auto total = [&](db::Query& q, ParteBalanco parte, const char* grupo, const char* rotulo, const char* campo) {
         q.First();
         adiciona(parte, grupo, {}, rotulo, {}, q.Eof() ? 0.0 : Valor(q, campo), true);
     };
@@ -74,26 +69,14 @@ std::vector<LinhaComParte> ComPartes(TBalancoQueries& queries)
     return linhas;
 }
 
-// The double nearest the value's 15-digit decimal, as a decimal server keeps it.
-double Significant15Digits(double v)
-{
-    if (!std::isfinite(v))
-        return v;
-    char buf[40];
-    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    double held = v;
-    std::from_chars(buf, w.ptr, held);
-    return held;
-}
+namespace {
 
 // Decimal places of the shortest text that reads back as v.
 int Decimals(double v)
 {
-    char buf[400];
-    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    const std::string_view t(buf, static_cast<std::size_t>(w.ptr - buf));
+    const std::string t = ShortestPlainText(v);
     const std::size_t dot = t.find('.');
-    return dot == std::string_view::npos ? 0 : static_cast<int>(t.size() - dot - 1);
+    return dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
 }
 
 // a - b as decimals: the amounts have few places, and their difference is
@@ -107,41 +90,15 @@ double DecimalDifference(double a, double b)
         if (std::fabs(x) < 4e15 && std::fabs(y) < 4e15 && x / scale == a && y / scale == b)
             return (x - y) / scale;
     }
-    return Significant15Digits(a - b);
-}
-
-int ParteDe(const LinhaBalanco& l)
-{
-    // Recovered from the texts for lines handed in from outside.
-    if (l.grupo == "ATIVO") {
-        if (l.descricao == "TOTAL DO ATIVO" && l.conta.empty())
-            return TotalAtivo;
-        if (!l.banco.empty())
-            return Bancos;
-        if (l.conta.empty() && l.descricao == "CONTAS A RECEBER")
-            return Receber;
-        return Estoque;
-    }
-    if (l.conta.empty() && (l.descricao == "TOTAL DO PASSIVO" || l.descricao == "PREJUÍZO ACUMULADO NO PERÍODO"
-                            || l.descricao == "Diferença de Balanço"))
-        return TotalPassivo;
-    return Pagar;
+    return Round15(a - b);
 }
 
 } // namespace
 
-std::vector<LinhaBalanco> LinhasDoBalanco(TBalancoQueries& queries)
-{
-    std::vector<LinhaBalanco> linhas;
-    for (LinhaComParte& l : ComPartes(queries))
-        linhas.push_back(std::move(l.linha));
-    return linhas;
-}
-
 std::vector<LinhaComparada> ComparaBalancos(const std::vector<LinhaBalanco>& atual,
                                             const std::vector<LinhaBalanco>& anterior)
 {
-    auto chave = [](const LinhaBalanco& l) { return Chave{ParteDe(l), l.conta, l.descricao, l.banco}; };
+    auto chave = [](const LinhaBalanco& l) { return Chave{l.parte, l.conta, l.descricao, l.banco}; };
     // A key met twice (two accounts of the same number and name) pairs in order.
     std::map<Chave, std::vector<std::size_t>> antes;
     for (std::size_t i = 0; i < anterior.size(); ++i)
@@ -155,24 +112,26 @@ std::vector<LinhaComparada> ComparaBalancos(const std::vector<LinhaBalanco>& atu
         c.comparado = comparado;
         c.variacao = DecimalDifference(valor, comparado);
         if (comparado != 0)
-            c.percentual = Significant15Digits(c.variacao / std::fabs(comparado) * 100.0);
+            c.percentual = Round15(c.variacao / std::fabs(comparado) * 100.0);
         return c;
     };
 
     std::vector<LinhaComparada> saida;
-    auto sobrasAte = [&](int parte) {
+    auto sobrasAte = [&](ParteBalanco parte) {
         // The earlier run's lines of parts up to this one that the later run lacks.
         for (std::size_t i = 0; i < anterior.size(); ++i)
-            if (!usada[i] && ParteDe(anterior[i]) <= parte) {
+            if (!usada[i] && anterior[i].parte <= parte) {
                 usada[i] = true;
                 saida.push_back(compara(anterior[i], 0.0, anterior[i].valor));
             }
     };
     for (std::size_t k = 0; k < atual.size(); ++k) {
         const LinhaBalanco& l = atual[k];
-        const int parte = ParteDe(l);
-        if (parte == TotalAtivo || parte == TotalPassivo)
-            sobrasAte(parte - 1);
+        // Lines the later run lacks go in before the totals of their section.
+        if (l.parte == TotalAtivo)
+            sobrasAte(Estoque);
+        else if (l.parte == TotalPassivo)
+            sobrasAte(Pagar);
         double comparado = 0;
         auto it = antes.find(chave(l));
         if (it != antes.end() && !it->second.empty()) {

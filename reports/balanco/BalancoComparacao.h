@@ -12,8 +12,13 @@
 
 namespace korva::balanco {
 
+// The parts of the report in their printed order. A line only in the earlier
+// run goes to the end of its part, and the totals stay last.
+enum class ParteBalanco { Receber, Bancos, Estoque, TotalAtivo, Pagar, TotalPassivo };
+
 // One printed line of a run: a heading, an account or a total.
 struct LinhaBalanco {
+    ParteBalanco parte = ParteBalanco::Receber; // set by whoever builds the line
     std::string grupo;     // "ATIVO" or "PASSIVO", as the report's sections
     std::string conta;     // bank account number or accounting account; empty for headings and totals
     std::string descricao;

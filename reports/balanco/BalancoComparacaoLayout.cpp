@@ -1,4 +1,5 @@
 #include "reports/balanco/BalancoComparacaoLayout.h"
+#include "reports/balanco/BalancoStyle.h"
 
 #include "data/RotinasBanco.h"
 #include "platform/report/CheckBox.h"
@@ -21,15 +22,6 @@ using report::Line;
 using report::RectMM;
 
 namespace {
-
-// The printed balance sheet's fonts and pictures.
-const FontSpec k8{"Arial", 8};
-const FontSpec k8Bold{"Arial", 8, true};
-const FontSpec k8Italic{"Arial", 8, false, true};
-const FontSpec k9Bold{"Arial", 9, true};
-const FontSpec k14Bold{"Arial", 14, true};
-const char* const kMoney = "##,#0.00";
-const char* const kPublisher = "Korva - Sistemas Corporativos";
 
 // Landscape: five figures side by side leave the descriptions their room.
 // Columns in the printable width (266.7 mm on Letter).
@@ -113,7 +105,7 @@ TBalancoComparacaoLayout::TBalancoComparacaoLayout() : ppLinhas(kCampos)
     usuario_ = &Value(f, RectMM{100.0, 0.529, 0, kLinha}, k8);
     Caption(f, "Emissão:", RectMM{180.0, 0.529, 11.642, kLinha}, k8);
     f.Add<report::SystemValue>(report::SystemValue::Kind::PrintDateTime, RectMM{192.7, 0.529, 22.225, kLinha}, k8)
-        .format = "dd/mm/yyyy hh:nn";
+        .format = kPrintedAt;
     Caption(f, "Página:", RectMM{kLargura - 16.5, 0.529, 9.261, kLinha}, k8);
     f.Add<report::SystemValue>(report::SystemValue::Kind::PageNumber, RectMM{kLargura - 6.0, 0.529, 6.0, kLinha}, k8);
 

@@ -1,4 +1,5 @@
 #include "reports/balanco/BalancoLayout.h"
+#include "reports/balanco/BalancoStyle.h"
 
 #include "data/RotinasBanco.h"
 #include "platform/report/Box.h"
@@ -25,18 +26,8 @@ using report::RectMM;
 
 namespace {
 
-const FontSpec k8{"Arial", 8};
-const FontSpec k8Bold{"Arial", 8, true};
-const FontSpec k8Italic{"Arial", 8, false, true};
-const FontSpec k9Bold{"Arial", 9, true};
 const FontSpec k10Bold{"Arial", 10, true};
-const FontSpec k14Bold{"Arial", 14, true};
-
-const char* const kMoney = "##,#0.00";
 const char* const kBankCode = "#000";
-
-// The publisher's caption at the left of every page footer.
-const char* const kPublisher = "Korva - Sistemas Corporativos";
 
 // Left of the assets and liabilities regions in the printable area, and their width.
 constexpr double kRegionLeft = 1.323;
@@ -119,7 +110,7 @@ TBalancoLayout::TBalancoLayout(TBalancoQueries& queries)
     ppNomeUsuario = &Value(f, "ppNomeUsuario", RectMM{77.788, 0.529, 0, 3.704}, k8);
     Caption(f, "Emissão:", RectMM{129.047, 0.529, 11.642, 3.703}, k8);
     f.Add<report::SystemValue>(report::SystemValue::Kind::PrintDateTime, RectMM{141.745, 0.529, 22.225, 3.704}, k8)
-        .format = "dd/mm/yyyy hh:nn";
+        .format = kPrintedAt;
     Caption(f, "Página:", RectMM{189.197, 0.529, 9.261, 3.704}, k8);
     f.Add<report::SystemValue>(report::SystemValue::Kind::PageNumber, RectMM{199.250, 0.529, 3.440, 3.703}, k8);
 

@@ -10,35 +10,37 @@
 namespace korva::balanco {
 namespace {
 
-LinhaBalanco L(const char* grupo, const char* conta, const char* descricao, double valor, const char* banco = "")
+using enum ParteBalanco;
+
+LinhaBalanco L(ParteBalanco parte, const char* conta, const char* descricao, double valor, const char* banco = "")
 {
-    return LinhaBalanco{grupo, conta, descricao, banco, valor};
+    return LinhaBalanco{parte, parte <= TotalAtivo ? "ATIVO" : "PASSIVO", conta, descricao, banco, valor};
 }
 
 TEST(Comparacao, LinesMatchedByTheirTextsAndTotalsLast)
 {
     const std::vector<LinhaBalanco> atual = {
-        L("ATIVO", "", "CONTAS A RECEBER", 5748098.45),
-        L("ATIVO", "59891-9", "Aplicação 11", 42957.3, "Bradesco"),
-        L("ATIVO", "", "ESTOQUE", 100),
-        L("ATIVO", "1.1.16", "Clientes 16", 50),
-        L("ATIVO", "", "TOTAL DO ATIVO", 5791205.75),
-        L("PASSIVO", "", "CONTAS A PAGAR", -20),
-        L("PASSIVO", "", "TOTAL DO PASSIVO", -20),
-        L("PASSIVO", "", "PREJUÍZO ACUMULADO NO PERÍODO", 5791225.75),
-        L("PASSIVO", "", "Diferença de Balanço", 5791225.75),
+        L(Receber, "", "CONTAS A RECEBER", 5748098.45),
+        L(Bancos, "59891-9", "Aplicação 11", 42957.3, "Bradesco"),
+        L(Estoque, "", "ESTOQUE", 100),
+        L(Estoque, "1.1.16", "Clientes 16", 50),
+        L(TotalAtivo, "", "TOTAL DO ATIVO", 5791205.75),
+        L(Pagar, "", "CONTAS A PAGAR", -20),
+        L(TotalPassivo, "", "TOTAL DO PASSIVO", -20),
+        L(TotalPassivo, "", "PREJUÍZO ACUMULADO NO PERÍODO", 5791225.75),
+        L(TotalPassivo, "", "Diferença de Balanço", 5791225.75),
     };
     const std::vector<LinhaBalanco> anterior = {
-        L("ATIVO", "", "CONTAS A RECEBER", 6405941.68),
-        L("ATIVO", "59891-9", "Aplicação 11", 38099.38, "Bradesco"),
-        L("ATIVO", "", "ESTOQUE", 0),
-        L("ATIVO", "2.4.35", "Adiantamentos 35", 7700.14), // gone by the later date
-        L("ATIVO", "", "TOTAL DO ATIVO", 6451741.2),
-        L("PASSIVO", "", "CONTAS A PAGAR", 10),
-        L("PASSIVO", "2.2.25", "Fornecedores 25", 6241.78),
-        L("PASSIVO", "", "TOTAL DO PASSIVO", 6251.78),
-        L("PASSIVO", "", "PREJUÍZO ACUMULADO NO PERÍODO", 6445489.42),
-        L("PASSIVO", "", "Diferença de Balanço", 6445489.42),
+        L(Receber, "", "CONTAS A RECEBER", 6405941.68),
+        L(Bancos, "59891-9", "Aplicação 11", 38099.38, "Bradesco"),
+        L(Estoque, "", "ESTOQUE", 0),
+        L(Estoque, "2.4.35", "Adiantamentos 35", 7700.14), // gone by the later date
+        L(TotalAtivo, "", "TOTAL DO ATIVO", 6451741.2),
+        L(Pagar, "", "CONTAS A PAGAR", 10),
+        L(Pagar, "2.2.25", "Fornecedores 25", 6241.78),
+        L(TotalPassivo, "", "TOTAL DO PASSIVO", 6251.78),
+        L(TotalPassivo, "", "PREJUÍZO ACUMULADO NO PERÍODO", 6445489.42),
+        L(TotalPassivo, "", "Diferença de Balanço", 6445489.42),
     };
     struct Esperada {
         const char* descricao;

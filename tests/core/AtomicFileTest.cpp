@@ -1,6 +1,7 @@
 // A file is replaced whole or not at all: every failure leaves the old
 // contents and no stray temporary file behind.
 #include "platform/core/AtomicFile.h"
+#include "tests/support/DeadPid.h"
 
 #include <gtest/gtest.h>
 
@@ -188,27 +189,12 @@ TEST(AtomicFile, ReadOnlyFolderIsRefused)
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"antigo.xlsx"});
 }
 
-namespace {
-
-// The pid of a process that has ended (and been reaped).
-pid_t DeadPid()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return pid;
-}
-
-} // namespace
-
 // An export killed half-way leaves its hidden temporary file; the next export
 // to the same target removes it, and only what a dead process left.
 TEST(AtomicFile, TheNextExportRemovesWhatAKilledOneLeft)
 {
     Folder dir;
-    const std::string dead = std::to_string(DeadPid()), alive = std::to_string(getppid());
+    const std::string dead = std::to_string(test::DeadPid()), alive = std::to_string(getppid());
     const std::vector<std::string> stale = {".balanco.xlsx." + dead + ".aB3xYz", ".balanco.xlsx." + dead};
     const std::vector<std::string> kept = {
         ".balanco.xlsx." + alive + ".aB3xYz", // a run still writing

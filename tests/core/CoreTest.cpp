@@ -187,6 +187,7 @@ TEST(NumberText, FullStopWhateverTheCLibraryLocale)
     EXPECT_NE(9844254.000100002, 9844254.0001) << "the case above would prove nothing";
     EXPECT_EQ(Round15(0.0), 0.0);
     EXPECT_TRUE(std::isinf(Round15(-HUGE_VAL)));
+    EXPECT_TRUE(std::isnan(Round15(std::nan(""))));
     EXPECT_EQ(FormatFloat("##,#0.00", 2380), "2.380,00");
     EXPECT_EQ(FormatFloat("#000", 1), "001");
 }

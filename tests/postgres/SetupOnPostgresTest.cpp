@@ -6,6 +6,7 @@
 #include "server/postgres/PgCredentials.h"
 #include "server/Session.h"
 #include "server/postgres/PgSession.h"
+#include "tests/support/DeadPid.h"
 #include "tests/support/PgTestDatabase.h"
 #include "tests/support/PrivateCluster.h"
 #include "tests/support/RunProgram.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,16 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace korva;
-
-pid_t DeadPid()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return pid;
-}
 
 test::ProgramOutput RunTool(const std::string& program, const std::vector<std::string>& args, const std::string& password = {})
 {
@@ -124,7 +114,7 @@ TEST(NewcomerOnPostgres, InitWritesTheDemoUserDownAndTheProgramsUseIt)
 TEST(NewcomerOnPostgres, TheNextInitRemovesWhatAKilledOneLeft)
 {
     const fs::path temp = fs::temp_directory_path();
-    const fs::path stale = temp / ("korva-pg-init-" + std::to_string(DeadPid()) + "-aB3xYz");
+    const fs::path stale = temp / ("korva-pg-init-" + std::to_string(test::DeadPid()) + "-aB3xYz");
     const fs::path running = temp / ("korva-pg-init-" + std::to_string(getppid()) + "-aB3xYz");
     for (const fs::path& p : {stale, running}) {
         fs::create_directories(p / "db");

@@ -2,12 +2,12 @@
 // failing init leaves the folder as it was, and a role password is never
 // stored without the module's file that matches it.
 #include "ServerFixture.h"
+#include "tests/support/DeadPid.h"
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korva;
@@ -98,17 +98,6 @@ TEST(InitAtomicity, AFailingInitLeavesTheFolderAsItWas)
     EXPECT_THROW(Session::Login(dir, "antigo", "senha-antiga"), EDatabaseError);
 }
 
-// The pid of a process that has ended (and been reaped).
-pid_t DeadPid()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return pid;
-}
-
 // An init killed half-way leaves its building folder; the next init removes
 // it, never one of a process still running.
 TEST(InitAtomicity, TheNextInitRemovesWhatAKilledOneLeft)
@@ -116,7 +105,7 @@ TEST(InitAtomicity, TheNextInitRemovesWhatAKilledOneLeft)
     const korva::test::TempFolder scratch("init");
     const fs::path dir = scratch.File("db");
     fs::create_directories(dir);
-    const fs::path stale = dir / (".init-" + std::to_string(DeadPid()));
+    const fs::path stale = dir / (".init-" + std::to_string(korva::test::DeadPid()));
     const fs::path running = dir / (".init-" + std::to_string(getppid()));
     for (const fs::path& p : {stale, running}) {
         fs::create_directories(p);

@@ -3,6 +3,7 @@
 #include "server/PasswordHash.h"
 
 #include "platform/core/DateTime.h"
+#include "platform/core/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST(NlsFormat, TheDecimalShortcutGivesWhatTheDigitsGive)
     auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     int differ = 0;
     for (const double v : values) {
-        if (!same(Significant15(v), Significant15ByDigits(v)) && ++differ < 10)
+        if (!same(Significant15(v), Round15(v)) && ++differ < 10)
             ADD_FAILURE() << "Significant15(" << std::setprecision(17) << v << ")";
         for (int places = -2; places <= 16; ++places) {
             if (!same(RoundHalfAway(v, places), RoundHalfAwayByDigits(v, places)) && ++differ < 10)
