@@ -7,7 +7,10 @@
 #include "platform/db/Database.h"
 #include "platform/ui/SpeedButton.h"
 #include "reports/balanco/TF_DetalheBalanco.h"
+#include "framework/print/TF_Print_Form5.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/TestServices.h"
+#include "tests/support/WorkbookReader.h"
 #include "tests/support/TestDatabase.h"
 #include "tools/balanco/BalancoRun.h"
 
@@ -99,6 +102,30 @@ TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
     EXPECT_TRUE(texto.contains("Valor Atualizado")) << texto.toStdString();
     EXPECT_TRUE(texto.contains(janela.L_Total->text().section("Total: ", 1))) << texto.toStdString();
     EXPECT_TRUE(texto.contains("CONTAS A RECEBER")) << texto.toStdString();
+
+    // What the export window saves as a workbook reads back as the grid shows
+    // it: the columns' titles, every row, the values to the last digit.
+    ui::TestServices services;
+    print::TF_Print_Form5 relatorio;
+    const QString planilha = dir.filePath("detalhe.xlsx");
+    relatorio.exportar_excel(janela.Q_Detalhe, planilha, janela.Q_Detalhe.FieldCount());
+    const test::Workbook wb = test::ReadWorkbook(planilha.toStdString());
+    ASSERT_TRUE(wb.ok) << wb.error;
+    const test::WorkbookSheet& folha = wb.sheets.at(0);
+    db::Query& q = janela.Q_Detalhe;
+    const int valor = q.FieldByName("VALOR_ATUALIZADO").Index();
+    for (int c = 0; c < q.FieldCount(); ++c) {
+        ASSERT_NE(folha.at(1, c + 1), nullptr);
+        EXPECT_EQ(folha.at(1, c + 1)->text, q.Fields(c).DisplayLabel());
+    }
+    int linha = 2;
+    for (q.First(); !q.Eof(); q.Next(), ++linha) {
+        const test::WorkbookCell* celula = folha.at(linha, valor + 1);
+        ASSERT_NE(celula, nullptr) << linha;
+        EXPECT_EQ(celula->number, q.Fields(valor).AsFloat()) << linha;
+    }
+    EXPECT_GT(linha, 3) << "the receivables' list has rows";
+    EXPECT_EQ(folha.maxRow, linha - 1);
 }
 
 // A login limited to company 2 that runs "every company" sees company 2's
