@@ -20,15 +20,41 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <string>
 #include <tuple>
+#include <vector>
 
 using namespace korva;
 
-TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
+namespace {
+
+server::DemoOptions Demo()
 {
     server::DemoOptions o;
     o.scale = 0.1;
     o.today = std::floor(Date().value);
+    return o;
+}
+
+// The run of the last twelve months for a company (0: every company the
+// user may see) and warehouses, on Data_Base.
+balanco::BalancoParametros Roda(double today, double empresa, std::vector<std::string> almoxarifados,
+                                balanco::TBalancoQueries& queries)
+{
+    tools::BalancoOptions opt;
+    opt.empresa = empresa;
+    opt.de = TDateTime(today - 365);
+    opt.ate = TDateTime(today);
+    opt.base = TDateTime(today);
+    opt.almoxarifados = std::move(almoxarifados);
+    return tools::AbreBalanco(opt, queries);
+}
+
+} // namespace
+
+TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
+{
+    const server::DemoOptions o = Demo();
     const test::TestDatabase database("detalhe", o);
     // Company 1's bank account enters the flow, so the run has a bank line.
     database.OwnerLogin()->Execute("update korva_fin.conta_corrente set incide_fluxo = 1 where codigo_empresa = 1", {});
@@ -36,14 +62,8 @@ TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
     db::Database conexao("Data_Base");
     conexao.AttachHandle(session->Handle());
 
-    tools::BalancoOptions opt;
-    opt.empresa = 1;
-    opt.de = TDateTime(o.today - 365);
-    opt.ate = TDateTime(o.today);
-    opt.base = TDateTime(o.today);
-    opt.almoxarifados = {"1", "2", "3"};
     balanco::TBalancoQueries queries;
-    const balanco::BalancoParametros p = tools::AbreBalanco(opt, queries);
+    const balanco::BalancoParametros p = Roda(o.today, 1, {"1", "2", "3"}, queries);
 
     struct Fonte {
         db::Query& q;
@@ -132,9 +152,7 @@ TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
 // rows only, in every list a line opens.
 TEST(DetalheBalanco, ListsHoldOnlyTheUsersCompanies)
 {
-    server::DemoOptions o;
-    o.scale = 0.1;
-    o.today = std::floor(Date().value);
+    const server::DemoOptions o = Demo();
     test::TestDatabase database("direitos", o);
     database.SetUser("restrito2", "Senha-Restrita-2", {2});
     auto session = database.Login("restrito2", "Senha-Restrita-2");
@@ -142,14 +160,8 @@ TEST(DetalheBalanco, ListsHoldOnlyTheUsersCompanies)
     db::Database conexao("Data_Base");
     conexao.AttachHandle(session->Handle());
 
-    tools::BalancoOptions opt;
-    opt.empresa = 0;
-    opt.de = TDateTime(o.today - 365);
-    opt.ate = TDateTime(o.today);
-    opt.base = TDateTime(o.today);
-    opt.almoxarifados = {"1", "2", "3", "4", "5"};
     balanco::TBalancoQueries queries;
-    const balanco::BalancoParametros p = tools::AbreBalanco(opt, queries);
+    const balanco::BalancoParametros p = Roda(o.today, 0, {"1", "2", "3", "4", "5"}, queries);
     int comEmpresa = 0;
     for (auto [q, relatorio, grupo] : {std::tuple<db::Query*, bool, const char*>{&queries.Qr_Relatorio, true, "ATIVO"},
                                        {&queries.Qr_Estoque, false, "ATIVO"}, {&queries.Qr_Passivo, false, "PASSIVO"}}) {
