@@ -136,4 +136,41 @@ void PostgresEmitter::emitBuiltin(const Expr& e)
     SqliteEmitter::emitBuiltin(e);
 }
 
+namespace {
+
+bool CallsRoutine(const Expr& e)
+{
+    if (e.routine)
+        return true;
+    for (const Expr* a : e.args)
+        if (a && CallsRoutine(*a))
+            return true;
+    return false;
+}
+
+// Whether the condition reads a column of the view that a routine computes
+// (subqueries of the condition are statements of their own: not looked into).
+bool ReadsRoutineColumn(const Expr& e, const FromItem& item, const Select& view)
+{
+    if (e.kind == ExprKind::Column && e.item == &item && e.column >= 0 &&
+        static_cast<size_t>(e.column) < view.output.size()) {
+        const OutputColumn& c = view.output[static_cast<size_t>(e.column)];
+        if (c.expr && CallsRoutine(*c.expr))
+            return true;
+    }
+    for (const Expr* a : e.args)
+        if (a && ReadsRoutineColumn(*a, item, view))
+            return true;
+    return false;
+}
+
+} // namespace
+
+const char* PostgresEmitter::inlineViewEnd(const FromItem& item, const Select& outer) const
+{
+    if (!outer.where || !item.query || item.query->branches.size() != 1)
+        return "";
+    return ReadsRoutineColumn(*outer.where, item, *item.query->branches.front()) ? " OFFSET 0" : "";
+}
+
 } // namespace korva::server::adapter

@@ -20,7 +20,11 @@
 //     would take the backslash);
 //   - greatest/least give NULL when any argument is NULL (PostgreSQL's skip
 //     NULLs);
-//   - the session-private tables live in pg_temp.
+//   - the session-private tables live in pg_temp;
+//   - an inline view whose stored-routine column the enclosing SELECT filters
+//     on ends with OFFSET 0: PostgreSQL would otherwise merge the view into
+//     its caller and call the routine twice per row, once for the filter and
+//     once for the result (same rows, same order, half the calls).
 #include "server/adapter/SqliteEmitter.h"
 
 namespace korva::server::adapter {
@@ -35,6 +39,7 @@ protected:
     const char* noEscape() const override { return " ESCAPE ''"; }
     void emitArithmetic(const Expr& e) override;
     void emitBuiltin(const Expr& e) override;
+    const char* inlineViewEnd(const FromItem& item, const Select& outer) const override;
 
 private:
     void emitDateChain(const Expr& e);

@@ -157,6 +157,7 @@ const char* SqliteEmitter::aggregateName(Fn fn) const { return SqliteName(fn); }
 const char* SqliteEmitter::nvlFunction() const { return "ifnull("; }
 const char* SqliteEmitter::nullSafeEquals() const { return " IS "; }
 const char* SqliteEmitter::noEscape() const { return ""; }
+const char* SqliteEmitter::inlineViewEnd(const FromItem&, const Select&) const { return ""; }
 
 // ---------------------------------------------------------------- queries
 
@@ -220,6 +221,7 @@ void SqliteEmitter::emitSelect(const Select& select)
         AppendQuoted(out_, c.def.name);
     }
     out_ += " FROM ";
+    const Select* enclosing = fromListOf_;
     for (size_t i = 0; i < select.from.size(); ++i) {
         const FromItem& item = *select.from[i];
         if (i) {
@@ -232,7 +234,9 @@ void SqliteEmitter::emitSelect(const Select& select)
             case JoinKind::Cross: out_ += " CROSS JOIN "; break;
             }
         }
+        fromListOf_ = &select;
         emitFromItem(item);
+        fromListOf_ = enclosing;
         if (item.on) {
             out_ += " ON ";
             emit(*item.on);
@@ -268,7 +272,12 @@ void SqliteEmitter::emitFromItem(const FromItem& item)
 {
     if (item.query) {
         out_ += '(';
+        const Select* outer = fromListOf_;
+        fromListOf_ = nullptr; // the view's own SELECTs set it for their FROM lists
         emitQuery(*item.query);
+        fromListOf_ = outer;
+        if (outer)
+            out_ += inlineViewEnd(item, *outer);
         out_ += ')';
     } else {
         emitTable(*item.def);

@@ -31,6 +31,9 @@ protected:
     virtual const char* noEscape() const;        // after a LIKE without ESCAPE
     virtual void emitArithmetic(const Expr& e);
     virtual void emitBuiltin(const Expr& e);
+    // Written at the end of an inline view of a SELECT's FROM list, inside its
+    // parentheses; `outer` is the SELECT whose FROM list it is in.
+    virtual const char* inlineViewEnd(const FromItem& item, const Select& outer) const;
     void emit(const Expr& e);
     void emitConverted(const Expr& e, Conversion conversion);
     void emitArgs(const std::vector<Expr*>& args);
@@ -62,6 +65,7 @@ private:
 
     std::vector<std::string>* params_ = nullptr;
     int depth_ = 0;
+    const Select* fromListOf_ = nullptr; // the SELECT whose FROM list is being written
 };
 
 } // namespace korva::server::adapter

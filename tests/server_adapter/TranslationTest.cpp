@@ -181,6 +181,26 @@ TEST(AdapterTranslation, CommitAndRollback)
     EXPECT_EQ(Translate("rollback work", Cat()).kind, Kind::Rollback);
 }
 
+// On PostgreSQL an inline view whose routine column the caller filters on is
+// kept apart (OFFSET 0), so the routine runs once per row; a view filtered
+// on plain columns, or not filtered, stays mergeable; SQLite never gets it.
+TEST(AdapterTranslation, PostgresKeepsAFilteredRoutineViewApart)
+{
+    const std::string view = "select t.valor from (select korva_fin.pkg_titulo_receber.valor_atualizado("
+                             "tr.sequencial_titulo_receber, sysdate) valor, tr.codigo_empresa from korva_fin.titulo_receber tr) t";
+    struct FenceCase {
+        std::string statement;
+        bool fenced;
+    };
+    for (const FenceCase& c : {FenceCase{view + " where t.valor <> 0", true},
+                               FenceCase{view + " where nvl(t.valor, 0) > 0 and t.codigo_empresa = 1", true},
+                               FenceCase{view + " where t.codigo_empresa = 1", false}, FenceCase{view, false}}) {
+        const Translation pg = Translate(c.statement, Cat(), Target::Postgres);
+        EXPECT_EQ(pg.sql.find("OFFSET 0") != std::string::npos, c.fenced) << c.statement << "\n" << pg.sql;
+        EXPECT_EQ(Translate(c.statement, Cat()).sql.find("OFFSET"), std::string::npos) << c.statement;
+    }
+}
+
 TEST(AdapterTranslation, BlocksBecomeSteps)
 {
     struct BlockCase {
