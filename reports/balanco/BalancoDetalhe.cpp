@@ -253,6 +253,12 @@ const char* ColunaDoValor(Detalhe detalhe)
     }
 }
 
+bool ColunaDeValor(const std::string& coluna)
+{
+    return coluna.rfind("VALOR", 0) == 0 || coluna == "RECEBIDO" || coluna == "PAGO" || coluna == "BAIXADO"
+           || coluna == "SALDO";
+}
+
 void AbreDetalhe(db::Query& q, Detalhe detalhe, const BalancoParametros& p, const std::optional<std::string>& conta)
 {
     q.Close();

@@ -27,6 +27,10 @@ const std::vector<std::string>& SqlDetalhe(Detalhe detalhe);
 
 // The column whose rows add up to the figure (VALOR_ATUALIZADO, VALOR_ABERTO, VALOR).
 const char* ColunaDoValor(Detalhe detalhe);
+// Whether a column of the detail statements holds an amount of money (the
+// values, received, paid, written off, the running balance); a unit cost is
+// no amount.
+bool ColunaDeValor(const std::string& coluna);
 
 // Binds the run's values (and, for Conta, the account's code, none for the
 // line of titles booked to no account) and opens the query.

@@ -312,12 +312,6 @@ std::string tituloDoDetalhe(Detalhe detalhe, const std::optional<std::string>& c
     return conta && !conta->empty() ? "Conta " + *conta : std::string("Títulos sem conta contábil");
 }
 
-bool ehValor(const std::string& coluna)
-{
-    return coluna.rfind("VALOR", 0) == 0 || coluna == "RECEBIDO" || coluna == "PAGO" || coluna == "BAIXADO"
-           || coluna == "SALDO";
-}
-
 bool ehTexto(const std::string& coluna)
 {
     return coluna == "ESPECIE" || coluna == "NOME_ALMOXARIFADO" || coluna == "DESCRICAO" || coluna == "DESCRICAO_CONTA"
@@ -347,7 +341,7 @@ void GravaDetalheXlsx(db::Query& q, Detalhe detalhe, const std::optional<std::st
     const int valor = static_cast<int>(std::find(colunas.begin(), colunas.end(), colunaDoValor) - colunas.begin());
     for (std::size_t c = 1; c < colunas.size(); ++c)
         wb.SetColumnWidth(sheet, static_cast<int>(c),
-                          std::max(ehTexto(colunas[c]) ? 30.0 : ehValor(colunas[c]) ? 16.0 : 12.0,
+                          std::max(ehTexto(colunas[c]) ? 30.0 : ColunaDeValor(colunas[c]) ? 16.0 : 12.0,
                                    static_cast<double>(colunas[c].size()) * 1.1 + 2));
     abertura(wb, sheet, f, e, "Balanço Patrimonial (Financeiro) - Detalhe: " + tituloDoDetalhe(detalhe, conta),
              parametrosDe(cab, usuario), std::max(14.0, static_cast<double>(colunas[0].size()) * 1.1 + 2));
@@ -374,7 +368,7 @@ void GravaDetalheXlsx(db::Query& q, Detalhe detalhe, const std::optional<std::st
             case db::FieldType::Float:
             case db::FieldType::Integer:
                 f.Numero(i, campo.AsFloat(),
-                         ehValor(colunas[static_cast<std::size_t>(i)]) ? e.dinheiro
+                         ColunaDeValor(colunas[static_cast<std::size_t>(i)]) ? e.dinheiro
                          : colunas[static_cast<std::size_t>(i)] == "CUSTO_MEDIO" ? e.custo
                          : colunas[static_cast<std::size_t>(i)] == "CODIGO_BANCO" ? e.banco
                                                                                    : XlsxWorkbook::kDefault);

@@ -11,6 +11,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "reports/balanco/BalancoComparacao.h"
+#include "reports/balanco/BalancoStyle.h"
 
 #include <QLabel>
 
@@ -24,19 +25,7 @@ using report::Align;
 using report::FontSpec;
 using report::RectMM;
 
-const FontSpec k8{"Arial", 8};
-const FontSpec k8Bold{"Arial", 8, true};
 const FontSpec k12Bold{"Arial", 12, true};
-
-// Money columns print with two places and thousands separators; other
-// numbers (quantities, codes) as they are.
-bool Dinheiro(const std::string& coluna)
-{
-    for (const char* parte : {"VALOR", "SALDO", "RECEBIDO", "PAGO", "BAIXADO", "CUSTO", "DEBITO", "CREDITO"})
-        if (coluna.find(parte) != std::string::npos)
-            return true;
-    return false;
-}
 
 // The columns' titles as an accountant reads them; the statements keep the
 // names the tool's files carry.
@@ -85,15 +74,20 @@ const char* Titulo(const std::string& coluna)
 }
 
 // Titles and money formats, after every opening: a sort opens the rows anew.
+// Amounts show two places and thousands separators, a unit cost also the
+// places it has beyond the cents; other numbers (quantities, codes) as they are.
 void PreparaColunas(db::Query& q)
 {
     for (int i = 0; i < q.FieldCount(); ++i) {
         db::Field& f = q.Fields(i);
         if (const char* titulo = Titulo(f.FieldName()))
             f.SetDisplayLabel(titulo);
-        // A unit cost keeps the places it has beyond the cents.
-        if (f.DataType() == db::FieldType::Float && Dinheiro(f.FieldName()))
-            f.SetDisplayFormat(f.FieldName().find("CUSTO") != std::string::npos ? "#,##0.00####" : "#,##0.00");
+        if (f.DataType() != db::FieldType::Float)
+            continue;
+        if (ColunaDeValor(f.FieldName()))
+            f.SetDisplayFormat("#,##0.00");
+        else if (f.FieldName() == "CUSTO_MEDIO")
+            f.SetDisplayFormat("#,##0.00####");
     }
 }
 
@@ -155,7 +149,7 @@ void TF_DetalheBalanco::montaListagem(const QString& titulo)
         const db::Field& f = Q_Detalhe.Fields(i);
         double peso = 30;
         if (f.DataType() == db::FieldType::Float || f.DataType() == db::FieldType::Integer)
-            peso = Dinheiro(f.FieldName()) ? 16 : 10;
+            peso = f.DisplayFormat().empty() ? 10 : 16;
         else if (f.DataType() == db::FieldType::DateTime)
             peso = 11;
         peso = std::max(peso, static_cast<double>(QString::fromStdString(f.DisplayLabel()).size()) * 1.6);
@@ -168,7 +162,7 @@ void TF_DetalheBalanco::montaListagem(const QString& titulo)
     h.Add<report::Label>(QStringLiteral("Página:"), RectMM{kLargura - 22, 7, 12, kLinha}, k8);
     h.Add<report::SystemValue>(report::SystemValue::Kind::PageNumber, RectMM{kLargura - 10, 7, 10, kLinha}, k8);
     h.Add<report::SystemValue>(report::SystemValue::Kind::PrintDateTime, RectMM{0, 7, 40, kLinha}, k8).format =
-        "dd/mm/yyyy hh:nn";
+        kPrintedAt;
     report::Band& d = Listagem.body.detail;
     d.height = kLinha;
     double x = 0;
@@ -178,11 +172,9 @@ void TF_DetalheBalanco::montaListagem(const QString& titulo)
         const bool numero = f.DataType() == db::FieldType::Float || f.DataType() == db::FieldType::Integer;
         const Align a = numero ? Align::Right : Align::Left;
         h.Add<report::Label>(QString::fromStdString(f.DisplayLabel()), RectMM{x, 13, w - 1, kLinha}, k8Bold, a);
-        auto& campo = d.Add<report::DataField>(&Pipeline, f.FieldName(), RectMM{x, 0, w - 1, kLinha}, k8, a);
-        if (numero && Dinheiro(f.FieldName()))
-            campo.format = "##,#0.00";
-        else if (f.DataType() == db::FieldType::DateTime)
-            campo.format = "dd/mm/yyyy";
+        // As the grid shows it.
+        d.Add<report::DataField>(&Pipeline, f.FieldName(), RectMM{x, 0, w - 1, kLinha}, k8, a).format =
+            f.DataType() == db::FieldType::DateTime ? std::string("dd/mm/yyyy") : f.DisplayFormat();
         x += w;
     }
     h.Add<report::Line>(RectMM{0, 17.5, kLargura, 0});
@@ -217,13 +209,10 @@ TF_DetalheBalanco::~TF_DetalheBalanco()
 
 std::optional<LinhaAberta> LinhaQueAbre(db::Query& query, bool relatorio, const std::string& grupo, int row)
 {
-    if (row < 0 || !query.Active())
+    // Asked on every move of the mouse over the preview: straight to the row.
+    if (row < 0 || !query.Active() || row >= query.RecordCount())
         return std::nullopt;
-    query.First();
-    for (int i = 0; i < row && !query.Eof(); ++i)
-        query.Next();
-    if (query.Eof())
-        return std::nullopt;
+    query.SetRecNo(row + 1);
     auto texto = [&](const char* campo) {
         const db::Field* f = query.FindField(campo);
         return f && !f->IsNull() ? f->AsString() : std::string();
@@ -239,7 +228,6 @@ std::optional<LinhaAberta> LinhaQueAbre(db::Query& query, bool relatorio, const 
     }
     if (relatorio) {
         l.detalhe = Detalhe::Bancos;
-        l.banco = true;
         l.numeroConta = texto("NUMERO_CONTA");
         l.descricaoConta = texto("DESCRICAO_CONTA");
         l.codigoBanco = query.FieldByName("CODIGO_BANCO").AsFloat();
@@ -260,7 +248,7 @@ void TF_DetalheBalanco::Abre(const LinhaAberta& linha, const BalancoParametros& 
     const std::string& grupo = linha.grupo;
     const double figura = linha.figura;
     SetCaption(QStringLiteral("Balanço Patrimonial (Financeiro) - ") + linha.texto);
-    if (linha.banco)
+    if (detalhe == Detalhe::Bancos)
         AbreDetalheBanco(Q_Detalhe, parametros, linha.numeroConta, linha.descricaoConta, linha.codigoBanco);
     else
         AbreDetalhe(Q_Detalhe, detalhe, parametros, linha.conta);
@@ -277,7 +265,10 @@ void TF_DetalheBalanco::Abre(const LinhaAberta& linha, const BalancoParametros& 
     DS_Detalhe->DataSetChanged();
     total_ = soma.Valor();
     confere_ = std::fabs(total_ - figura) < 0.005;
-    QString texto = (umLado ? QStringLiteral("%1 linha(s)    Total do lado da linha: %2") : QStringLiteral("%1 linha(s)    Total: %2")).arg(linhas).arg(QString::fromStdString(FormatFloat("#,##0.00", total_)));
+    QString texto = (umLado ? QStringLiteral("%1 linha(s)    Total do lado da linha: %2")
+                            : QStringLiteral("%1 linha(s)    Total: %2"))
+                        .arg(linhas)
+                        .arg(QString::fromStdString(FormatFloat("#,##0.00", total_)));
     if (!confere_)
         texto += QStringLiteral("    (o balanço mostrou %1: os dados mudaram desde a execução)")
                      .arg(QString::fromStdString(FormatFloat("#,##0.00", figura)));

@@ -28,11 +28,10 @@ namespace korva::balanco {
 
 // A printed line that opens: what its rows are and what it printed.
 struct LinhaAberta {
-    Detalhe detalhe = Detalhe::Receber;
+    Detalhe detalhe = Detalhe::Receber; // Bancos: one bank account's line
     std::optional<std::string> conta; // an account line's account (none: booked to no account)
     std::string grupo;                // an account line's side
     // A bank account's line: the account as the line shows it.
-    bool banco = false;
     std::string numeroConta, descricaoConta;
     double codigoBanco = 0;
     QString texto;                    // the line as printed, for the caption

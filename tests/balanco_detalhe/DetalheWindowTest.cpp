@@ -83,7 +83,7 @@ TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
             janela.Abre(*l, p);
             EXPECT_TRUE(janela.Confere()) << l->texto.toStdString() << ": " << janela.Total() << " vs " << l->figura;
             EXPECT_NE(janela.windowTitle().indexOf(l->texto), -1);
-            if (l->banco) {
+            if (l->detalhe == balanco::Detalhe::Bancos) {
                 // The balance after the last day is the line's figure.
                 ++bancos;
                 double ultimo = 0;
