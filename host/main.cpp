@@ -14,7 +14,6 @@
 #include "tools/balanco/BalancoRun.h"
 #include "server/DemoData.h"
 #include "server/DriverRegistration.h"
-#include "server/postgres/PgCredentials.h"
 #include "server/Server.h"
 #include "server/Session.h"
 #include "server/postgres/PgSession.h"
@@ -266,9 +265,7 @@ int main(int argc, char** argv)
         const bool postgres = korva::server::IsPostgresLocation(opt.db);
         // Without --user, the demo user that `korva-server init` wrote down
         // for this database (on PostgreSQL, else the location's own user).
-        if (postgres && opt.user.empty())
-            korva::server::pg::ReadDemoCredentials(opt.db, opt.user, opt.password);
-        if (!postgres && opt.user.empty() && !korva::server::ReadDemoCredentials(opt.db, opt.user, opt.password)) {
+        if (opt.user.empty() && !korva::server::DemoCredentials(opt.db, opt.user, opt.password) && !postgres) {
             std::cerr << "korva-host: informe --user e --password (a pasta não guarda o usuário de demonstração)\n";
             return 2;
         }

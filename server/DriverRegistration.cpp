@@ -25,6 +25,12 @@ bool IsPostgresLocation(const std::string& location)
     return pg::IsPostgresLocation(location);
 }
 
+bool DemoCredentials(const std::string& location, std::string& user, std::string& password)
+{
+    return IsPostgresLocation(location) ? pg::ReadDemoCredentials(location, user, password)
+                                        : ReadDemoCredentials(location, user, password);
+}
+
 std::string DemoRolePassword(const std::string& location)
 {
     return IsPostgresLocation(location) ? pg::ReadDemoRolePassword(location) : ReadModuleRolePassword(location);

@@ -28,6 +28,11 @@ void RegisterEmbeddedDriver();
 // demo credentials file).
 bool IsPostgresLocation(const std::string& location);
 
+// The demo user the set-up of a demo database wrote down for the location: a
+// folder's demo-credentials.conf, a PostgreSQL database's demo credentials
+// file; false when there is none.
+bool DemoCredentials(const std::string& location, std::string& user, std::string& password);
+
 // The role password the set-up of a demo database left on this desktop for
 // the location: a folder's module.conf, a PostgreSQL database's demo
 // credentials file; "" when there is none.

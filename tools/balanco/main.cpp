@@ -15,7 +15,6 @@
 #include "tools/balanco/SignalCancel.h"
 #include "server/DemoData.h"
 #include "server/DriverRegistration.h"
-#include "server/postgres/PgCredentials.h"
 #include "tools/balanco/TsvWriter.h"
 #include "reports/balanco/BalancoXlsx.h"
 #include "platform/core/AtomicFile.h"
@@ -52,9 +51,7 @@ int main(int argc, char** argv)
             throw tools::OptionError("--db: \"" + ShownLocation(opt.db) + "\" não é uma pasta de banco de dados");
         // Without --user, the demo user that `korva-server init` wrote down for
         // this database; on PostgreSQL, else the location's own user.
-        if (postgres && opt.user.empty())
-            server::pg::ReadDemoCredentials(opt.db, opt.user, opt.password);
-        if (!postgres && opt.user.empty() && !server::ReadDemoCredentials(opt.db, opt.user, opt.password))
+        if (opt.user.empty() && !server::DemoCredentials(opt.db, opt.user, opt.password) && !postgres)
             throw tools::OptionError("--user: obrigatório (a pasta não guarda o usuário de demonstração)");
     } catch (const tools::OptionError& e) {
         std::cerr << "balanco: " << e.what() << "\n" << tools::BalancoUsage();
