@@ -55,7 +55,8 @@ DemoResult Build(const std::string& folder, const DemoOptions& options)
 
     if (options.scale > 0) {
         const double today = options.today > 0 ? std::floor(options.today) : std::floor(ServerNow(0));
-        sqlite3* db = OpenSchemaConnection(folder);
+        const SqliteConnection owned = OpenSchemaConnection(folder);
+        sqlite3* db = owned.get();
         try {
             ExecScript(db, "BEGIN");
             demo::GenerateDemoRows(db, options.scale, options.seed, today);
@@ -66,10 +67,8 @@ DemoResult Build(const std::string& folder, const DemoOptions& options)
             ExecScript(db, analyze);
         } catch (...) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            CloseConnection(db);
             throw;
         }
-        CloseConnection(db);
     }
     return result;
 }

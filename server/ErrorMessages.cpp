@@ -1,5 +1,6 @@
 #include "server/ErrorMessages.h"
 
+#include "server/DialectErrors.h"
 #include "server/Server.h"
 
 #include <sqlite3.h>
@@ -34,19 +35,19 @@ std::string ServerErrorText(int rc, const std::string& message)
     switch (rc) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
-        return "ORA-00001: unique constraint (" + UpperAscii(StartsWith(message, "UNIQUE constraint failed: ") ? After(message, "UNIQUE constraint failed: ") : message) + ") violated";
+        return dialect_error::UniqueViolated(UpperAscii(StartsWith(message, "UNIQUE constraint failed: ") ? After(message, "UNIQUE constraint failed: ") : message));
     case SQLITE_CONSTRAINT_NOTNULL:
-        return "ORA-01400: cannot insert NULL into (" + UpperAscii(StartsWith(message, "NOT NULL constraint failed: ") ? After(message, "NOT NULL constraint failed: ") : message) + ")";
+        return dialect_error::NullRefused(UpperAscii(StartsWith(message, "NOT NULL constraint failed: ") ? After(message, "NOT NULL constraint failed: ") : message));
     case SQLITE_CONSTRAINT_FOREIGNKEY:
-        return "ORA-02291: integrity constraint violated - parent key not found";
+        return dialect_error::kParentKeyMissing;
     case SQLITE_BUSY:
     case SQLITE_BUSY_SNAPSHOT:
     case SQLITE_BUSY_TIMEOUT:
     case SQLITE_LOCKED:
     case SQLITE_LOCKED_SHAREDCACHE:
-        return "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired (" + message + ")";
+        return dialect_error::Busy(message);
     case SQLITE_INTERRUPT:
-        return "ORA-01013: user requested cancel of current operation";
+        return dialect_error::kCancelled;
     case SQLITE_FULL:
         return DiskFullText(message);
     default:
@@ -56,14 +57,14 @@ std::string ServerErrorText(int rc, const std::string& message)
     if (rc == SQLITE_ERROR && StartsWith(message, "ORA-"))
         return message;
     if (StartsWith(message, "parser stack overflow") || StartsWith(message, "Expression tree is too large"))
-        return "statement nested too deeply (" + message + ")";
+        return dialect_error::NestedTooDeeply(message);
     if (StartsWith(message, "no such table"))
-        return "ORA-00942: table or view does not exist (" + message + ")";
+        return dialect_error::NoSuchTable(message);
     if (StartsWith(message, "no such column: "))
         return "ORA-00904: \"" + UpperAscii(After(message, "no such column: ")) + "\": invalid identifier";
     if (StartsWith(message, "no such function: "))
         return "ORA-00904: \"" + UpperAscii(After(message, "no such function: ")) + "\": invalid identifier";
-    return "ORA-00600: internal error: " + message;
+    return dialect_error::Internal(message);
 }
 
 std::string MensagemErro(const std::string& text)

@@ -39,6 +39,16 @@ std::vector<std::string> Split(const std::string& s, char sep)
     return parts;
 }
 
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
 std::string ToHex(const std::string& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -51,15 +61,7 @@ std::string ToHex(const std::string& bytes)
     return out;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
-// Empty on malformed input.
 std::string FromHex(const std::string& hex)
 {
     if (hex.size() % 2 != 0)
@@ -73,6 +75,35 @@ std::string FromHex(const std::string& hex)
         out.push_back(static_cast<char>(hi * 16 + lo));
     }
     return out;
+}
+
+namespace {
+
+// The three numbers and the salt of a stored form, checked once for both
+// forms; nothing for anything else.
+struct StoredForm {
+    unsigned iterations = 0;
+    std::string salt;
+    std::string last; // the hash in hex, or the size of the hash the server keeps
+};
+
+std::optional<StoredForm> ParseForm(const std::string& stored)
+{
+    const auto parts = Split(stored, '$');
+    if (parts.size() != 4 || parts[0] != "pbkdf2-sha256")
+        return std::nullopt;
+    unsigned long iterations = 0;
+    try {
+        iterations = std::stoul(parts[1]);
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (iterations == 0 || iterations > kMaxIterations)
+        return std::nullopt;
+    std::string salt = FromHex(parts[2]);
+    if (salt.empty())
+        return std::nullopt;
+    return StoredForm{static_cast<unsigned>(iterations), std::move(salt), parts[3]};
 }
 
 // The iteration count of new hashes.
@@ -132,24 +163,27 @@ std::string MakePasswordHash(const std::string& password)
 
 bool VerifyPassword(const std::string& password, const std::string& stored)
 {
-    const auto parts = Split(stored, '$');
-    if (parts.size() != 4 || parts[0] != "pbkdf2-sha256")
+    const std::optional<StoredForm> form = ParseForm(stored);
+    if (!form)
         return false;
-    unsigned long iterations = 0;
-    try {
-        iterations = std::stoul(parts[1]);
-    } catch (...) {
+    const std::string expected = FromHex(form->last);
+    if (expected.empty())
         return false;
-    }
-    if (iterations == 0 || iterations > kMaxIterations)
-        return false;
-    const std::string salt = FromHex(parts[2]);
-    const std::string expected = FromHex(parts[3]);
-    if (salt.empty() || expected.empty())
-        return false;
-    const std::string derived = Pbkdf2Sha256(password, salt, static_cast<unsigned>(iterations), expected.size());
+    const std::string derived = Pbkdf2Sha256(password, form->salt, form->iterations, expected.size());
     // The comparison time must not tell how many leading bytes matched.
     return CRYPTO_memcmp(derived.data(), expected.data(), expected.size()) == 0;
+}
+
+std::optional<std::string> DeriveWithSaltForm(const std::string& password, const std::string& saltForm)
+{
+    const std::optional<StoredForm> form = ParseForm(saltForm);
+    if (!form || form->last.empty() || form->last.find_first_not_of("0123456789") != std::string::npos ||
+        form->last.size() > 3)
+        return std::nullopt;
+    const unsigned long size = std::stoul(form->last);
+    if (size == 0 || size > 128)
+        return std::nullopt;
+    return ToHex(Pbkdf2Sha256(password, form->salt, form->iterations, size));
 }
 
 bool NeedsRehash(const std::string& stored)

@@ -3,6 +3,7 @@
 // form "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>". The hashing, the
 // random source and the comparison are OpenSSL's libcrypto.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace korva::server {
@@ -16,6 +17,17 @@ bool NeedsRehash(const std::string& stored);
 // The work of one verification with nothing to compare: a log-in for a user
 // that does not exist costs what a wrong password costs.
 void SpendVerificationWork(const std::string& password);
+
+// A server that keeps the hash to itself hands out only its salt and work,
+// "pbkdf2-sha256$<iterations>$<salt hex>$<hash size>": the key the password
+// derives under them, in hex, for the server to compare; nothing for a text
+// that is not such a form or asks for more work than any hash this server
+// writes.
+std::optional<std::string> DeriveWithSaltForm(const std::string& password, const std::string& saltForm);
+
+// Lower-case hex of bytes, and back (empty for text that is not hex).
+std::string ToHex(const std::string& bytes);
+std::string FromHex(const std::string& hex);
 
 // PBKDF2-HMAC-SHA256 of a password and salt: `size` bytes.
 std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, unsigned iterations, std::size_t size);

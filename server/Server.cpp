@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
+#include "server/DialectErrors.h"
 #include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
 #include "server/Schema.h"
@@ -55,14 +56,6 @@ std::string Canonical(const std::string& folder)
     return ec ? folder : p.string();
 }
 
-struct Connection {
-    explicit Connection(sqlite3* d) : db(d) {}
-    ~Connection() { CloseConnection(db); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    sqlite3* db;
-};
-
 } // namespace
 
 std::string UpperAscii(std::string s)
@@ -79,12 +72,6 @@ std::string LowerAscii(std::string s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return s;
-}
-
-void CloseConnection(sqlite3* db)
-{
-    if (db)
-        sqlite3_close_v2(db);
 }
 
 // Replaces the file whole or not at all: the text goes to a new file beside
@@ -147,44 +134,39 @@ constexpr long long kCacheKiB = -32768;     // negative: KiB, not pages
 
 } // namespace
 
-sqlite3* OpenSchemaConnection(const std::string& folder, bool create)
+SqliteConnection OpenSchemaConnection(const std::string& folder, bool create)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close_v2(db);
-        throw EDatabaseError("ORA-00600: internal error: " + msg);
-    }
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    SqliteConnection owned(opened);
+    sqlite3* db = owned.get();
+    if (rc != SQLITE_OK)
+        throw EDatabaseError("ORA-00600: internal error: " + std::string(db ? sqlite3_errmsg(db) : "out of memory"));
     sqlite3_busy_timeout(db, 10000);
     sqlite3_extended_result_codes(db, 1);
-    try {
-        for (const auto& schema : SchemaNames()) {
-            const std::string file = SchemaFile(folder, schema);
-            std::string target = file;
-            if (!create) {
-                if (!fs::exists(file))
-                    throw EDatabaseError("ORA-01157: cannot identify/lock data file " + file +
-                                         " (the schema file " + schema + ".db is missing; restore it or create the database again)");
-                target = FileUri(file, ::access(file.c_str(), W_OK) == 0 ? "rw" : "ro");
-            }
-            // The schema name is ours; the file path goes as a bound value.
-            SqlStatement(db, "ATTACH DATABASE ?1 AS " + schema).Bind(1, target).Run();
+    for (const auto& schema : SchemaNames()) {
+        const std::string file = SchemaFile(folder, schema);
+        std::string target = file;
+        if (!create) {
+            if (!fs::exists(file))
+                throw EDatabaseError("ORA-01157: cannot identify/lock data file " + file +
+                                     " (the schema file " + schema + ".db is missing; restore it or create the database again)");
+            target = FileUri(file, ::access(file.c_str(), W_OK) == 0 ? "rw" : "ro");
         }
-        std::string pragmas = "PRAGMA case_sensitive_like = ON;";
-        // The report's routines look up rows all over files of hundreds of
-        // megabytes: read them through a memory map rather than a copy per
-        // page into SQLite's small default cache (2 MB), and keep more pages
-        // of the files the map does not serve (the temp schema, pages a
-        // statement changes).
-        for (const auto& schema : SchemaNames())
-            pragmas += "PRAGMA " + schema + ".synchronous = NORMAL;PRAGMA " + schema + ".mmap_size = " +
-                       std::to_string(kMapBytes) + ";PRAGMA " + schema + ".cache_size = " + std::to_string(kCacheKiB) + ";";
-        ExecScript(db, pragmas);
-    } catch (...) {
-        sqlite3_close_v2(db);
-        throw;
+        // The schema name is ours; the file path goes as a bound value.
+        SqlStatement(db, "ATTACH DATABASE ?1 AS " + schema).Bind(1, target).Run();
     }
-    return db;
+    std::string pragmas = "PRAGMA case_sensitive_like = ON;";
+    // The report's routines look up rows all over files of hundreds of
+    // megabytes: read them through a memory map rather than a copy per
+    // page into SQLite's small default cache (2 MB), and keep more pages
+    // of the files the map does not serve (the temp schema, pages a
+    // statement changes).
+    for (const auto& schema : SchemaNames())
+        pragmas += "PRAGMA " + schema + ".synchronous = NORMAL;PRAGMA " + schema + ".mmap_size = " +
+                   std::to_string(kMapBytes) + ";PRAGMA " + schema + ".cache_size = " + std::to_string(kCacheKiB) + ";";
+    ExecScript(db, pragmas);
+    return owned;
 }
 
 bool Server::Exists(const std::string& folder)
@@ -216,22 +198,22 @@ void Server::Create(const std::string& folder, bool force)
             throw EDatabaseError("ORA-00600: internal error: cannot create " + SchemaFile(folder, schema) + ": " + std::strerror(errno));
         ::close(fd);
     }
-    Connection c(OpenSchemaConnection(folder, true));
+    const SqliteConnection c(OpenSchemaConnection(folder, true));
     std::string wal;
     for (const auto& schema : SchemaNames())
         wal += "PRAGMA " + schema + ".journal_mode = WAL;";
-    ExecScript(c.db, wal);
-    ExecScript(c.db, "BEGIN");
-    CreateSchemaObjects(c.db);
-    SqlStatement(c.db, "INSERT OR IGNORE INTO korva.server_setting (name, value) VALUES ('clock_offset_seconds', '0')").Run();
-    ExecScript(c.db, "COMMIT");
+    ExecScript(c.get(), wal);
+    ExecScript(c.get(), "BEGIN");
+    CreateSchemaObjects(c.get());
+    SqlStatement(c.get(), "INSERT OR IGNORE INTO korva.server_setting (name, value) VALUES ('clock_offset_seconds', '0')").Run();
+    ExecScript(c.get(), "COMMIT");
 }
 
 Server::Server(std::string folder) : folder_(std::move(folder))
 {
-    Connection c(OpenSchemaConnection(folder_));
-    CreateSessionTables(c.db);
-    catalog_ = std::make_unique<ServerCatalog>(c.db);
+    const SqliteConnection c(OpenSchemaConnection(folder_));
+    CreateSessionTables(c.get());
+    catalog_ = std::make_unique<ServerCatalog>(c.get());
 }
 
 std::shared_ptr<Server> Server::Open(const std::string& folder)
@@ -248,11 +230,7 @@ std::shared_ptr<Server> Server::Open(const std::string& folder)
     return server;
 }
 
-Server::~Server()
-{
-    if (gate_)
-        CloseConnection(gate_);
-}
+Server::~Server() = default;
 
 namespace {
 
@@ -275,7 +253,8 @@ void Server::BeginConsistentRead(sqlite3* db, const std::atomic<bool>* interrupt
     std::lock_guard<std::mutex> lock(gateMutex_);
     if (!gate_)
         gate_ = OpenSchemaConnection(folder_);
-    sqlite3_busy_handler(gate_, &GateBusy, const_cast<std::atomic<bool>*>(interrupted));
+    sqlite3* gate = gate_.get();
+    sqlite3_busy_handler(gate, &GateBusy, const_cast<std::atomic<bool>*>(interrupted));
     // Waits out a commit under way in any file, then keeps the next one out
     // until the reader holds its moment in every file.
     auto run = [](sqlite3* on, const std::string& sql) {
@@ -283,7 +262,7 @@ void Server::BeginConsistentRead(sqlite3* db, const std::atomic<bool>* interrupt
         if (rc != SQLITE_OK)
             throw EDatabaseError(ServerErrorText(sqlite3_extended_errcode(on), sqlite3_errmsg(on)));
     };
-    run(gate_, "BEGIN IMMEDIATE");
+    run(gate, "BEGIN IMMEDIATE");
     std::string touch = "BEGIN; SELECT 0";
     for (const auto& schema : SchemaNames())
         touch += " + (SELECT count(*) FROM " + schema + ".sqlite_master)";
@@ -291,36 +270,31 @@ void Server::BeginConsistentRead(sqlite3* db, const std::atomic<bool>* interrupt
         run(db, touch);
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_exec(gate_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(gate, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    sqlite3_exec(gate_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(gate, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-sqlite3* Server::OpenConnection() const
+SqliteConnection Server::OpenConnection() const
 {
-    sqlite3* db = OpenSchemaConnection(folder_);
-    try {
-        CreateSessionTables(db);
-    } catch (...) {
-        CloseConnection(db);
-        throw;
-    }
+    SqliteConnection db = OpenSchemaConnection(folder_);
+    CreateSessionTables(db.get());
     return db;
 }
 
 std::string Server::Setting(const std::string& name) const
 {
-    Connection c(OpenSchemaConnection(folder_));
-    SqlStatement st(c.db, "SELECT value FROM korva.server_setting WHERE name = ?1");
+    const SqliteConnection c(OpenSchemaConnection(folder_));
+    SqlStatement st(c.get(), "SELECT value FROM korva.server_setting WHERE name = ?1");
     st.Bind(1, name);
     return st.Step() ? st.Text(0) : std::string();
 }
 
 void Server::SetSetting(const std::string& name, const std::string& value)
 {
-    Connection c(OpenSchemaConnection(folder_));
-    SqlStatement(c.db, kUpsertSetting).Bind(1, name).Bind(2, value).Run();
+    const SqliteConnection c(OpenSchemaConnection(folder_));
+    SqlStatement(c.get(), kUpsertSetting).Bind(1, name).Bind(2, value).Run();
 }
 
 void Server::SetRolePassword(const std::string& password)
@@ -360,16 +334,16 @@ void Server::SetFault(const std::string& routine, const std::string& errorText)
         if (!table && !catalog_->FindRoutine(path))
             throw EDatabaseError("falha injetada: " + routine + " não é rotina nem tabela do servidor (informe o nome completo, como korva_fin.pkg_titulo_pagar.valor_aberto ou korva_fin.titulo_pagar, ou *)");
     }
-    Connection c(OpenSchemaConnection(folder_));
-    ExecScript(c.db, "BEGIN");
+    const SqliteConnection c(OpenSchemaConnection(folder_));
+    ExecScript(c.get(), "BEGIN");
     try {
         for (const auto& [name, value] : {std::pair<std::string, std::string>{setting::kFaultRoutine, LowerAscii(routine)},
                                           std::pair<std::string, std::string>{setting::kFaultText, errorText}}) {
-            SqlStatement(c.db, kUpsertSetting).Bind(1, name).Bind(2, value).Run();
+            SqlStatement(c.get(), kUpsertSetting).Bind(1, name).Bind(2, value).Run();
         }
-        ExecScript(c.db, "COMMIT");
+        ExecScript(c.get(), "COMMIT");
     } catch (...) {
-        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(c.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -381,20 +355,20 @@ void Server::SetUser(const std::string& name, const std::string& password, const
         throw EDatabaseError("ORA-01935: missing user or role name");
     if (password.empty())
         throw EDatabaseError("ORA-01005: null password given; logon denied (a senha não pode ser vazia)");
-    Connection c(OpenSchemaConnection(folder_));
-    ExecScript(c.db, "BEGIN");
+    const SqliteConnection c(OpenSchemaConnection(folder_));
+    ExecScript(c.get(), "BEGIN");
     try {
-        SqlStatement(c.db, "INSERT INTO korva.usuario (usuario, senha_hash) VALUES (?1, ?2) ON CONFLICT(usuario) DO UPDATE SET senha_hash = excluded.senha_hash")
+        SqlStatement(c.get(), "INSERT INTO korva.usuario (usuario, senha_hash) VALUES (?1, ?2) ON CONFLICT(usuario) DO UPDATE SET senha_hash = excluded.senha_hash")
             .Bind(1, user).Bind(2, MakePasswordHash(password)).Run();
-        SqlStatement(c.db, "DELETE FROM korva.usuario_empresa WHERE usuario = ?1").Bind(1, user).Run();
-        SqlStatement right(c.db, "INSERT OR IGNORE INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES (?1, ?2)");
+        SqlStatement(c.get(), "DELETE FROM korva.usuario_empresa WHERE usuario = ?1").Bind(1, user).Run();
+        SqlStatement right(c.get(), "INSERT OR IGNORE INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES (?1, ?2)");
         for (double company : companies) {
             right.Bind(1, user).Bind(2, company).Run();
             right.Reset();
         }
-        ExecScript(c.db, "COMMIT");
+        ExecScript(c.get(), "COMMIT");
     } catch (...) {
-        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(c.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -402,8 +376,8 @@ void Server::SetUser(const std::string& name, const std::string& password, const
 std::string Server::Authenticate(const std::string& name, const std::string& password) const
 {
     const std::string user = UpperAscii(name);
-    Connection c(OpenSchemaConnection(folder_));
-    SqlStatement st(c.db, "SELECT senha_hash FROM korva.usuario WHERE usuario = ?1");
+    const SqliteConnection c(OpenSchemaConnection(folder_));
+    SqlStatement st(c.get(), "SELECT senha_hash FROM korva.usuario WHERE usuario = ?1");
     st.Bind(1, user);
     std::string stored;
     if (st.Step())
@@ -414,12 +388,12 @@ std::string Server::Authenticate(const std::string& name, const std::string& pas
     else
         valid = VerifyPassword(password, stored) && !password.empty();
     if (!valid)
-        throw EDatabaseError("ORA-01017: invalid username/password; logon denied");
+        throw EDatabaseError(dialect_error::kLogonDenied);
     if (NeedsRehash(stored)) {
         // An old hash gets the current iteration count now that the password is known;
         // a database opened for reading keeps the old one.
         try {
-            SqlStatement(c.db, "UPDATE korva.usuario SET senha_hash = ?2 WHERE usuario = ?1")
+            SqlStatement(c.get(), "UPDATE korva.usuario SET senha_hash = ?2 WHERE usuario = ?1")
                 .Bind(1, user).Bind(2, MakePasswordHash(password)).Run();
         } catch (const EDatabaseError&) {
         }

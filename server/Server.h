@@ -3,6 +3,7 @@
 // settings and its users. One object per folder and process, shared by every
 // session on that folder.
 #include "server/ServerCatalog.h"
+#include "server/SqlStatement.h"
 
 #include <atomic>
 #include <map>
@@ -42,8 +43,8 @@ public:
     const ServerCatalog& GetCatalog() const { return *catalog_; }
 
     // A new connection with every schema attached and the connection's
-    // pragmas set; the caller closes it.
-    sqlite3* OpenConnection() const;
+    // pragmas set.
+    SqliteConnection OpenConnection() const;
     // Begins a read transaction on every schema file of a connection of
     // this folder, at one moment for all: meanwhile a connection of the
     // server's own holds every file's write lock, so no commit (of this
@@ -74,15 +75,14 @@ private:
     std::string folder_;
     std::unique_ptr<ServerCatalog> catalog_;
     mutable std::mutex gateMutex_;
-    mutable sqlite3* gate_ = nullptr; // opened at the first consistent read
+    mutable SqliteConnection gate_; // opened at the first consistent read
 };
 
 // Opens a fresh connection on a folder without the registry (used by Create).
 // A connection with every schema file of the folder attached. Only `init`
 // creates the files: otherwise a missing one fails with its name, and a file
 // the process may not write is attached for reading.
-sqlite3* OpenSchemaConnection(const std::string& folder, bool create = false);
-void CloseConnection(sqlite3* db);
+SqliteConnection OpenSchemaConnection(const std::string& folder, bool create = false);
 // Writes a small KEY=value file readable only by its owner.
 void WritePrivateFile(const std::string& path, const std::string& content);
 std::string UpperAscii(std::string s);

@@ -1,6 +1,7 @@
 #include "server/Session.h"
 
 #include "platform/core/Exception.h"
+#include "server/DialectErrors.h"
 #include "server/Server.h"
 
 #include <map>
@@ -29,8 +30,6 @@ std::uintptr_t NextHandle()
     static std::uintptr_t next = 0x4B0000;
     return ++next;
 }
-
-const char* const kInvalidHandle = "ORA-01012: not logged on (invalid session handle)";
 
 } // namespace
 
@@ -62,7 +61,7 @@ std::unique_ptr<Session> Session::Attach(std::uintptr_t handle)
             core = it->second.lock();
     }
     if (!core || core->Closed())
-        throw EDatabaseError(kInvalidHandle);
+        throw EDatabaseError(dialect_error::kInvalidHandle);
     return std::unique_ptr<Session>(new Session(core, false));
 }
 
@@ -95,7 +94,7 @@ std::shared_ptr<SessionCore> Session::live() const
 {
     auto core = core_.lock();
     if (!core || core->Closed())
-        throw EDatabaseError("ORA-01012: not logged on");
+        throw EDatabaseError(dialect_error::kNotLoggedOn);
     return core;
 }
 

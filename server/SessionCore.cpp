@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
 #include "server/CompensatedSum.h"
+#include "server/DialectErrors.h"
 #include "server/DecimalArithmetic.h"
 #include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
@@ -22,10 +23,6 @@ namespace korva::server {
 
 namespace {
 
-const char* const kNotLoggedOn = "ORA-01012: not logged on";
-const char* const kReadOnly = "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY transaction";
-const char* const kSnapshotEnded = "ORA-01555: snapshot too old: the consistent read ended before the rows were read";
-
 bool OnlyBlanks(const char* p)
 {
     for (; p && *p; ++p)
@@ -40,15 +37,10 @@ SessionCore::SessionCore(std::shared_ptr<Server> server, std::string user)
     : server_(std::move(server)), user_(std::move(user))
 {
     db_ = server_->OpenConnection();
-    try {
-        RegisterRuntimeFunctions(db_, this);
-        RegisterSumFunction(db_);
-        RegisterArithmeticFunctions(db_);
-        RegisterStoredRoutines(db_, this);
-    } catch (...) {
-        Close();
-        throw;
-    }
+    RegisterRuntimeFunctions(Db(), this);
+    RegisterSumFunction(Db());
+    RegisterArithmeticFunctions(Db());
+    RegisterStoredRoutines(Db(), this);
 }
 
 SessionCore::~SessionCore() { Close(); }
@@ -65,7 +57,7 @@ void SessionCore::RemoveCursor(SessionCursor* c)
 void SessionCore::BeginReadSnapshot()
 {
     if (Closed())
-        throw EDatabaseError(kNotLoggedOn);
+        throw EDatabaseError(dialect_error::kNotLoggedOn);
     if (snapshot_)
         return;
     // A cursor still stepping holds the read it began with, an older moment
@@ -74,13 +66,13 @@ void SessionCore::BeginReadSnapshot()
         c->ReadRest();
     interrupted_.store(false);
     try {
-        server_->BeginConsistentRead(db_, &interrupted_);
+        server_->BeginConsistentRead(Db(), &interrupted_);
     } catch (const EDatabaseError&) {
         if (interrupted_.load())
-            throw EDatabaseError("ORA-01013: user requested cancel of current operation");
+            throw EDatabaseError(dialect_error::kCancelled);
         throw;
     }
-    sqlite3_exec(db_, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(Db(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
     snapshot_ = true;
 }
 
@@ -90,30 +82,24 @@ void SessionCore::EndReadSnapshot() noexcept
         return;
     snapshot_ = false;
     for (SessionCursor* c : std::vector<SessionCursor*>(cursors_))
-        c->CutOff(kSnapshotEnded);
-    sqlite3_exec(db_, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        c->CutOff(dialect_error::kSnapshotEnded);
+    sqlite3_exec(Db(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(Db(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void SessionCore::Interrupt() noexcept
 {
     interrupted_.store(true);
-    if (sqlite3* db = db_)
+    if (sqlite3* db = Db())
         sqlite3_interrupt(db);
 }
 
 void SessionCore::Close()
 {
-    for (auto& [sql, st] : cache_)
-        sqlite3_finalize(st);
-    cache_.clear();
     cacheByAddress_.clear();
+    cache_.clear();
     ForgetPasses();
-    if (db_) {
-        // A cursor still open keeps the connection until it is finalized.
-        CloseConnection(db_);
-        db_ = nullptr;
-    }
+    db_.reset();
 }
 
 SqlStatement SessionCore::Cached(const char* sql)
@@ -121,21 +107,20 @@ SqlStatement SessionCore::Cached(const char* sql)
     // The address finds it without a copy; the text check keeps a reused
     // buffer from answering with another statement.
     if (auto hit = cacheByAddress_.find(sql); hit != cacheByAddress_.end() && std::strcmp(sqlite3_sql(hit->second), sql) == 0)
-        return SqlStatement::Borrow(db_, hit->second);
+        return SqlStatement::Borrow(Db(), hit->second);
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
-        cacheByAddress_[sql] = it->second;
-        return SqlStatement::Borrow(db_, it->second);
+        cacheByAddress_[sql] = it->second.get();
+        return SqlStatement::Borrow(Db(), it->second.get());
     }
-    sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(st);
-        ThrowSqliteError(db_, rc);
-    }
-    cache_[sql] = st;
-    cacheByAddress_[sql] = st;
-    return SqlStatement::Borrow(db_, st);
+    sqlite3_stmt* prepared = nullptr;
+    const int rc = sqlite3_prepare_v3(Db(), sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+    OwnedStatement st(prepared);
+    if (rc != SQLITE_OK)
+        ThrowSqliteError(Db(), rc);
+    cacheByAddress_[sql] = prepared;
+    cache_.emplace(sql, std::move(st));
+    return SqlStatement::Borrow(Db(), prepared);
 }
 
 void SessionCore::Raise(sqlite3_context* ctx, const std::string& message)
@@ -150,8 +135,8 @@ void SessionCore::ThrowError(int rc)
     if (!raised_.empty()) {
         text.swap(raised_);
     } else {
-        const int extended = sqlite3_extended_errcode(db_);
-        text = ServerErrorText(extended ? extended : rc, sqlite3_errmsg(db_));
+        const int extended = sqlite3_extended_errcode(Db());
+        text = ServerErrorText(extended ? extended : rc, sqlite3_errmsg(Db()));
     }
     throw EDatabaseError(text);
 }
@@ -200,7 +185,7 @@ struct TableWatch {
 
 } // namespace
 
-sqlite3_stmt* SessionCore::prepareQuery(const std::string& sql)
+OwnedStatement SessionCore::prepareQuery(const std::string& sql)
 {
     const std::size_t dot = faultRoutine_.find('.');
     if (dot == std::string::npos || faultRoutine_.find('.', dot + 1) != std::string::npos)
@@ -208,19 +193,17 @@ sqlite3_stmt* SessionCore::prepareQuery(const std::string& sql)
     TableWatch watch{faultRoutine_.substr(0, dot), faultRoutine_.substr(dot + 1)};
     if (!server_->GetCatalog().FindTable(watch.schema, watch.table))
         return prepare(sql);
-    sqlite3_set_authorizer(db_, &TableWatch::Check, &watch);
-    sqlite3_stmt* st = nullptr;
+    sqlite3_set_authorizer(Db(), &TableWatch::Check, &watch);
+    OwnedStatement st;
     try {
         st = prepare(sql);
     } catch (...) {
-        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        sqlite3_set_authorizer(Db(), nullptr, nullptr);
         throw;
     }
-    sqlite3_set_authorizer(db_, nullptr, nullptr);
-    if (watch.read) {
-        sqlite3_finalize(st);
+    sqlite3_set_authorizer(Db(), nullptr, nullptr);
+    if (watch.read)
         throw EDatabaseError(faultText_);
-    }
     return st;
 }
 
@@ -241,12 +224,12 @@ void SessionCore::KeepRight(double empresa, bool right)
 const std::optional<double>* SessionCore::LastAnswer(Routine r, const RoutineArgs& args) const
 {
     const Answer& a = answers_[static_cast<std::size_t>(r)];
-    return a.statement == statement_ && a.args == args && !Writing() && a.changes == sqlite3_total_changes64(db_) ? &a.value : nullptr;
+    return a.statement == statement_ && a.args == args && !Writing() && a.changes == sqlite3_total_changes64(Db()) ? &a.value : nullptr;
 }
 
 SessionCore::DataStamp SessionCore::dataStamp()
 {
-    DataStamp stamp{sqlite3_total_changes64(db_), 0, 0};
+    DataStamp stamp{sqlite3_total_changes64(Db()), 0, 0};
     SqlStatement fin = Cached("PRAGMA korva_fin.data_version");
     stamp[1] = fin.Step() ? static_cast<std::int64_t>(fin.Number(0).value_or(0)) : -1;
     SqlStatement mat = Cached("PRAGMA korva_mat.data_version");
@@ -259,7 +242,7 @@ SessionCore::PassSlot& SessionCore::Pass(Routine r, double date)
     // The change count is a field read: asked at every call, since a read
     // statement may still record an inconsistency; the data versions cost
     // two statements: asked once per statement.
-    if (passChecked_ != statement_ || passStamp_[0] != sqlite3_total_changes64(db_)) {
+    if (passChecked_ != statement_ || passStamp_[0] != sqlite3_total_changes64(Db())) {
         const DataStamp now = dataStamp();
         if (now != passStamp_)
             ForgetPasses();
@@ -285,7 +268,7 @@ void SessionCore::ForgetPasses()
 void SessionCore::KeepAnswer(Routine r, const RoutineArgs& args, std::optional<double> value)
 {
     if (!Writing())
-        answers_[static_cast<std::size_t>(r)] = Answer{statement_, sqlite3_total_changes64(db_), args, value};
+        answers_[static_cast<std::size_t>(r)] = Answer{statement_, sqlite3_total_changes64(Db()), args, value};
 }
 
 bool SessionCore::HasIndex(const char* schema, const char* index)
@@ -293,7 +276,7 @@ bool SessionCore::HasIndex(const char* schema, const char* index)
     if (auto it = indexes_.find(index); it != indexes_.end())
         return it->second;
     // The schema name is ours; the index name goes as a bound value.
-    SqlStatement st(db_, std::string("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'index' AND name = ?1");
+    SqlStatement st(Db(), std::string("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'index' AND name = ?1");
     st.Bind(1, std::string(index));
     return indexes_[index] = st.Step();
 }
@@ -312,36 +295,33 @@ std::optional<std::string> SessionCore::TakeCallFault(std::string_view routine)
     return std::exchange(callFaultText_, std::string());
 }
 
-sqlite3_stmt* SessionCore::prepare(const std::string& sql)
+OwnedStatement SessionCore::prepare(const std::string& sql)
 {
-    sqlite3_stmt* st = nullptr;
+    sqlite3_stmt* prepared = nullptr;
     const char* tail = nullptr;
     raised_.clear();
-    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(st);
+    const int rc = sqlite3_prepare_v2(Db(), sql.c_str(), static_cast<int>(sql.size()), &prepared, &tail);
+    OwnedStatement st(prepared);
+    if (rc != SQLITE_OK)
         ThrowError(rc);
-    }
-    if (!OnlyBlanks(tail)) {
-        sqlite3_finalize(st);
+    if (!OnlyBlanks(tail))
         throw EDatabaseError("ORA-00933: SQL command not properly ended");
-    }
     if (!st) // nothing but blanks
         throw EDatabaseError("ORA-00900: invalid SQL statement");
     return st;
 }
 
-void SessionCore::Bind(sqlite3_stmt* st, const db::ParamValues& params)
+void SessionCore::bind(sqlite3_stmt* st, const db::ParamValues& params)
 {
     const int count = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= count; ++i) {
         const char* rawName = sqlite3_bind_parameter_name(st, i);
         if (!rawName)
-            throw EDatabaseError("ORA-01008: not all variables bound");
+            throw EDatabaseError(dialect_error::kNotAllBound);
         const std::string name = adapter::DialectBindName(UpperAscii(rawName + 1)); // without the ':'
         auto it = params.find(name);
         if (it == params.end())
-            throw EDatabaseError("ORA-01008: not all variables bound (" + name + ")");
+            throw EDatabaseError(std::string(dialect_error::kNotAllBound) + " (" + name + ")");
         const Variant& v = it->second;
         int rc = SQLITE_OK;
         switch (v.Kind()) {
@@ -381,91 +361,61 @@ void SessionCore::Bind(sqlite3_stmt* st, const db::ParamValues& params)
 
 std::int64_t SessionCore::runOnce(const std::string& sql, const db::ParamValues& params)
 {
-    sqlite3_stmt* st = prepare(sql);
+    const OwnedStatement st = prepare(sql);
     ++writing_;
     try {
-        Bind(st, params);
+        bind(st.get(), params);
         raised_.clear();
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE)
             ThrowError(rc);
     } catch (...) {
         --writing_;
-        sqlite3_finalize(st);
         throw;
     }
     --writing_;
-    sqlite3_finalize(st);
-    return sqlite3_changes64(db_);
+    return sqlite3_changes64(Db());
 }
 
-void SessionCore::setRole(const Translation& t)
+std::int64_t SessionCore::RunOne(const Translation& t, const db::ParamValues& params, std::unique_ptr<db::DriverCursor>* cursor)
 {
-    if (t.role != "KORVA_USER")
-        throw EDatabaseError("ORA-01919: role '" + t.role + "' does not exist");
-    const std::string stored = server_->Setting(setting::kRolePasswordHash);
-    if (stored.empty() || !VerifyPassword(t.rolePassword, stored))
-        throw EDatabaseError("ORA-01979: missing or invalid password for role 'KORVA_USER'");
-    roleEnabled = true;
-}
-
-std::int64_t SessionCore::runSteps(const Translation& t, const db::ParamValues& params)
-{
-    switch (t.kind) {
-    case Translation::Kind::Query:
-    case Translation::Kind::Dml:
-    case Translation::Kind::Call:
+    if (!cursor)
         return runOnce(t.sql, params);
-    case Translation::Kind::Block: {
-        // A block is one unit: a step that fails undoes the steps before it.
-        runOnce("SAVEPOINT korva_block", {});
-        std::int64_t changed = 0;
-        try {
-            for (const Translation& step : t.steps)
-                changed = runSteps(step, params);
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK TO korva_block; RELEASE korva_block", nullptr, nullptr, nullptr);
-            throw;
-        }
-        runOnce("RELEASE korva_block", {});
-        return changed;
-    }
-    case Translation::Kind::SetRole:
-        setRole(t);
-        return 0;
-    case Translation::Kind::Commit:
-    case Translation::Kind::Rollback:
-        // Every statement commits on its own (the session runs in autocommit),
-        // so there is nothing left to commit or to undo.
-        return 0;
-    }
+    OwnedStatement st = prepareQuery(t.sql);
+    bind(st.get(), params);
+    *cursor = std::make_unique<SessionCursor>(shared_from_this(), std::move(st), t.columns);
     return 0;
+}
+
+void SessionCore::BeginUnit() { runOnce("SAVEPOINT korva_block", {}); }
+
+void SessionCore::EndUnit() { runOnce("RELEASE korva_block", {}); }
+
+void SessionCore::UndoUnit() noexcept
+{
+    sqlite3_exec(Db(), "ROLLBACK TO korva_block; RELEASE korva_block", nullptr, nullptr, nullptr);
+}
+
+bool SessionCore::EnableRole(const std::string& password)
+{
+    const std::string stored = server_->Setting(setting::kRolePasswordHash);
+    if (stored.empty() || !VerifyPassword(password, stored))
+        return false;
+    roleEnabled = true;
+    return true;
 }
 
 std::shared_ptr<const Translation> SessionCore::GetTranslation(const std::string& sql)
 {
-    // The windows run the same few statements again and again (each routine
-    // call builds its query anew): translate each text once per session.
-    if (auto it = translations_.find(sql); it != translations_.end())
-        return it->second;
-    auto t = std::make_shared<Translation>();
-    try {
-        *t = Translate(sql, server_->GetCatalog());
-    } catch (const AdapterError& e) {
-        throw EDatabaseError(e.what());
-    }
-    if (translations_.size() >= kTranslationCacheSize)
-        translations_.clear();
-    translations_.emplace(sql, t);
-    return t;
+    return translations_.Get(sql, [&] { return Translate(sql, server_->GetCatalog()); });
 }
 
 std::unique_ptr<db::DriverCursor> SessionCore::Execute(const std::string& sql, const db::ParamValues& params)
 {
     if (Closed())
-        throw EDatabaseError(kNotLoggedOn);
+        throw EDatabaseError(dialect_error::kNotLoggedOn);
     refreshSettings();
     rights_.clear();
     ++statement_;
@@ -473,21 +423,7 @@ std::unique_ptr<db::DriverCursor> SessionCore::Execute(const std::string& sql, c
         throw EDatabaseError(faultText_);
     // Held here: running the statement may translate others.
     const std::shared_ptr<const Translation> held = GetTranslation(sql);
-    const Translation& t = *held;
-    if (snapshot_ && (t.kind == Translation::Kind::Dml || t.kind == Translation::Kind::Block || t.kind == Translation::Kind::Call))
-        throw EDatabaseError(kReadOnly);
-    if (t.kind == Translation::Kind::Query) {
-        sqlite3_stmt* st = prepareQuery(t.sql);
-        try {
-            Bind(st, params);
-        } catch (...) {
-            sqlite3_finalize(st);
-            throw;
-        }
-        return std::make_unique<SessionCursor>(shared_from_this(), st, t.columns);
-    }
-    const std::int64_t changed = runSteps(t, params);
-    return std::make_unique<SessionCursor>(shared_from_this(), nullptr, std::vector<ColumnDef>{}, changed);
+    return RunStatement(*this, *held, params, snapshot_);
 }
 
 } // namespace korva::server

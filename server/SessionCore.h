@@ -7,6 +7,7 @@
 #include "server/Adapter.h"
 #include "server/NlsFormat.h"
 #include "server/SqlStatement.h"
+#include "server/StatementRunner.h"
 
 #include <array>
 #include <atomic>
@@ -39,10 +40,10 @@ struct PendingInconsistency {
     std::optional<std::string> descricaoErro;
 };
 
-class SessionCore : public std::enable_shared_from_this<SessionCore> {
+class SessionCore : public std::enable_shared_from_this<SessionCore>, private StatementTarget {
 public:
     SessionCore(std::shared_ptr<Server> server, std::string user);
-    ~SessionCore();
+    ~SessionCore() override;
     SessionCore(const SessionCore&) = delete;
     SessionCore& operator=(const SessionCore&) = delete;
 
@@ -51,7 +52,7 @@ public:
     // once per text); throws EDatabaseError for text the adapter refuses.
     std::shared_ptr<const Translation> GetTranslation(const std::string& sql);
     void Close();
-    bool Closed() const { return db_ == nullptr; }
+    bool Closed() const { return !db_; }
 
     // One read transaction held on purpose over every schema file, begun at
     // one moment for all of them (Server::BeginConsistentRead): the
@@ -70,7 +71,7 @@ public:
     std::uintptr_t Handle() const { return handle_; }
     void SetHandle(std::uintptr_t h) { handle_ = h; }
     Server& GetServer() { return *server_; }
-    sqlite3* Db() const { return db_; }
+    sqlite3* Db() const { return db_.get(); }
 
     // Session state, read and changed by the stored code.
     const std::string& User() const { return user_; }
@@ -158,25 +159,29 @@ public:
     // Throws the error of a failed prepare or step of a user's statement as
     // the server's text (the stored code's own text when it raised one).
     [[noreturn]] void ThrowError(int rc);
-    // Binds the values of the named parameters of a prepared statement.
-    void Bind(sqlite3_stmt* st, const db::ParamValues& params);
 
 private:
-    static constexpr std::size_t kTranslationCacheSize = 512;
+    // How SQLite runs what the statement runner hands it.
+    std::int64_t RunOne(const Translation& t, const db::ParamValues& params, std::unique_ptr<db::DriverCursor>* cursor) override;
+    void BeginUnit() override;
+    void EndUnit() override;
+    void UndoUnit() noexcept override;
+    bool EnableRole(const std::string& password) override;
+
     void refreshSettings();
-    std::int64_t runSteps(const Translation& t, const db::ParamValues& params);
     std::int64_t runOnce(const std::string& sql, const db::ParamValues& params);
-    void setRole(const Translation& t);
-    sqlite3_stmt* prepare(const std::string& sql);
+    OwnedStatement prepare(const std::string& sql);
     // prepare() for a query, failing with the fault text when the fault
     // setting names a table the query reads.
-    sqlite3_stmt* prepareQuery(const std::string& sql);
+    OwnedStatement prepareQuery(const std::string& sql);
+    // Binds the values of the named parameters of a prepared statement.
+    void bind(sqlite3_stmt* st, const db::ParamValues& params);
 
     std::shared_ptr<Server> server_;
     std::string user_;
-    sqlite3* db_ = nullptr;
+    SqliteConnection db_;
     std::uintptr_t handle_ = 0;
-    std::map<std::string, sqlite3_stmt*> cache_;
+    std::map<std::string, OwnedStatement> cache_;
     // The same statements by the address of their text: the stored routines
     // ask for theirs at every call, and a call must not build a string.
     std::unordered_map<const char*, sqlite3_stmt*> cacheByAddress_;
@@ -202,7 +207,7 @@ private:
     std::uint64_t statement_ = 1; // counts the statements started
     std::unordered_map<const char*, bool> indexes_;
     double clockOffset_ = 0;
-    std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
+    TranslationCache translations_;
     std::string faultRoutine_;
     std::string faultText_;
     std::string callFaultRoutine_;

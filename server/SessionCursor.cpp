@@ -1,26 +1,16 @@
 #include "server/SessionCursor.h"
 
 #include "platform/core/Exception.h"
+#include "server/DialectErrors.h"
 #include "server/NlsFormat.h"
 #include "server/SessionCore.h"
+#include "server/StatementRunner.h"
 
 #include <sqlite3.h>
 
 namespace korva::server {
 
 namespace {
-
-db::FieldType FieldTypeOf(ValueType t)
-{
-    switch (t) {
-    case ValueType::Number: return db::FieldType::Float;
-    case ValueType::Date: return db::FieldType::DateTime;
-    case ValueType::Text: return db::FieldType::String;
-    case ValueType::Blob: return db::FieldType::Blob;
-    case ValueType::Unknown: break;
-    }
-    return db::FieldType::String;
-}
 
 std::string ColumnText(sqlite3_stmt* st, int i)
 {
@@ -36,20 +26,15 @@ std::string ColumnBlob(sqlite3_stmt* st, int i)
 
 } // namespace
 
-SessionCursor::SessionCursor(std::shared_ptr<SessionCore> session, sqlite3_stmt* stmt, std::vector<ColumnDef> columns, std::int64_t changed)
-    : session_(std::move(session)), stmt_(stmt), defs_(std::move(columns)), changed_(changed)
+SessionCursor::SessionCursor(std::shared_ptr<SessionCore> session, OwnedStatement stmt, std::vector<ColumnDef> columns)
+    : session_(std::move(session)), stmt_(std::move(stmt)), defs_(std::move(columns))
 {
     for (const ColumnDef& c : defs_)
         info_.push_back({c.name, FieldTypeOf(c.type)});
-    if (stmt_)
-        session_->AddCursor(this);
+    session_->AddCursor(this);
 }
 
-SessionCursor::~SessionCursor()
-{
-    session_->RemoveCursor(this);
-    sqlite3_finalize(stmt_);
-}
+SessionCursor::~SessionCursor() { session_->RemoveCursor(this); }
 
 void SessionCursor::ReadRest()
 {
@@ -61,23 +46,16 @@ void SessionCursor::ReadRest()
             current.push_back(valueOf(c));
     std::deque<std::vector<Variant>> rest;
     int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt_.get())) == SQLITE_ROW) {
         std::vector<Variant> row;
         for (int c = 0; c < static_cast<int>(defs_.size()); ++c)
             row.push_back(valueOf(c));
         rest.push_back(std::move(row));
     }
-    sqlite3_stmt* done = stmt_;
-    stmt_ = nullptr;
-    if (rc != SQLITE_DONE) {
-        try {
-            session_->ThrowError(rc);
-        } catch (...) {
-            sqlite3_finalize(done);
-            throw;
-        }
-    }
-    sqlite3_finalize(done);
+    // Let go before the error is read: the cursor holds nothing either way.
+    const OwnedStatement done = std::move(stmt_);
+    if (rc != SQLITE_DONE)
+        session_->ThrowError(rc);
     row_ = std::move(current);
     rest_ = std::move(rest);
     buffered_ = true;
@@ -87,8 +65,7 @@ void SessionCursor::CutOff(const std::string& text)
 {
     if (!stmt_)
         return;
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
+    stmt_.reset();
     onRow_ = false;
     cutOff_ = text;
 }
@@ -111,26 +88,17 @@ bool SessionCursor::Next()
     if (!stmt_)
         return false;
     if (session_->Closed())
-        throw EDatabaseError("ORA-01012: not logged on");
-    const int rc = sqlite3_step(stmt_);
+        throw EDatabaseError(dialect_error::kNotLoggedOn);
+    const int rc = sqlite3_step(stmt_.get());
     if (rc == SQLITE_ROW) {
         onRow_ = true;
         return true;
     }
-    if (rc == SQLITE_DONE) {
-        // Done: release the statement so the connection holds no read open.
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
+    // Done or failed: release the statement so the connection holds no read open.
+    const OwnedStatement done = std::move(stmt_);
+    if (rc == SQLITE_DONE)
         return false;
-    }
-    sqlite3_stmt* failed = stmt_;
-    stmt_ = nullptr;
-    try {
-        session_->ThrowError(rc);
-    } catch (...) {
-        sqlite3_finalize(failed);
-        throw;
-    }
+    session_->ThrowError(rc);
 }
 
 Variant SessionCursor::Value(int column) const
@@ -147,34 +115,34 @@ Variant SessionCursor::Value(int column) const
 
 Variant SessionCursor::valueOf(int column) const
 {
-    if (column < 0 || column >= static_cast<int>(defs_.size()) || column >= sqlite3_column_count(stmt_))
+    if (column < 0 || column >= static_cast<int>(defs_.size()) || column >= sqlite3_column_count(stmt_.get()))
         throw EInvalidOperation("Column index out of range");
-    const int kind = sqlite3_column_type(stmt_, column);
+    const int kind = sqlite3_column_type(stmt_.get(), column);
     if (kind == SQLITE_NULL)
         return Variant::Null();
     const bool numeric = kind == SQLITE_INTEGER || kind == SQLITE_FLOAT;
     switch (defs_[column].type) {
     case ValueType::Number:
         if (numeric)
-            return Variant::FromDouble(sqlite3_column_double(stmt_, column));
+            return Variant::FromDouble(sqlite3_column_double(stmt_.get(), column));
         break;
     case ValueType::Date:
         if (numeric)
-            return Variant::FromDate(TDateTime(sqlite3_column_double(stmt_, column)));
+            return Variant::FromDate(TDateTime(sqlite3_column_double(stmt_.get(), column)));
         break;
     case ValueType::Text:
         if (numeric)
-            return Variant::FromString(NumberToText(sqlite3_column_double(stmt_, column), session_->nls.decimal));
+            return Variant::FromString(NumberToText(sqlite3_column_double(stmt_.get(), column), session_->nls.decimal));
         break;
     case ValueType::Blob:
     case ValueType::Unknown:
         break;
     }
     if (numeric)
-        return Variant::FromDouble(sqlite3_column_double(stmt_, column));
+        return Variant::FromDouble(sqlite3_column_double(stmt_.get(), column));
     if (kind == SQLITE_BLOB)
-        return Variant::FromBlob(ColumnBlob(stmt_, column));
-    return Variant::FromString(ColumnText(stmt_, column));
+        return Variant::FromBlob(ColumnBlob(stmt_.get(), column));
+    return Variant::FromString(ColumnText(stmt_.get(), column));
 }
 
 } // namespace korva::server

@@ -3,6 +3,7 @@
 // them: a cursor over a million rows costs no more to open than one over ten.
 #include "platform/db/Driver.h"
 #include "server/Adapter.h"
+#include "server/SqlStatement.h"
 
 #include <deque>
 #include <memory>
@@ -17,8 +18,7 @@ class SessionCore;
 
 class SessionCursor : public db::DriverCursor {
 public:
-    // stmt null: a statement without rows that changed `changed` rows.
-    SessionCursor(std::shared_ptr<SessionCore> session, sqlite3_stmt* stmt, std::vector<ColumnDef> columns, std::int64_t changed = 0);
+    SessionCursor(std::shared_ptr<SessionCore> session, OwnedStatement stmt, std::vector<ColumnDef> columns);
     ~SessionCursor() override;
     SessionCursor(const SessionCursor&) = delete;
     SessionCursor& operator=(const SessionCursor&) = delete;
@@ -26,7 +26,7 @@ public:
     const std::vector<db::ColumnInfo>& Columns() const override { return info_; }
     bool Next() override;
     Variant Value(int column) const override;
-    std::int64_t RowsAffected() const override { return changed_; }
+    std::int64_t RowsAffected() const override { return 0; }
 
     // Whether the statement is still being stepped (it holds a read open).
     bool Stepping() const { return stmt_ != nullptr; }
@@ -40,10 +40,9 @@ public:
 private:
     Variant valueOf(int column) const;
     std::shared_ptr<SessionCore> session_;
-    sqlite3_stmt* stmt_;
+    OwnedStatement stmt_;
     std::vector<ColumnDef> defs_;
     std::vector<db::ColumnInfo> info_;
-    std::int64_t changed_;
     bool onRow_ = false;
     bool buffered_ = false;           // the rows left are in rest_
     std::deque<std::vector<Variant>> rest_;

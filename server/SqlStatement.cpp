@@ -7,6 +7,11 @@
 
 namespace korva::server {
 
+void StatementFinalizer::operator()(sqlite3_stmt* st) const noexcept { sqlite3_finalize(st); }
+
+// A statement still open keeps the connection until it is finalized.
+void ConnectionCloser::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+
 void ThrowSqliteError(sqlite3* db, int rc)
 {
     if (db == nullptr)

@@ -5,6 +5,7 @@
 // with the server's text for SQLite's error, so no caller looks at a result
 // code.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,16 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace korva::server {
+
+// Owners of SQLite's handles: nothing is finalized or closed by hand.
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* st) const noexcept;
+};
+using OwnedStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const noexcept;
+};
+using SqliteConnection = std::unique_ptr<sqlite3, ConnectionCloser>;
 
 // Throws the server's text (ORA-nnnnn) for the last error of a connection.
 [[noreturn]] void ThrowSqliteError(sqlite3* db, int rc);

@@ -86,20 +86,14 @@ std::string DemoFolder(double scale, const std::string& cache)
         std::cout << " " << (Seconds() - t0) << " s\n";
     } else {
         // A cache made by an older build: the tables and indexes it lacks.
-        sqlite3* db = server::OpenSchemaConnection(folder);
-        try {
-            server::ExecScript(db, "BEGIN");
-            server::CreateSchemaObjects(db);
-            server::ExecScript(db, "COMMIT");
-            // A new database is analysed after its rows are in, so the
-            // planner knows every index; an index added to an older cache
-            // has no statistics, and the planner may pass it over.
-            AnalyseUnknownIndexes(db);
-        } catch (...) {
-            server::CloseConnection(db);
-            throw;
-        }
-        server::CloseConnection(db);
+        const server::SqliteConnection db = server::OpenSchemaConnection(folder);
+        server::ExecScript(db.get(), "BEGIN");
+        server::CreateSchemaObjects(db.get());
+        server::ExecScript(db.get(), "COMMIT");
+        // A new database is analysed after its rows are in, so the
+        // planner knows every index; an index added to an older cache
+        // has no statistics, and the planner may pass it over.
+        AnalyseUnknownIndexes(db.get());
     }
     return folder;
 }

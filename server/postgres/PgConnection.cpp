@@ -1,6 +1,7 @@
 #include "server/postgres/PgConnection.h"
 
 #include "platform/core/Exception.h"
+#include "server/DialectErrors.h"
 #include "server/ErrorMessages.h"
 
 #include <cctype>
@@ -60,13 +61,13 @@ std::string ErrorText(PGconn* conn, const PGresult* r)
     if (message.rfind("ORA-", 0) == 0)
         return message;
     if (state == "23505")
-        return "ORA-00001: unique constraint (" + Field(r, PG_DIAG_SCHEMA_NAME) + "." + Field(r, PG_DIAG_CONSTRAINT_NAME) + ") violated";
+        return dialect_error::UniqueViolated(Field(r, PG_DIAG_SCHEMA_NAME) + "." + Field(r, PG_DIAG_CONSTRAINT_NAME));
     if (state == "23502")
-        return "ORA-01400: cannot insert NULL into (" + Field(r, PG_DIAG_TABLE_NAME) + "." + Field(r, PG_DIAG_COLUMN_NAME) + ")";
+        return dialect_error::NullRefused(Field(r, PG_DIAG_TABLE_NAME) + "." + Field(r, PG_DIAG_COLUMN_NAME));
     if (state == "23503")
-        return "ORA-02291: integrity constraint violated - parent key not found";
+        return dialect_error::kParentKeyMissing;
     if (state == "42P01")
-        return "ORA-00942: table or view does not exist (" + message + ")";
+        return dialect_error::NoSuchTable(message);
     if (state == "42501")
         return "ORA-01031: insufficient privileges";
     if (state == "42883")
@@ -82,22 +83,22 @@ std::string ErrorText(PGconn* conn, const PGresult* r)
     if (state == "22007")
         return "ORA-01861: literal does not match format string";
     if (state == "40P01" || state == "55P03")
-        return "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired (" + message + ")";
+        return dialect_error::Busy(message);
     if (state == "25006")
-        return "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY transaction";
+        return dialect_error::kReadOnly;
     if (state == "57014")
-        return "ORA-01013: user requested cancel of current operation";
+        return dialect_error::kCancelled;
     if (state == "28P01" || state == "28000")
-        return "ORA-01017: invalid username/password; logon denied";
+        return dialect_error::kLogonDenied;
     if (state == "54001")
-        return "statement nested too deeply (" + message + ")";
+        return dialect_error::NestedTooDeeply(message);
     if (state == "53100")
         return DiskFullText(message);
     // Bytes that are not UTF-8 (legacy Latin-1 text) or have no place in the
     // database's encoding.
     if (state == "22021" || state == "22P05")
         return UnreadableTextText(message);
-    return "ORA-00600: internal error: " + message;
+    return dialect_error::Internal(message);
 }
 
 Result Exec(PGconn* conn, const std::string& sql, const std::vector<const char*>& values)
@@ -147,7 +148,7 @@ PGconn* Connect(const std::string& conninfo, const std::string& user, const std:
         PQfinish(conn);
         if (message.find("password") != std::string::npos || message.find("role") != std::string::npos
             || message.find("authentication") != std::string::npos)
-            throw EDatabaseError("ORA-01017: invalid username/password; logon denied");
+            throw EDatabaseError(dialect_error::kLogonDenied);
         if (message.find("database") != std::string::npos && message.find("does not exist") != std::string::npos)
             throw EDatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified");
         throw EDatabaseError("ORA-12541: TNS:no listener");

@@ -3,6 +3,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
+#include "server/DialectErrors.h"
 #include "server/PasswordHash.h"
 #include "server/Schema.h"
 #include "server/Server.h"
@@ -463,7 +464,8 @@ PgInitResult InitPostgresDatabase(const std::string& location, const DemoOptions
     embedded.secretsInMemory = true;
     const DemoResult made = InitDemoDatabase(folder, embedded);
     PgInitResult result{made.demoUser, made.demoPassword, made.rolePassword, false};
-    sqlite3* db = OpenSchemaConnection(folder);
+    const SqliteConnection source = OpenSchemaConnection(folder);
+    sqlite3* db = source.get();
     try {
         // One transaction: a failure leaves the database as it was.
         Exec(conn.get(), "BEGIN");
@@ -483,10 +485,8 @@ PgInitResult InitPostgresDatabase(const std::string& location, const DemoOptions
         Exec(conn.get(), "COMMIT");
     } catch (...) {
         Result rollback(PQexec(conn.get(), "ROLLBACK"));
-        CloseConnection(db);
         throw;
     }
-    CloseConnection(db);
     Exec(conn.get(), "ANALYZE");
     return result;
 }
@@ -514,7 +514,7 @@ void SetPostgresSetting(const std::string& location, const std::string& name, co
 void SetPostgresRolePassword(const std::string& location, const std::string& password)
 {
     if (password.empty())
-        throw EDatabaseError("ORA-01979: missing or invalid password for role 'KORVA_USER'");
+        throw EDatabaseError(dialect_error::kRoleRefused);
     Conn conn = Open(location);
     SetSettingOn(conn.get(), setting::kRolePasswordHash, MakePasswordHash(password));
 }

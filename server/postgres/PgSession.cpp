@@ -2,21 +2,22 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
+#include "server/DialectErrors.h"
 #include "server/PasswordHash.h"
+#include "server/StatementRunner.h"
 #include "server/postgres/PgCatalog.h"
 #include "server/postgres/PgConnection.h"
+#include "server/postgres/PgCursor.h"
 #include "server/postgres/PgValues.h"
 
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace korva::server::pg {
 
 namespace {
-
-constexpr std::size_t kTranslationCacheSize = 512;
 
 // Every live session of this process by handle.
 struct Registry {
@@ -30,225 +31,9 @@ Registry& Sessions()
     return registry;
 }
 
-const char* const kReadOnly = "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY transaction";
-const char* const kSnapshotEnded = "ORA-01555: snapshot too old: the consistent read ended before the rows were read";
-
-// Rows a cursor left unread are read and dropped up to this many before the
-// server is asked to stop sending them instead.
-constexpr int kDrainRows = 10000;
-
 } // namespace
 
-// The rows of a statement as they come in: the statement is sent in libpq's
-// single-row mode and each row is taken from the connection when asked for,
-// so a million-row result costs the memory of a row and shows its first row
-// at once. The connection stays busy until the last row is taken; a
-// statement that comes first takes the rest of the rows into memory
-// (PgSessionState::Settle), so the windows may still open a query while
-// another is being read. A failure midway leaves the rows before it whole.
-class PgCursor : public db::DriverCursor {
-public:
-    PgCursor(const std::shared_ptr<PgSessionState>& state, const std::vector<ColumnDef>& columns) : state_(state)
-    {
-        Result first = take();
-        if (!first)
-            throw EDatabaseError(ErrorText(state->conn, nullptr));
-        describe(first.get(), columns);
-        if (PQntuples(first.get()) > 0)
-            ahead_.push_back(std::move(first));
-        if (!done_)
-            state->reading = this;
-    }
-
-    ~PgCursor() override
-    {
-        try {
-            abandon(false);
-        } catch (...) {
-        }
-    }
-
-    const std::vector<db::ColumnInfo>& Columns() const override { return columns_; }
-
-    bool Next() override
-    {
-        if (!cutOff_.empty())
-            throw EDatabaseError(cutOff_);
-        if (current_ && row_ + 1 < PQntuples(current_.get())) {
-            ++row_;
-            return true;
-        }
-        current_.reset();
-        row_ = 0;
-        while (true) {
-            Result r;
-            if (!ahead_.empty()) {
-                r = std::move(ahead_.front());
-                ahead_.pop_front();
-            } else if (!failure_.empty()) {
-                throw EDatabaseError(failure_);
-            } else if (done_) {
-                return false;
-            } else {
-                r = take();
-                if (!r)
-                    return false;
-            }
-            if (PQntuples(r.get()) > 0) {
-                current_ = std::move(r);
-                return true;
-            }
-        }
-    }
-
-    Variant Value(int column) const override
-    {
-        if (!current_ || column < 0 || column >= static_cast<int>(columns_.size()))
-            return Variant::Null();
-        if (PQgetisnull(current_.get(), row_, column))
-            return Variant::Null();
-        return FromText(PQgetvalue(current_.get(), row_, column), PQgetlength(current_.get(), row_, column), types_[column],
-                        oids_[column]);
-    }
-    std::int64_t RowsAffected() const override { return 0; }
-
-    // Takes every row left into memory; a failure is kept for the row it
-    // stands at, so the rows before it are still read.
-    void ReadRest()
-    {
-        try {
-            while (!done_) {
-                Result r = take();
-                if (r && PQntuples(r.get()) > 0)
-                    ahead_.push_back(std::move(r));
-            }
-        } catch (const EDatabaseError& e) {
-            failure_ = e.Message();
-        }
-    }
-
-    // The consistent read ends under the cursor: its next row fails.
-    void CutOff(const std::string& text)
-    {
-        abandon(true);
-        ahead_.clear();
-        current_.reset();
-        cutOff_ = text;
-    }
-
-private:
-    void describe(const PGresult* r, const std::vector<ColumnDef>& columns)
-    {
-        const int n = PQnfields(r);
-        for (int c = 0; c < n; ++c) {
-            ValueType t = c < static_cast<int>(columns.size()) ? columns[c].type : ValueType::Unknown;
-            if (t == ValueType::Unknown)
-                t = TypeOfOid(PQftype(r, c));
-            types_.push_back(t);
-            oids_.push_back(PQftype(r, c));
-            db::FieldType ft = db::FieldType::Unknown;
-            switch (t) {
-            case ValueType::Number: ft = db::FieldType::Float; break;
-            case ValueType::Date: ft = db::FieldType::DateTime; break;
-            case ValueType::Text: ft = db::FieldType::String; break;
-            case ValueType::Blob: ft = db::FieldType::Blob; break;
-            case ValueType::Unknown: ft = db::FieldType::String; break;
-            }
-            const std::string name = c < static_cast<int>(columns.size()) ? columns[c].name : PQfname(r, c);
-            columns_.push_back(db::ColumnInfo{name, ft});
-        }
-    }
-
-    // The next result of the statement: rows, or the end (then the cursor
-    // is done and the connection free). Throws the statement's error.
-    Result take()
-    {
-        auto s = state_.lock();
-        if (!s || s->conn == nullptr)
-            throw EDatabaseError("ORA-01012: not logged on");
-        Result r(PQgetResult(s->conn));
-        if (!r) {
-            finish(*s);
-            return r;
-        }
-        const ExecStatusType st = PQresultStatus(r.get());
-        if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
-            s->rowsReceived += PQntuples(r.get());
-            if (st == PGRES_TUPLES_OK)
-                finish(*s);
-            return r;
-        }
-        const std::string text = ErrorText(s->conn, r.get());
-        finish(*s);
-        throw EDatabaseError(text);
-    }
-
-    // Reads the connection to the statement's end.
-    void finish(PgSessionState& s)
-    {
-        while (PGresult* x = PQgetResult(s.conn))
-            PQclear(x);
-        done_ = true;
-        if (s.reading == this)
-            s.reading = nullptr;
-    }
-
-    // Lets go of the rows not read. Inside a consistent read the server is
-    // never interrupted (that would end the transaction) unless the read
-    // itself ends.
-    void abandon(bool endingSnapshot)
-    {
-        if (done_)
-            return;
-        auto s = state_.lock();
-        if (!s || s->conn == nullptr) {
-            done_ = true;
-            return;
-        }
-        const bool mayStop = endingSnapshot || !s->snapshot;
-        for (int i = 0; !done_ && (!mayStop || i < kDrainRows); ++i) {
-            PGresult* x = PQgetResult(s->conn);
-            if (x == nullptr) {
-                finish(*s);
-                break;
-            }
-            PQclear(x);
-        }
-        if (!done_) {
-            if (s->cancelKey && s->cancelKey->cancel) {
-                char error[256];
-                PQcancel(s->cancelKey->cancel, error, sizeof error);
-            }
-            finish(*s);
-        }
-    }
-
-    std::weak_ptr<PgSessionState> state_;
-    std::vector<db::ColumnInfo> columns_;
-    std::vector<ValueType> types_;
-    std::vector<Oid> oids_;
-    std::deque<Result> ahead_; // rows taken from the connection, not yet read
-    Result current_;
-    int row_ = 0;
-    bool done_ = false;
-    std::string failure_; // the statement's error, after the rows in ahead_
-    std::string cutOff_;
-};
-
 namespace {
-
-class DmlCursor : public db::DriverCursor {
-public:
-    explicit DmlCursor(std::int64_t rows) : rows_(rows) {}
-    const std::vector<db::ColumnInfo>& Columns() const override { return none_; }
-    bool Next() override { return false; }
-    Variant Value(int) const override { return Variant::Null(); }
-    std::int64_t RowsAffected() const override { return rows_; }
-
-private:
-    std::vector<db::ColumnInfo> none_;
-    std::int64_t rows_;
-};
 
 // What every connection of the dialect sets up before its first statement.
 void PrepareSession(PGconn* conn)
@@ -286,25 +71,6 @@ std::shared_ptr<PgSessionState> Register(PGconn* conn, bool owns)
     std::lock_guard lock(r.mutex);
     r.sessions[reinterpret_cast<std::uintptr_t>(conn)] = state;
     return state;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::string FromHex(const std::string& hex)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
-    return out;
 }
 
 } // namespace
@@ -359,7 +125,7 @@ std::unique_ptr<PgSession> PgSession::Login(const std::string& location, const s
 std::unique_ptr<PgSession> PgSession::Adopt(PGconn* conn)
 {
     if (conn == nullptr || PQstatus(conn) != CONNECTION_OK)
-        throw EDatabaseError("ORA-01012: not logged on (invalid session handle)");
+        throw EDatabaseError(dialect_error::kInvalidHandle);
     return std::unique_ptr<PgSession>(new PgSession(Register(conn, false), true));
 }
 
@@ -374,7 +140,7 @@ std::unique_ptr<PgSession> PgSession::Attach(std::uintptr_t handle)
             state = it->second.lock();
     }
     if (!state || state->conn == nullptr)
-        throw EDatabaseError("ORA-01012: not logged on (invalid session handle)");
+        throw EDatabaseError(dialect_error::kInvalidHandle);
     return std::unique_ptr<PgSession>(new PgSession(state, false));
 }
 
@@ -390,7 +156,7 @@ std::shared_ptr<PgSessionState> PgSession::live() const
 {
     auto s = state_.lock();
     if (!s || s->conn == nullptr)
-        throw EDatabaseError("ORA-01012: not logged on");
+        throw EDatabaseError(dialect_error::kNotLoggedOn);
     return s;
 }
 
@@ -420,7 +186,7 @@ void PgSession::EndReadSnapshot() noexcept
     s->snapshot = false;
     try {
         if (s->reading != nullptr)
-            s->reading->CutOff(kSnapshotEnded);
+            s->reading->CutOff(dialect_error::kSnapshotEnded);
         Result end(PQexec(s->conn, "ROLLBACK"));
         if (s->clearFaultAfterSnapshot) {
             s->clearFaultAfterSnapshot = false;
@@ -455,49 +221,98 @@ void PgSession::FailNextCall(const std::string& routine, const std::string& text
          {routine.c_str(), text.c_str()});
 }
 
-std::shared_ptr<const Translation> PgSession::translation(PgSessionState& s, const std::string& sql, const BindTypes& types,
-                                                          const std::string& signature)
-{
-    // One translation per text and per kinds of the values bound to it:
-    // PostgreSQL types a statement's parameters when it reads it.
-    const std::string key = signature + '\x1f' + sql;
-    if (auto it = s.translations.find(key); it != s.translations.end())
-        return it->second;
-    auto t = std::make_shared<Translation>();
-    try {
-        *t = Translate(sql, *s.catalog, Target::Postgres, &types);
-    } catch (const AdapterError& e) {
-        throw EDatabaseError(e.what());
+namespace {
+
+// How libpq runs what the statement runner hands it.
+class PgTarget final : public StatementTarget {
+public:
+    explicit PgTarget(std::shared_ptr<PgSessionState> state) : s_(std::move(state)) {}
+
+    std::int64_t RunOne(const Translation& t, const db::ParamValues& params, std::unique_ptr<db::DriverCursor>* cursor) override
+    {
+        std::vector<BoundValue> bound;
+        bound.reserve(t.params.size());
+        for (const std::string& name : t.params) {
+            auto it = params.find(name);
+            if (it == params.end())
+                throw EDatabaseError(dialect_error::kNotAllBound);
+            bound.push_back(Bind(it->second));
+        }
+        std::vector<Oid> oids;
+        std::vector<const char*> values;
+        for (const BoundValue& b : bound) {
+            oids.push_back(b.type);
+            values.push_back(b.null ? nullptr : b.text.c_str());
+        }
+        PGconn* conn = s_->conn;
+        if (cursor) {
+            if (!PQsendQueryParams(conn, t.sql.c_str(), static_cast<int>(values.size()), oids.data(), values.data(), nullptr,
+                                   nullptr, 0))
+                throw EDatabaseError(ErrorText(conn, nullptr));
+            // Without single-row mode the rows come as one result: still read right.
+            PQsetSingleRowMode(conn);
+            *cursor = std::make_unique<PgCursor>(s_, t.columns);
+            return 0;
+        }
+        Result r(PQexecParams(conn, t.sql.c_str(), static_cast<int>(values.size()), oids.data(), values.data(), nullptr,
+                              nullptr, 0));
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            throw EDatabaseError(ErrorText(conn, r.get()));
+        if (t.kind == Translation::Kind::Query)
+            return 0;
+        const char* n = PQcmdTuples(r.get());
+        return n && *n ? std::atoll(n) : 0;
     }
-    if (s.translations.size() >= kTranslationCacheSize)
-        s.translations.clear();
-    s.translations.emplace(key, t);
-    return t;
-}
+
+    void BeginUnit() override { Exec(s_->conn, "BEGIN"); }
+    void EndUnit() override { Exec(s_->conn, "COMMIT"); }
+    void UndoUnit() noexcept override { Result rollback(PQexec(s_->conn, "ROLLBACK")); }
+
+    // The server keeps the role's hash to itself and hands out its salt and
+    // work: the key derived here is what it compares.
+    bool EnableRole(const std::string& password) override
+    {
+        const Result salt = Exec(s_->conn, "SELECT korva_rt.korva_role_salt()");
+        if (PQgetisnull(salt.get(), 0, 0))
+            return false;
+        const std::optional<std::string> derived = DeriveWithSaltForm(password, PQgetvalue(salt.get(), 0, 0));
+        if (!derived)
+            return false;
+        const Result ok = Exec(s_->conn, "SELECT korva_rt.korva_enable_role($1)", {derived->c_str()});
+        return std::string(PQgetvalue(ok.get(), 0, 0)) == "t";
+    }
+
+private:
+    std::shared_ptr<PgSessionState> s_;
+};
+
+} // namespace
 
 std::unique_ptr<db::DriverCursor> PgSession::Execute(const std::string& sql, const db::ParamValues& params)
 {
     auto s = live();
+    // One translation per text and per kinds of the values bound to it:
+    // PostgreSQL types a statement's parameters when it reads it.
     BindTypes types;
-    std::string signature;
+    std::string key;
     for (const auto& [name, value] : params) {
         const BoundValue b = Bind(value);
         types[name] = b.kind; // Unknown: bound to NULL
-        signature += name;
-        signature += '=';
-        signature += static_cast<char>('0' + static_cast<int>(b.kind));
-        signature += ';';
+        key += name;
+        key += '=';
+        key += static_cast<char>('0' + static_cast<int>(b.kind));
+        key += ';';
     }
-    const auto t = translation(*s, sql, types, signature);
-    if (s->snapshot && (t->kind == Translation::Kind::Dml || t->kind == Translation::Kind::Block || t->kind == Translation::Kind::Call))
-        throw EDatabaseError(kReadOnly);
+    key += '\x1f';
+    key += sql;
+    const auto t = s->translations.Get(key, [&] { return Translate(sql, *s->catalog, Target::Postgres, &types); });
     s->Settle();
-    std::unique_ptr<db::DriverCursor> cursor;
-    std::int64_t rows = 0;
     try {
         // The server's settings as of the start of the statement (fault, clock).
         Exec(s->conn, "SELECT korva_rt.korva_load_settings()");
-        rows = run(*s, *t, params, &cursor);
+        PgTarget target(s);
+        return RunStatement(target, *t, params, s->snapshot);
     } catch (const EDatabaseError& e) {
         // The routine that fails takes the one-time fault off the session,
         // but its failure undoes that with the rest of the statement: the
@@ -518,106 +333,6 @@ std::unique_ptr<db::DriverCursor> PgSession::Execute(const std::string& sql, con
         }
         throw;
     }
-    if (cursor)
-        return cursor;
-    return std::make_unique<DmlCursor>(rows);
-}
-
-std::int64_t PgSession::run(PgSessionState& s, const Translation& t, const db::ParamValues& params,
-                            std::unique_ptr<db::DriverCursor>* cursor)
-{
-    switch (t.kind) {
-    case Translation::Kind::Query:
-    case Translation::Kind::Dml:
-    case Translation::Kind::Call: {
-        std::vector<BoundValue> bound;
-        bound.reserve(t.params.size());
-        for (const std::string& name : t.params) {
-            auto it = params.find(name);
-            if (it == params.end())
-                throw EDatabaseError("ORA-01008: not all variables bound");
-            bound.push_back(Bind(it->second));
-        }
-        std::vector<Oid> oids;
-        std::vector<const char*> values;
-        for (const BoundValue& b : bound) {
-            oids.push_back(b.type);
-            values.push_back(b.null ? nullptr : b.text.c_str());
-        }
-        if (t.kind == Translation::Kind::Query && cursor) {
-            if (!PQsendQueryParams(s.conn, t.sql.c_str(), static_cast<int>(values.size()), oids.data(), values.data(),
-                                   nullptr, nullptr, 0))
-                throw EDatabaseError(ErrorText(s.conn, nullptr));
-            // Without single-row mode the rows come as one result: still read right.
-            PQsetSingleRowMode(s.conn);
-            *cursor = std::make_unique<PgCursor>(live(), t.columns);
-            return 0;
-        }
-        Result r(PQexecParams(s.conn, t.sql.c_str(), static_cast<int>(values.size()), oids.data(), values.data(), nullptr,
-                              nullptr, 0));
-        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            throw EDatabaseError(ErrorText(s.conn, r.get()));
-        if (t.kind == Translation::Kind::Query)
-            return 0;
-        const char* n = PQcmdTuples(r.get());
-        return n && *n ? std::atoll(n) : 0;
-    }
-    case Translation::Kind::Block: {
-        // A block is one unit: a step that fails undoes the steps before it.
-        Exec(s.conn, "BEGIN");
-        std::int64_t changed = 0;
-        try {
-            for (const Translation& step : t.steps)
-                changed = run(s, step, params, nullptr);
-        } catch (...) {
-            Result rollback(PQexec(s.conn, "ROLLBACK"));
-            throw;
-        }
-        Exec(s.conn, "COMMIT");
-        return changed;
-    }
-    case Translation::Kind::SetRole:
-        setRole(s, t);
-        return 0;
-    case Translation::Kind::Commit:
-    case Translation::Kind::Rollback:
-        // Every statement commits on its own, as on the embedded server.
-        return 0;
-    }
-    return 0;
-}
-
-void PgSession::setRole(PgSessionState& s, const Translation& t)
-{
-    if (t.role != "KORVA_USER")
-        throw EDatabaseError("ORA-01919: role '" + t.role + "' does not exist");
-    static const std::string kRefused = "ORA-01979: missing or invalid password for role 'KORVA_USER'";
-    const Result salt = Exec(s.conn, "SELECT korva_rt.korva_role_salt()");
-    if (PQgetisnull(salt.get(), 0, 0))
-        throw EDatabaseError(kRefused);
-    // scheme$iterations$salt$bytes
-    std::vector<std::string> parts;
-    std::string part;
-    for (const char c : std::string(PQgetvalue(salt.get(), 0, 0))) {
-        if (c == '$') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(part);
-    if (parts.size() != 4 || parts[0] != "pbkdf2-sha256")
-        throw EDatabaseError(kRefused);
-    const unsigned long iterations = std::strtoul(parts[1].c_str(), nullptr, 10);
-    const unsigned long bytes = std::strtoul(parts[3].c_str(), nullptr, 10);
-    if (iterations == 0 || iterations > 10'000'000 || bytes == 0 || bytes > 128)
-        throw EDatabaseError(kRefused);
-    const std::string derived = Hex(Pbkdf2Sha256(t.rolePassword, FromHex(parts[2]), static_cast<unsigned>(iterations), bytes));
-    const Result ok = Exec(s.conn, "SELECT korva_rt.korva_enable_role($1)", {derived.c_str()});
-    if (std::string(PQgetvalue(ok.get(), 0, 0)) != "t")
-        throw EDatabaseError(kRefused);
 }
 
 } // namespace korva::server::pg

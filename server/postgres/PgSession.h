@@ -7,13 +7,13 @@
 // handle against that list and never reads through an unknown one.
 #include "platform/db/Driver.h"
 #include "server/Adapter.h"
+#include "server/StatementRunner.h"
 
 #include <libpq-fe.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace korva::server::pg {
@@ -32,7 +32,7 @@ struct PgSessionState {
     PGconn* conn = nullptr;
     bool ownsConnection = true; // false for a host's own connection (Adopt)
     std::unique_ptr<PgCatalog> catalog;
-    std::unordered_map<std::string, std::shared_ptr<const Translation>> translations;
+    TranslationCache translations;
     std::string callFaultText; // the one-time fault waiting on the session, if any
     std::shared_ptr<PgCancelKey> cancelKey;
     // The cursor whose rows are still coming in on the connection: a
@@ -87,11 +87,6 @@ public:
 private:
     PgSession(std::shared_ptr<PgSessionState> state, bool owner);
     std::shared_ptr<PgSessionState> live() const;
-    std::shared_ptr<const Translation> translation(PgSessionState& s, const std::string& sql, const BindTypes& types,
-                                                   const std::string& signature);
-    std::int64_t run(PgSessionState& s, const Translation& t, const db::ParamValues& params,
-                     std::unique_ptr<db::DriverCursor>* cursor);
-    void setRole(PgSessionState& s, const Translation& t);
 
     std::weak_ptr<PgSessionState> state_;
     std::shared_ptr<PgSessionState> owned_;

@@ -58,7 +58,8 @@ TEST(ToolSignal, SignalMidRunExits130AndLeavesTheTargetAsItWas)
 
         // Another desktop holds every schema file's write lock: the run
         // cannot take its moment until the signal has come.
-        sqlite3* holder = server::OpenSchemaConnection(db.Folder());
+        const server::SqliteConnection held = server::OpenSchemaConnection(db.Folder());
+        sqlite3* holder = held.get();
         ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
         const std::vector<std::string> args = {tool, "--db", db.Folder(), "--de", DateToStr(TDateTime{today - 365}),
@@ -77,7 +78,6 @@ TEST(ToolSignal, SignalMidRunExits130AndLeavesTheTargetAsItWas)
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-        server::CloseConnection(holder);
 
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 130);

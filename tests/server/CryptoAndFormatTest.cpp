@@ -16,26 +16,13 @@
 using namespace korva;
 using namespace korva::server;
 
-namespace {
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes)
-        out += {digits[c >> 4], digits[c & 15]};
-    return out;
-}
-
-} // namespace
-
 TEST(Crypto, Pbkdf2KnownVectors)
 {
     // RFC 7914 section 11.
-    EXPECT_EQ(Hex(Pbkdf2Sha256("passwd", "salt", 1, 64)),
+    EXPECT_EQ(ToHex(Pbkdf2Sha256("passwd", "salt", 1, 64)),
               "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
               "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
-    EXPECT_EQ(Hex(Pbkdf2Sha256("Password", "NaCl", 80000, 64)),
+    EXPECT_EQ(ToHex(Pbkdf2Sha256("Password", "NaCl", 80000, 64)),
               "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
               "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
 }
@@ -59,6 +46,31 @@ TEST(Crypto, HashesStoredBeforeStillVerify)
     };
     for (const Broken& b : broken)
         EXPECT_FALSE(VerifyPassword("senha-do-legado", b.stored)) << b.what;
+}
+
+TEST(Crypto, TheSaltFormDerivesTheKeyTheStoredHashHolds)
+{
+    // A server that keeps the hash to itself hands out its salt and work in
+    // place of the hash: the key derived from them is the stored hash.
+    const std::string hash = "a7cc7393b76e8a9c519b4cffc9f1b9d64bdebe044e2be4e7738f050008545e4d";
+    const std::string salt = "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233ea$";
+    EXPECT_EQ(DeriveWithSaltForm("senha-do-legado", salt + "32"), hash);
+    EXPECT_NE(DeriveWithSaltForm("senha-do-legad", salt + "32"), hash);
+    const char* const refused[] = {
+        "pbkdf2-sha1$20000$63867a3e617131c00782bb66ef8233ea$32",
+        "pbkdf2-sha256$99999999$63867a3e617131c00782bb66ef8233ea$32",
+        "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233zz$32",
+        "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233ea$0",
+        "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233ea$129",
+        "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233ea$-1",
+        "pbkdf2-sha256$20000$63867a3e617131c00782bb66ef8233ea",
+        "",
+    };
+    for (const char* form : refused)
+        EXPECT_FALSE(DeriveWithSaltForm("senha-do-legado", form)) << form;
+    EXPECT_EQ(FromHex(ToHex(std::string("\x00\xff\x10 a", 5))), std::string("\x00\xff\x10 a", 5));
+    EXPECT_EQ(FromHex("abc"), "");
+    EXPECT_EQ(FromHex("zz"), "");
 }
 
 TEST(Crypto, PasswordHashIsSaltedAndVerifies)
