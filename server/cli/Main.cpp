@@ -10,7 +10,7 @@
 #include "server/DemoData.h"
 #include "server/Server.h"
 #include "server/Session.h"
-#include "server/StoredRoutines.h"
+#include "server/routines/StoredRoutines.h"
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgCredentials.h"
 #include "server/postgres/PgDatabase.h"
