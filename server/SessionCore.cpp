@@ -10,8 +10,9 @@
 #include "server/RuntimeFunctions.h"
 #include "server/Server.h"
 #include "server/SessionCursor.h"
-#include "server/StoredRoutines.h"
 #include "server/adapter/Identifiers.h"
+#include "server/routines/RoutineCache.h"
+#include "server/routines/StoredRoutines.h"
 
 #include <sqlite3.h>
 
@@ -34,7 +35,7 @@ bool OnlyBlanks(const char* p)
 } // namespace
 
 SessionCore::SessionCore(std::shared_ptr<Server> server, std::string user)
-    : server_(std::move(server)), user_(std::move(user))
+    : server_(std::move(server)), user_(std::move(user)), routines_(std::make_unique<routines::RoutineCache>(*this))
 {
     db_ = server_->OpenConnection();
     RegisterRuntimeFunctions(Db(), this);
@@ -98,7 +99,7 @@ void SessionCore::Close()
 {
     cacheByAddress_.clear();
     cache_.clear();
-    ForgetPasses();
+    routines_->ForgetPasses();
     db_.reset();
 }
 
@@ -205,80 +206,6 @@ OwnedStatement SessionCore::prepareQuery(const std::string& sql)
     if (watch.read)
         throw EDatabaseError(faultText_);
     return st;
-}
-
-std::optional<bool> SessionCore::KnownRight(double empresa) const
-{
-    for (const auto& [codigo, right] : rights_)
-        if (codigo == empresa)
-            return right;
-    return std::nullopt;
-}
-
-void SessionCore::KeepRight(double empresa, bool right)
-{
-    if (rights_.size() < 64) // a few companies; a statement over thousands asks again
-        rights_.emplace_back(empresa, right);
-}
-
-const std::optional<double>* SessionCore::LastAnswer(Routine r, const RoutineArgs& args) const
-{
-    const Answer& a = answers_[static_cast<std::size_t>(r)];
-    return a.statement == statement_ && a.args == args && !Writing() && a.changes == sqlite3_total_changes64(Db()) ? &a.value : nullptr;
-}
-
-SessionCore::DataStamp SessionCore::dataStamp()
-{
-    DataStamp stamp{sqlite3_total_changes64(Db()), 0, 0};
-    SqlStatement fin = Cached("PRAGMA korva_fin.data_version");
-    stamp[1] = fin.Step() ? static_cast<std::int64_t>(fin.Number(0).value_or(0)) : -1;
-    SqlStatement mat = Cached("PRAGMA korva_mat.data_version");
-    stamp[2] = mat.Step() ? static_cast<std::int64_t>(mat.Number(0).value_or(0)) : -1;
-    return stamp;
-}
-
-SessionCore::PassSlot& SessionCore::Pass(Routine r, double date)
-{
-    // The change count is a field read: asked at every call, since a read
-    // statement may still record an inconsistency; the data versions cost
-    // two statements: asked once per statement.
-    if (passChecked_ != statement_ || passStamp_[0] != sqlite3_total_changes64(Db())) {
-        const DataStamp now = dataStamp();
-        if (now != passStamp_)
-            ForgetPasses();
-        passStamp_ = now;
-        passChecked_ = statement_;
-    }
-    PassSlot& slot = passes_[static_cast<std::size_t>(r)];
-    if (slot.date != date)
-        slot = PassSlot{date, statement_, 0, -1, nullptr};
-    if (slot.statement != statement_) {
-        slot.statement = statement_;
-        slot.calls = 0;
-    }
-    return slot;
-}
-
-void SessionCore::ForgetPasses()
-{
-    for (PassSlot& slot : passes_)
-        slot = PassSlot{};
-}
-
-void SessionCore::KeepAnswer(Routine r, const RoutineArgs& args, std::optional<double> value)
-{
-    if (!Writing())
-        answers_[static_cast<std::size_t>(r)] = Answer{statement_, sqlite3_total_changes64(Db()), args, value};
-}
-
-bool SessionCore::HasIndex(const char* schema, const char* index)
-{
-    if (auto it = indexes_.find(index); it != indexes_.end())
-        return it->second;
-    // The schema name is ours; the index name goes as a bound value.
-    SqlStatement st(Db(), std::string("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'index' AND name = ?1");
-    st.Bind(1, std::string(index));
-    return indexes_[index] = st.Step();
 }
 
 void SessionCore::FailNextCall(std::string routine, std::string text)
@@ -417,8 +344,7 @@ std::unique_ptr<db::DriverCursor> SessionCore::Execute(const std::string& sql, c
     if (Closed())
         throw EDatabaseError(dialect_error::kNotLoggedOn);
     refreshSettings();
-    rights_.clear();
-    ++statement_;
+    routines_->StatementStarts();
     if (faultRoutine_ == "*")
         throw EDatabaseError(faultText_);
     // Held here: running the statement may translate others.

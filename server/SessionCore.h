@@ -28,6 +28,9 @@ namespace korva::server {
 
 class Server;
 class SessionCursor;
+namespace routines {
+class RoutineCache;
+}
 
 // One posting inconsistency waiting in the session until grava_inconsistencia
 // records it.
@@ -80,57 +83,9 @@ public:
     bool roleEnabled = false;
     std::vector<PendingInconsistency> pending;
 
-    // How many calls of a stored routine within one execution of a read
-    // statement, with one date, are answered one by one before the routine
-    // answers the rest from one pass over its tables (RoutineBatch). Unset:
-    // chosen from the size of those tables, so that a selective run stays
-    // on the indexed lookups. Tests set 0 (a pass at the first call) or a
-    // number no statement reaches.
-    std::optional<std::int64_t> batchAfterCalls;
-    // Passes made so far: tests see which path answered.
-    std::int64_t batchesBuilt = 0;
-    // The user's right to a company as the current statement found it: the
-    // statements of the report ask for it on every row, and only the
-    // administration changes rights, never a statement of a session.
-    // Forgotten when the next statement starts.
-    std::optional<bool> KnownRight(double empresa) const;
-    void KeepRight(double empresa, bool right);
-
-    // The last answer of a routine within the current statement. SQLite
-    // evaluates a routine's column again wherever an outer filter names it
-    // (the report filters its values with "valor <> 0" around the call), each
-    // time right after the first call for the same row: the second asks
-    // this instead of its tables. Nothing is kept while a statement may
-    // change rows, a new statement starts with nothing, and a change made
-    // on the connection in between forgets it.
-    enum class Routine : std::size_t { ValorAtualizado, ValorAberto, CustoMedio, EstoqueAtual, Count };
-    using RoutineArgs = std::array<double, 3>;
-    const std::optional<double>* LastAnswer(Routine r, const RoutineArgs& args) const;
-    void KeepAnswer(Routine r, const RoutineArgs& args, std::optional<double> value);
-    // A routine's pass (RoutineBatch), shared by the statements of the
-    // session: the balance sheet values the titles at one date in two
-    // statements of its chain, and a second look at the same date needs no
-    // new pass. Each statement counts its own calls towards the threshold,
-    // so whether a statement pays for a pass depends on that statement
-    // alone. A slot holds one date; it starts afresh for another date and
-    // whenever rows may have changed since it was filled: a change on this
-    // connection (its change count) or a commit by another one (the data
-    // version of the schema files the passes read), checked once per
-    // statement.
-    struct PassSlot {
-        double date = 0;
-        std::uint64_t statement = 0; // the statement whose calls are counted
-        std::int64_t calls = 0;
-        std::int64_t threshold = -1; // not yet chosen
-        std::shared_ptr<void> table; // a RoutineBatch table, or the stock's filled warehouse by warehouse
-    };
-    PassSlot& Pass(Routine r, double date);
-    // Drops every pass kept (a benchmark times a first look this way).
-    void ForgetPasses();
-    // Whether an index of the schema files exists: a database made before
-    // an index was added keeps working without it. Asked once per session
-    // and name (the routines ask at every call: found by the name's address).
-    bool HasIndex(const char* schema, const char* index);
+    // What the stored routines keep for this session (server/routines/):
+    // told when each statement starts, forgotten when the session closes.
+    routines::RoutineCache& Routines() { return *routines_; }
 
     // True while a statement that may change rows runs: its routines answer
     // call by call, as the rows they read may be the ones it changes.
@@ -189,23 +144,7 @@ private:
     bool snapshot_ = false;
     std::atomic<bool> interrupted_{false}; // a cancel while the snapshot begins
     std::vector<SessionCursor*> cursors_;
-    std::vector<std::pair<double, bool>> rights_;
-    struct Answer {
-        std::uint64_t statement = 0; // 0: none
-        std::int64_t changes = 0;    // the connection's changes when kept
-        RoutineArgs args{};
-        std::optional<double> value;
-    };
-    std::array<Answer, static_cast<std::size_t>(Routine::Count)> answers_{};
-    // What the rows were when the passes were filled: the connection's
-    // change count and the data versions of korva_fin and korva_mat.
-    using DataStamp = std::array<std::int64_t, 3>;
-    DataStamp dataStamp();
-    std::array<PassSlot, static_cast<std::size_t>(Routine::Count)> passes_{};
-    DataStamp passStamp_{};
-    std::uint64_t passChecked_ = 0; // the statement the stamp was last checked in
-    std::uint64_t statement_ = 1; // counts the statements started
-    std::unordered_map<const char*, bool> indexes_;
+    std::unique_ptr<routines::RoutineCache> routines_;
     double clockOffset_ = 0;
     TranslationCache translations_;
     std::string faultRoutine_;

@@ -2,7 +2,7 @@
 
 #include "server/Schema.h"
 #include "server/Server.h"
-#include "server/StoredRoutines.h"
+#include "server/routines/StoredRoutines.h"
 
 namespace korva::server {
 

@@ -20,6 +20,7 @@
 #include "server/Server.h"
 #include "server/Session.h"
 #include "server/SessionCore.h"
+#include "server/routines/RoutineCache.h"
 
 #include <sqlite3.h>
 
@@ -429,10 +430,10 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         };
         server::SessionCore& estado = sessao->State();
         auto tempo = [&](const char* sql, std::int64_t depois) {
-            estado.batchAfterCalls = depois;
+            estado.Routines().Policy().SetCallsBeforeRead(depois);
             double melhor = 1e300;
             for (int r = 0; r < std::max(reps, 3); ++r) {
-                estado.ForgetPasses();
+                estado.Routines().ForgetPasses();
                 const double t0 = bench::CpuSeconds();
                 (void)RodaCru(estado.Db(), sql, valores);
                 melhor = std::min(melhor, bench::CpuSeconds() - t0);
@@ -450,7 +451,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
             std::printf("  %-18s %9.0f %10.1f %10.1f %8.2f %10.1f %8.2f %12.0f\n", r.nome, n, passe, chamadas, c, doPasse, l,
                         c > l ? passe * 1e3 / (c - l) : 0.0);
         }
-        estado.batchAfterCalls.reset();
+        estado.Routines().Policy().SetCallsBeforeRead(std::nullopt);
         // The group reads (kRowsPerCall sets their thresholds too).
         const struct {
             const char* rotina;
@@ -458,7 +459,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
             const char* grupo;
         } grupos[] = {{"estoque_atual", "movimento_estoque_almoxarifado", "warehouse"}, {"custo_medio", "custo_material_empresa", "company"}};
         for (const auto& g : grupos)
-            if (estado.HasIndex("korva_mat", g.indice))
+            if (estado.Routines().HasIndex("korva_mat", g.indice))
                 std::printf("  (%s reads %s by %s here: its pass is one %s's read, its pass+all reads each in turn,\n"
                             "   and its threshold is per %s; the pass over every key serves databases without the index %s)\n",
                             g.rotina, g.grupo, g.grupo, g.grupo, g.grupo, g.indice);
@@ -492,8 +493,8 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         }
         for (int r = 0; r < reps; ++r) {
             // Alternate the two so that cache warmth favours neither.
-            sessao->State().ForgetPasses();
-            crua.Core().ForgetPasses();
+            sessao->State().Routines().ForgetPasses();
+            crua.Core().Routines().ForgetPasses();
             double t0 = bench::CpuSeconds();
             const double w0 = bench::Seconds();
             m.linhas = bench::OpenAndReadAll(*q);
@@ -522,16 +523,16 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         for (std::size_t i = 0; i < 3; ++i) {
             double porCaminho[2] = {1e300, 1e300};
             for (int c = 0; c < 2; ++c) {
-                sessao->State().batchAfterCalls = c == 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+                sessao->State().Routines().Policy().SetCallsBeforeRead(c == 0 ? std::numeric_limits<std::int64_t>::max() : 0);
                 for (int r = 0; r < reps; ++r) {
-                    sessao->State().ForgetPasses();
+                    sessao->State().Routines().ForgetPasses();
                     const double t0 = bench::CpuSeconds();
                     (void)bench::OpenAndReadAll(*lista[i].q);
                     porCaminho[c] = std::min(porCaminho[c], bench::CpuSeconds() - t0);
                     lista[i].q->Close();
                 }
             }
-            sessao->State().batchAfterCalls.reset();
+            sessao->State().Routines().Policy().SetCallsBeforeRead(std::nullopt);
             std::printf("  %-18s %12.2f %12.2f %12.2f\n", lista[i].nome, medidas[i].camada * 1e3, porCaminho[0] * 1e3, porCaminho[1] * 1e3);
         }
     }
@@ -541,7 +542,7 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
     Medida total;
     total.consulta = "Abre (chain of 3)";
     for (int r = 0; r < reps; ++r) {
-        sessao->State().ForgetPasses();
+        sessao->State().Routines().ForgetPasses();
         const double t0 = bench::CpuSeconds();
         const double w0 = bench::Seconds();
         encadeadas.Abre();
@@ -605,14 +606,14 @@ std::map<double, Volta> MedeEmTurnos(const std::vector<double>& escalas, const s
             {
                 balanco::TBalancoQueries encadeadas;
                 encadeadas.Parametros = [&p] { return p; };
-                l.sessao->State().ForgetPasses();
+                l.sessao->State().Routines().ForgetPasses();
                 const double t0 = bench::CpuSeconds();
                 encadeadas.Abre();
                 v.cadeia = std::min(v.cadeia, (bench::CpuSeconds() - t0) * 1e3);
             }
             banco.DetachHandle();
             const std::string usuario = l.sessao->State().User();
-            l.crua->Core().ForgetPasses();
+            l.crua->Core().Routines().ForgetPasses();
             double t0 = bench::CpuSeconds();
             for (const std::string& piso : pisos)
                 (void)RodaPiso(l.crua->db, piso, valores, usuario);

@@ -38,6 +38,7 @@ const std::set<std::string> kFakeTree = {
     "platform/core/Variant.h", "platform/db/Query.h", "platform/ui/Form.h", "data/RotinasBanco.h",
     "framework/print/TF_Preview.h", "framework/search/DBGrid.h", "reports/balanco/BalancoQueries.h",
     "module/ModuleLifecycle.h", "server/Session.h", "server/DriverRegistration.h", "server/adapter/Ast.h",
+    "server/SessionCore.h", "server/routines/StoredRoutines.h", "server/routines/RowReads.h",
     "tests/support/TestServices.h", "tools/balanco/BalancoRun.h", "module/Local.h",
 };
 
@@ -55,6 +56,7 @@ const char* const kRulesTable = R"(
 | `reports/` | `framework/`, `data/`, `platform/` |
 | `module/` | `reports/`, `framework/`, `data/`, `platform/`, `server/DriverRegistration.h` |
 | `server/` | `platform/core/`, `platform/db/` |
+| `server/routines/` | `platform/core/`, `server/SessionCore.h` |
 | `tools/` | `*` |
 <!-- include-rules:end -->
 )";
@@ -76,6 +78,11 @@ const Case kCases[] = {
     {"SiblingPlatformPiecesStayApart", "platform/ui/X.cpp", "#  include \"platform/db/Query.h\"\n", "platform/ui/X.cpp:1:"},
     {"TheModuleRegistersTheDriverOnly", "module/X.cpp", "#include \"server/DriverRegistration.h\"\n", ""},
     {"TheModuleNeverUsesTheServerItself", "module/X.cpp", "#include \"server/Session.h\"\n", "module/X.cpp:1:"},
+    {"TheRoutinesReachTheSessionAndTheirOwnRoom", "server/routines/X.cpp",
+     "#include \"server/SessionCore.h\"\n#include \"server/routines/RowReads.h\"\n#include \"platform/core/Variant.h\"\n", ""},
+    {"TheRoutinesNeverReachTheRestOfTheServer", "server/routines/X.cpp", "#include \"server/SessionCore.h\"\n#include \"server/Session.h\"\n",
+     "server/routines/X.cpp:2:"},
+    {"TheServerOpensTheRoutinesRoom", "server/X.cpp", "#include \"server/routines/StoredRoutines.h\"\n", ""},
     {"AngleBracketsDoNotHideAProjectHeader", "server/X.cpp", "#include <framework/print/TF_Preview.h>\n", "server/X.cpp:1:"},
     {"ABareNameIsFoundBesideTheFile", "module/Y.cpp", "#include \"Local.h\"\n", ""},
     {"ProgramsOnTopMayUseAnything", "tools/balanco/X.cpp", "#include \"server/Session.h\"\n#include \"module/ModuleLifecycle.h\"\n", ""},
@@ -103,11 +110,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, IncludeChecker, ::testing::ValuesIn(kCases),
 TEST(IncludeRules, TheTableIsReadAndAMissingTableIsAnError)
 {
     const auto rules = ParseIncludeRules(kRulesTable);
-    ASSERT_EQ(rules.size(), 9u);
+    ASSERT_EQ(rules.size(), 10u);
     EXPECT_EQ(rules[0].folder, "platform/core/");
     EXPECT_TRUE(rules[0].allowed.empty());
     EXPECT_EQ(rules[6].allowed.back(), "server/DriverRegistration.h");
     EXPECT_EQ(RuleFor(rules, "framework/search/DBGrid.cpp")->folder, "framework/");
+    EXPECT_EQ(RuleFor(rules, "server/routines/CustoMedio.cpp")->folder, "server/routines/"); // the longest folder rules
     EXPECT_EQ(RuleFor(rules, "tests/db/QueryTest.cpp"), nullptr);
     EXPECT_THROW(ParseIncludeRules("# Architecture\nno table here\n"), std::runtime_error);
 }

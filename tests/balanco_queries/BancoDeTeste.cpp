@@ -4,6 +4,7 @@
 
 #include "server/Session.h"
 #include "server/SessionCore.h"
+#include "server/routines/RoutineCache.h"
 
 #include <cmath>
 #include <cstdio>
@@ -52,11 +53,11 @@ Balanco RodaCaso(const Cenario& cenario, const Execucao& execucao)
     if (!embutida)
         return BancoDeTeste().Roda(execucao);
     server::SessionCore& estado = embutida->State();
-    estado.batchAfterCalls = std::numeric_limits<std::int64_t>::max();
+    estado.Routines().Policy().SetCallsBeforeRead(std::numeric_limits<std::int64_t>::max());
     const Balanco umAUm = BancoDeTeste().Roda(execucao);
-    estado.batchAfterCalls = 0;
+    estado.Routines().Policy().SetCallsBeforeRead(0);
     const Balanco deUmaPassada = BancoDeTeste().Roda(execucao);
-    estado.batchAfterCalls.reset();
+    estado.Routines().Policy().SetCallsBeforeRead(std::nullopt);
     for (const auto& [secao, a, b] : {std::tuple{"relatorio", &umAUm.relatorio, &deUmaPassada.relatorio},
                                       std::tuple{"estoque", &umAUm.estoque, &deUmaPassada.estoque},
                                       std::tuple{"passivo", &umAUm.passivo, &deUmaPassada.passivo}}) {

@@ -5,9 +5,12 @@
 
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgSession.h"
+#include "server/routines/RoutineCache.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace korva;
@@ -50,15 +53,15 @@ protected:
         }
         for (const bool batch : {false, true}) {
             SCOPED_TRACE(batch ? "from one pass over all keys" : "call by call");
-            embedded->State().batchAfterCalls = batch ? 0 : kNever;
-            const std::int64_t before = embedded->State().batchesBuilt;
+            embedded->State().Routines().Policy().SetCallsBeforeRead(batch ? 0 : kNever);
+            const std::int64_t before = embedded->State().Routines().PassesMade();
             checks();
             if (batch)
-                EXPECT_GT(embedded->State().batchesBuilt, before);
+                EXPECT_GT(embedded->State().Routines().PassesMade(), before);
             else
-                EXPECT_EQ(embedded->State().batchesBuilt, before);
+                EXPECT_EQ(embedded->State().Routines().PassesMade(), before);
         }
-        embedded->State().batchAfterCalls.reset();
+        embedded->State().Routines().Policy().SetCallsBeforeRead(std::nullopt);
     }
     // Rows of many keys straight into the embedded server's tables.
     void ExecRaw(const std::string& sql)
@@ -238,14 +241,14 @@ TEST_F(Routines, ManyCallsInOneStatementSwitchToOnePassWithTheSameValues)
     for (const double d : {D - 60, D - 20, D, D + 45.5}) {
         for (const std::string& sql : statements) {
             SCOPED_TRACE(sql);
-            session->State().batchAfterCalls = kNever;
+            session->State().Routines().Policy().SetCallsBeforeRead(kNever);
             const std::string oneByOne = Run(sql, {{"D", Day(d)}});
-            session->State().batchAfterCalls = 5;
-            const std::int64_t before = session->State().batchesBuilt;
+            session->State().Routines().Policy().SetCallsBeforeRead(5);
+            const std::int64_t before = session->State().Routines().PassesMade();
             EXPECT_EQ(Run(sql, {{"D", Day(d)}}), oneByOne) << d - D;
-            EXPECT_GT(session->State().batchesBuilt, before);
+            EXPECT_GT(session->State().Routines().PassesMade(), before);
             // And where the size of the tables decides.
-            session->State().batchAfterCalls.reset();
+            session->State().Routines().Policy().SetCallsBeforeRead(std::nullopt);
             EXPECT_EQ(Run(sql, {{"D", Day(d)}}), oneByOne) << d - D;
         }
     }
@@ -290,23 +293,23 @@ TEST_F(Routines, StockRowsAreReadGroupByGroupOrWithoutTheIndexInOnePass)
                                    "  from korva_mat.estoque es left join korva_mat.almoxarifado al on al.codigo_almoxarifado = es.codigo_almoxarifado ";
         const std::string one = select + "where " + c.oneGroup + " order by 1, 2";
         const std::string all = select + "order by 1, 2";
-        state().batchAfterCalls = kNever;
+        state().Routines().Policy().SetCallsBeforeRead(kNever);
         const std::string oneByOne = Run(one, at);
         const std::string allByOne = Run(all, at);
-        state().batchAfterCalls = 3;
-        std::int64_t built = state().batchesBuilt;
+        state().Routines().Policy().SetCallsBeforeRead(3);
+        std::int64_t built = state().Routines().PassesMade();
         EXPECT_EQ(Run(one, at), oneByOne);
-        EXPECT_EQ(state().batchesBuilt, built + 1);
+        EXPECT_EQ(state().Routines().PassesMade(), built + 1);
         EXPECT_EQ(Run(all, at), allByOne);
-        EXPECT_EQ(state().batchesBuilt, built + c.groupsRead);
+        EXPECT_EQ(state().Routines().PassesMade(), built + c.groupsRead);
 
         ExecRaw(std::string("DROP INDEX korva_mat.") + c.index);
         session = database->Login(kUser, kPassword);
-        state().batchAfterCalls = 3;
-        built = state().batchesBuilt;
+        state().Routines().Policy().SetCallsBeforeRead(3);
+        built = state().Routines().PassesMade();
         EXPECT_EQ(Run(all, at), allByOne);
-        EXPECT_EQ(state().batchesBuilt, built + 1);
-        state().batchAfterCalls.reset();
+        EXPECT_EQ(state().Routines().PassesMade(), built + 1);
+        state().Routines().Policy().SetCallsBeforeRead(std::nullopt);
     }
 }
 
@@ -342,16 +345,16 @@ TEST_F(Routines, AGroupReadThatFailsHalfwayLeavesNothingBehind)
         SCOPED_TRACE(c.routine);
         const std::string sql = std::string("select sum(") + c.routine + ") v from korva_mat.estoque es"
                                 "  join korva_mat.almoxarifado al on al.codigo_almoxarifado = es.codigo_almoxarifado";
-        state.batchAfterCalls = kNever;
+        state.Routines().Policy().SetCallsBeforeRead(kNever);
         const std::string expected = Value(sql, at);
         // Interrupted a little later each time, until the statement runs through.
-        state.batchAfterCalls = 0;
+        state.Routines().Policy().SetCallsBeforeRead(0);
         struct Countdown { int left; };
         int failures[2] = {0, 0}; // inside the read, after it
         for (int ticks = 5;; ticks += 20) {
             SCOPED_TRACE(ticks);
-            state.ForgetPasses();
-            const std::int64_t built = state.batchesBuilt;
+            state.Routines().ForgetPasses();
+            const std::int64_t built = state.Routines().PassesMade();
             Countdown countdown{ticks};
             sqlite3_progress_handler(state.Db(), 100, [](void* p) { return --static_cast<Countdown*>(p)->left <= 0 ? 1 : 0; }, &countdown);
             bool failed = false;
@@ -361,7 +364,7 @@ TEST_F(Routines, AGroupReadThatFailsHalfwayLeavesNothingBehind)
                 failed = true;
             }
             sqlite3_progress_handler(state.Db(), 0, nullptr, nullptr);
-            const bool read = state.batchesBuilt > built;
+            const bool read = state.Routines().PassesMade() > built;
             EXPECT_EQ(Value(sql, at), expected);
             if (!failed)
                 break;
@@ -369,7 +372,7 @@ TEST_F(Routines, AGroupReadThatFailsHalfwayLeavesNothingBehind)
         }
         EXPECT_GT(failures[c.failsAfterTheRead ? 1 : 0], 0);
     }
-    state.batchAfterCalls.reset();
+    state.Routines().Policy().SetCallsBeforeRead(std::nullopt);
 }
 
 // Within one statement a routine remembers its last answer (SQLite asks
@@ -437,12 +440,12 @@ TEST_F(Routines, APassServesTheNextStatementsUntilTheRowsChange)
     ExecRaw("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) VALUES (1, 1)");
     ExecRaw("INSERT INTO korva_mat.estoque (codigo_almoxarifado, codigo_material) VALUES (1, 1), (1, 2)");
     ExecRaw("INSERT INTO korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) VALUES (1, 1, 44990, 3)");
-    session->State().batchAfterCalls = 0;
+    session->State().Routines().Policy().SetCallsBeforeRead(0);
     const std::string aberto = "select sum(korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d)) v from korva_fin.titulo_pagar t";
     const std::string estoque = "select sum(korva_mat.estoque_atual_almoxarifado(es.codigo_material, es.codigo_almoxarifado, :d)) q from korva_mat.estoque es";
     const db::ParamValues at{{"D", Day(D)}};
     const db::ParamValues before{{"D", Day(D - 30)}};
-    auto passes = [&] { return session->State().batchesBuilt; };
+    auto passes = [&] { return session->State().Routines().PassesMade(); };
 
     std::int64_t built = passes();
     EXPECT_EQ(Value(aberto, at), "150");
@@ -477,7 +480,61 @@ TEST_F(Routines, APassServesTheNextStatementsUntilTheRowsChange)
     session->Execute("insert into korva.clausula_in (chave, numero) select 9, korva_fin.pkg_titulo_pagar.valor_aberto(t.sequencial_titulo_pagar, :d) from korva_fin.titulo_pagar t", at);
     EXPECT_EQ(passes(), built);
     EXPECT_EQ(Run("select numero from korva.clausula_in where chave = 9 order by numero"), "NUMERO\n30\n100\n");
-    session->State().batchAfterCalls.reset();
+    session->State().Routines().Policy().SetCallsBeforeRead(std::nullopt);
+}
+
+// When a routine stops answering call by call: from the sizes of its tables,
+// asked only once the calls come in numbers and then kept, or where a test
+// forces a path, at the call it names and without asking any size.
+TEST(RoutinePolicy, ThresholdsComeFromTheSizesUnlessATestForcesThem)
+{
+    using routines::RoutinePolicy;
+    constexpr std::int64_t kMin = RoutinePolicy::kMinCalls, kFew = RoutinePolicy::kFewCalls;
+    constexpr std::int64_t kRowsPerCall = 10, kRowsPerLookup = 8;
+    struct Case {
+        std::optional<std::int64_t> forced;
+        std::int64_t rows;     // every estimate of the case
+        std::int64_t passAt;   // the call that makes the pass over every key
+        int rowsAsked;         // by the pass's calls up to it
+        std::int64_t groupsAt; // the call that starts the group reads
+        std::int64_t perGroup; // calls of one group before its read
+        std::int64_t lookups;  // single lookups before reading the table
+    };
+    const Case cases[] = {
+        {std::nullopt, 1000, kMin, 1, kFew, kFew, 1000 / kRowsPerLookup},
+        {std::nullopt, 400000, 400000 / kRowsPerCall, 1, kFew, 400000 / (kRowsPerCall * RoutinePolicy::kDensity), 400000 / kRowsPerLookup},
+        {0, 400000, 0, 0, 0, 0, 0},
+        {5, 400000, 5, 0, 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forced ? std::to_string(*c.forced) : "sizes, " + std::to_string(c.rows));
+        RoutinePolicy policy;
+        policy.SetCallsBeforeRead(c.forced);
+        int asked = 0;
+        auto rows = [&] {
+            ++asked;
+            return c.rows;
+        };
+        std::int64_t chosen = -1, call = 0;
+        while (!policy.PassDue(call, chosen, kRowsPerCall, rows))
+            ++call;
+        EXPECT_EQ(call, c.passAt);
+        EXPECT_EQ(asked, c.rowsAsked);
+        // A pass made answers at once unless a test holds the calls back.
+        std::int64_t held = 0, counted = 0;
+        while (!policy.PassAnswers(counted))
+            ++held;
+        EXPECT_EQ(held, c.forced.value_or(0));
+        EXPECT_EQ(counted, c.forced ? held + 1 : 0);
+
+        call = 0;
+        while (!policy.GroupReadsDue(call))
+            ++call;
+        EXPECT_EQ(call, c.groupsAt);
+        std::int64_t perGroup = -1;
+        EXPECT_EQ(policy.CallsBeforeGroupRead(perGroup, kRowsPerCall, rows), c.perGroup);
+        EXPECT_EQ(policy.LookupsBeforeTable(kRowsPerLookup, rows), c.lookups);
+    }
 }
 
 TEST_F(Routines, CompanyRightsAndCurrentCompany)

@@ -4,7 +4,7 @@
 
 #include "server/EmbeddedDriver.h"
 #include "server/RuntimeFunctions.h"
-#include "server/StoredRoutines.h"
+#include "server/routines/StoredRoutines.h"
 #include "server/adapter/RuntimeNames.h"
 
 #include <cmath>
