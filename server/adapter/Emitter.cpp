@@ -145,6 +145,7 @@ struct Emitter::Chain {
     std::vector<const Expr*> terms;
     std::string ops;                // per term: '+' '-' (or '*' '/'); the first term's is '+' ('*')
     bool additive = true;
+    bool dayNumbers = false;        // its dates are written as days from the spelling's DayZero
 };
 
 std::string Emitter::Emit(const Statement& s, std::vector<std::string>& params)
@@ -400,7 +401,10 @@ void Emitter::emitLogical(const std::vector<const Expr*>& terms, size_t from, si
 // in balanced halves when it is long, however the target spells a run.
 // Dates: where they are day numbers, a chain with dates is one like any
 // other. Where they are not, each operation goes through the spelling's date
-// function, one after the other from the left, as the dialect counts.
+// function, one after the other from the left, as the dialect counts; a
+// chain too long for that is written in runs like the others, each date
+// counted in days from the spelling's DayZero and a date result made a date
+// again.
 void Emitter::emitArithmetic(const Expr& e)
 {
     Chain chain;
@@ -415,14 +419,24 @@ void Emitter::emitArithmetic(const Expr& e)
     for (const Expr* t : chain.terms)
         dates = dates || t->type == ValueType::Date;
     const char* dateFunction = spelling_.DateFunction();
-    if (dates && dateFunction) {
+    if (dates && dateFunction && chain.terms.size() <= kChainGroup) {
         emitDateSteps(chain);
         return;
     }
+    chain.dayNumbers = dates && dateFunction;
     ChainRun whole;
     whole.additive = chain.additive;
     whole.date = e.type == ValueType::Date;
+    const bool backToDate = chain.dayNumbers && whole.date;
+    if (backToDate) {
+        out_ += dateFunction;
+        out_ += '(';
+        out_ += spelling_.DayZero();
+        out_ += ", '+', ";
+    }
     emitChainPart(chain, whole, 0, chain.terms.size());
+    if (backToDate)
+        out_ += ')';
 }
 
 void Emitter::emitChainPart(const Chain& chain, const ChainRun& part, size_t from, size_t to)
@@ -453,6 +467,15 @@ void Emitter::emitChainPart(const Chain& chain, const ChainRun& part, size_t fro
 void Emitter::emitChainTerm(const Chain& chain, size_t i)
 {
     const Expr& t = *chain.terms[i];
+    if (chain.dayNumbers && t.type == ValueType::Date) {
+        out_ += spelling_.DateFunction();
+        out_ += '(';
+        emit(t);
+        out_ += ", '-', ";
+        out_ += spelling_.DayZero();
+        out_ += ')';
+        return;
+    }
     emitConverted(t, Implicit(t, ValueType::Number));
 }
 

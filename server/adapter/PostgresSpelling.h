@@ -12,7 +12,8 @@
 //     function that could make an empty text gives NULL instead;
 //   - arithmetic is PostgreSQL's exact numeric (its integers are widened first,
 //     so 1/2 is 0.5, not 0); date arithmetic goes through korva_date_op, one
-//     operation after the other;
+//     operation after the other, and a chain too long for that counts its
+//     dates in days (the Emitter's runs, as for numbers);
 //   - decode and NULL-safe comparisons use IS NOT DISTINCT FROM;
 //   - LIKE has no escape character unless the statement names one (PostgreSQL
 //     would take the backslash);
@@ -49,6 +50,7 @@ public:
     void BetweenHalves(std::string& out, const ChainRun& part) const override;
     void CloseSplit(std::string& out, const ChainRun& part) const override;
     const char* DateFunction() const override { return "korva_date_op"; }
+    const char* DayZero() const override { return "TIMESTAMP '1970-01-01 00:00:00'"; }
 };
 
 } // namespace korva::server::adapter

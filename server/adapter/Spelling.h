@@ -71,8 +71,11 @@ public:
 
     // Dates. nullptr where a date is a day number, so that date arithmetic is
     // a chain like any other. Otherwise the function that applies one
-    // operation of the dialect's date arithmetic, f(a, '+', b).
+    // operation of the dialect's date arithmetic, f(a, '+', b), and the moment
+    // from which a date is counted in days when a chain is too long to be
+    // written one operation after the other.
     virtual const char* DateFunction() const = 0;
+    virtual const char* DayZero() const = 0;
 };
 
 } // namespace korva::server::adapter

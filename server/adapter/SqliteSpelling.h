@@ -30,6 +30,7 @@ public:
     void BetweenHalves(std::string& out, const ChainRun& part) const override;
     void CloseSplit(std::string& out, const ChainRun& part) const override;
     const char* DateFunction() const override { return nullptr; }
+    const char* DayZero() const override { return nullptr; }
 };
 
 } // namespace korva::server::adapter
