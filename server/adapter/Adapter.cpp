@@ -3,8 +3,9 @@
 #include "server/adapter/Ast.h"
 #include "server/adapter/Lexer.h"
 #include "server/adapter/Parser.h"
-#include "server/adapter/PostgresEmitter.h"
-#include "server/adapter/SqliteEmitter.h"
+#include "server/adapter/Emitter.h"
+#include "server/adapter/PostgresSpelling.h"
+#include "server/adapter/SqliteSpelling.h"
 #include "server/adapter/Translator.h"
 
 namespace korva::server {
@@ -28,6 +29,15 @@ bool SetsRole(const std::string& statement)
     return words.rfind("SET ROLE", 0) == 0;
 }
 
+const adapter::Spelling& SpellingOf(Target target)
+{
+    static const adapter::SqliteSpelling sqlite;
+    static const adapter::PostgresSpelling postgres;
+    if (target == Target::Postgres)
+        return postgres;
+    return sqlite;
+}
+
 } // namespace
 
 Translation Translate(const std::string& statement, const Catalog& catalog, Target target, const BindTypes* bindTypes)
@@ -37,11 +47,7 @@ Translation Translate(const std::string& statement, const Catalog& catalog, Targ
         adapter::Ast ast;
         adapter::Parser parser(statement, tokens, ast);
         adapter::Statement* parsed = parser.ParseStatement();
-        if (target == Target::Postgres) {
-            adapter::PostgresEmitter emitter;
-            return adapter::TranslateStatement(*parsed, statement, catalog, emitter, bindTypes);
-        }
-        adapter::SqliteEmitter emitter;
+        adapter::Emitter emitter(SpellingOf(target));
         return adapter::TranslateStatement(*parsed, statement, catalog, emitter, bindTypes);
     };
     if (!SetsRole(statement))

@@ -347,6 +347,10 @@ TEST(LongExpression, FlatChainsOfAnyLengthRunOnBothServers)
         const char* value;
     };
     const auto one = [](int) { return std::string("1"); };
+    const auto dateThenOne = [](int i) { return i == 0 ? std::string("to_date('01/01/2026', 'DD/MM/YYYY')") : std::string("1"); };
+    const auto daysThenOne = [](int i) {
+        return i == 0 ? std::string("to_date('01/03/2026', 'DD/MM/YYYY') - to_date('01/01/2026', 'DD/MM/YYYY')") : std::string("1");
+    };
     const auto miss = [](int i) { return "dummy = 'Y" + std::to_string(i) + "'"; };
     const auto missThenHit = [](int i) { return i == 4999 ? std::string("dummy = 'X'") : "dummy = 'Y" + std::to_string(i) + "'"; };
     const Case cases[] = {
@@ -361,8 +365,9 @@ TEST(LongExpression, FlatChainsOfAnyLengthRunOnBothServers)
         {"*, 20,000 terms", 20000, one, " * ", "1"},
         {"/, 20,000 terms", 20000, one, " / ", "1"},
         {"||, 20,000 terms", 20000, [](int) { return std::string("''"); }, " || ", ""},
-        {"date + 300 days", 301, [](int i) { return i == 0 ? std::string("to_date('01/01/2026', 'DD/MM/YYYY')") : std::string("1"); },
-         " + ", nullptr},
+        {"date + 300 days", 301, dateThenOne, " + ", nullptr},
+        {"date + 20,000 days", 20001, dateThenOne, " + ", nullptr},
+        {"date - date + 20,000", 20001, daysThenOne, " + ", "20059"},
     };
     for (const Server& server : BothLogins()) {
         auto s = server.login();
@@ -384,10 +389,22 @@ TEST(LongExpression, FlatChainsOfAnyLengthRunOnBothServers)
     // Both servers agree where the answer is not written above.
     auto embedded = Servers().embedded.Login();
     auto postgres = Servers().postgres.Login();
-    for (const std::string& sql :
-         {"select " + Repeat(301, [](int i) { return std::to_string(i % 7) + ".25"; }, " - ") + " v from dual",
-          "select to_char(" + Repeat(301, [](int i) { return i == 0 ? std::string("to_date('01/01/2026', 'DD/MM/YYYY')") : std::string("1"); }, " + ") +
-              ", 'DD/MM/YYYY') v from dual"})
+    std::vector<std::string> agree = {"select " + Repeat(301, [](int i) { return std::to_string(i % 7) + ".25"; }, " - ") + " v from dual",
+                                      "select to_char(" + Repeat(301, dateThenOne, " + ") + ", 'DD/MM/YYYY') v from dual",
+                                      "select to_char(" + Repeat(20001, dateThenOne, " + ") + ", 'DD/MM/YYYY') v from dual"};
+    // Date chains on either side of the length from which chains are written
+    // in groups (64 terms), with fractions of a day, and a difference of dates
+    // to which a date is added again.
+    const std::function<std::string(int)> dateThenHours = [](int i) {
+        return i == 0 ? std::string("to_date('01/01/2026 06:00:00', 'DD/MM/YYYY HH24:MI:SS')") : i % 3 ? std::string("0.25") : std::string("1.5");
+    };
+    const std::function<std::string(int)> daysThenDate = [&](int i) {
+        return i == 40 ? std::string("to_date('15/01/2026 12:00:00', 'DD/MM/YYYY HH24:MI:SS')") : i == 0 ? daysThenOne(i) : std::string("0.125");
+    };
+    for (const int terms : {64, 65, 256})
+        for (const std::function<std::string(int)>* term : {&dateThenHours, &daysThenDate})
+            agree.push_back("select to_char(" + Repeat(terms, *term, " + ") + ", 'DD/MM/YYYY HH24:MI:SS') v from dual");
+    for (const std::string& sql : agree)
         EXPECT_EQ(Tsv(*embedded, sql), Tsv(*postgres, sql));
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace korva::server {
 namespace {
 
@@ -198,6 +200,56 @@ TEST(AdapterTranslation, PostgresKeepsAFilteredRoutineViewApart)
         const Translation pg = Translate(c.statement, Cat(), Target::Postgres);
         EXPECT_EQ(pg.sql.find("OFFSET 0") != std::string::npos, c.fenced) << c.statement << "\n" << pg.sql;
         EXPECT_EQ(Translate(c.statement, Cat()).sql.find("OFFSET"), std::string::npos) << c.statement;
+    }
+}
+
+// A chain of one operator reaches every target flat, in groups: neither
+// target's parser takes a long chain nested one operation inside the other
+// (PostgreSQL refused a date chain of 20,000 terms written so). A date chain
+// of one group keeps PostgreSQL's one call per operation; a longer one
+// counts its dates in days.
+TEST(AdapterTranslation, ChainsOfAnyLengthReachEveryTargetFlat)
+{
+    auto deepest = [](const std::string& sql) {
+        int depth = 0, deepest = 0;
+        for (const char c : sql) {
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+            deepest = std::max(deepest, depth);
+        }
+        return deepest;
+    };
+    struct ChainCase {
+        const char* first; // the chain's first terms
+        int firstTerms;
+        const char* separator;
+        const char* term;
+        bool date;
+    };
+    const ChainCase chains[] = {
+        {"1", 1, " + ", "2", false},
+        {"1", 1, " - ", "2", false},
+        {"1", 1, " * ", "2", false},
+        {"1", 1, " / ", "2", false},
+        {"'a'", 1, " || ", "'b'", false},
+        {"sysdate", 1, " + ", "1", true},
+        {"sysdate", 1, " - ", ":dias", true},
+        {"sysdate - to_date('01/01/2026', 'DD/MM/YYYY')", 2, " + ", "0.5", true},
+    };
+    const int group = 64; // the longest run written flat
+    for (const ChainCase& c : chains) {
+        for (const int terms : {2, group, group + 1, 20000}) {
+            std::string chain = c.first;
+            for (int i = c.firstTerms; i < terms; ++i)
+                chain += std::string(c.separator) + c.term;
+            for (const Target target : {Target::Sqlite, Target::Postgres}) {
+                SCOPED_TRACE(std::string(target == Target::Postgres ? "PostgreSQL: " : "SQLite: ") + c.first + c.separator +
+                             std::to_string(terms) + " terms");
+                const std::string sql = Translate("select " + chain + " v from dual", Cat(), target).sql;
+                EXPECT_LE(deepest(sql), group + 8) << sql.substr(0, 300);
+                const bool days = target == Target::Postgres && c.date && terms > group;
+                EXPECT_EQ(sql.find("TIMESTAMP '1970-01-01 00:00:00'") != std::string::npos, days) << sql.substr(0, 300);
+            }
+        }
     }
 }
 

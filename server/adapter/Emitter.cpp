@@ -1,4 +1,4 @@
-#include "server/adapter/SqliteEmitter.h"
+#include "server/adapter/Emitter.h"
 
 #include "server/adapter/Builtins.h"
 #include "server/adapter/Identifiers.h"
@@ -38,9 +38,12 @@ const char* ConversionFunction(Conversion c)
     return nullptr;
 }
 
-// The SQLite function of a built-in that maps to one call with its arguments
-// converted by the built-in table; nullptr for those written otherwise.
-const char* SqliteName(Fn fn)
+// The function of a built-in that maps to one call with its arguments
+// converted by the built-in table; nullptr for those written otherwise. The
+// runtime functions have these names on every target (RuntimeNames.h); the
+// others are functions every target has under this name. SUM is the
+// spelling's.
+const char* FunctionName(Fn fn)
 {
     switch (fn) {
     case Fn::Upper: return rt::kUpper;
@@ -57,8 +60,6 @@ const char* SqliteName(Fn fn)
     case Fn::Ceil: return "ceil";
     case Fn::Round: return rt::kRound;
     case Fn::Trunc: return rt::kTruncNum; // of a number; of a date see emitBuiltin
-    // The runtime's compensated sum in place of SQLite's plain one.
-    case Fn::Sum: return rt::kSum;
     case Fn::Avg: return "avg";
     case Fn::Min: return "min";
     case Fn::Max: return "max";
@@ -73,36 +74,81 @@ const char* SqliteName(Fn fn)
 bool IsAdditive(BinOp op) { return op == BinOp::Add || op == BinOp::Sub; }
 bool IsMultiplicative(BinOp op) { return op == BinOp::Mul || op == BinOp::Div; }
 
-// The operands and operators of a chain of one kind of operator (a + b - c,
-// a or b or c): the parser builds such a chain leaning left, one node per
-// operator, so it is walked down its left edge instead of recursively, and
-// a chain of any length costs no stack. ops[i] is the operator before
-// terms[i]; ops[0] is the first operator of the chain.
+// The operations of a chain of one kind of operator (a + b - c, a or b or c),
+// innermost first: the parser builds such a chain leaning left, one node per
+// operator, so it is walked down its left edge instead of recursively, and a
+// chain of any length costs no stack.
 template <class Same>
-void Chain(const Expr& top, Same same, std::vector<const Expr*>& terms, std::vector<BinOp>& ops)
+std::vector<const Expr*> LeftEdge(const Expr& top, Same same)
 {
     std::vector<const Expr*> spine;
-    const Expr* x = &top;
-    while (x->kind == ExprKind::Binary && same(x->op)) {
+    for (const Expr* x = &top; x->kind == ExprKind::Binary && same(x->op); x = x->args[0])
         spine.push_back(x);
-        x = x->args[0];
-    }
-    terms.push_back(x);
-    ops.push_back(spine.back()->op);
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        terms.push_back((*it)->args[1]);
-        ops.push_back((*it)->op);
-    }
+    std::reverse(spine.begin(), spine.end());
+    return spine;
 }
 
-// SQLite refuses calls of more arguments than this and expressions nested
-// deeper than a few dozen levels: long chains are split into balanced groups.
-constexpr size_t kGroup = SqliteEmitter::kChainGroup;
+// The terms of such a chain, left to right.
+std::vector<const Expr*> Terms(const std::vector<const Expr*>& spine)
+{
+    std::vector<const Expr*> terms{spine.front()->args[0]};
+    terms.reserve(spine.size() + 1);
+    for (const Expr* node : spine)
+        terms.push_back(node->args[1]);
+    return terms;
+}
+
+bool CallsRoutine(const Expr& e)
+{
+    if (e.routine)
+        return true;
+    for (const Expr* a : e.args)
+        if (a && CallsRoutine(*a))
+            return true;
+    return false;
+}
+
+// Whether the condition reads a column of the view that a routine computes
+// (subqueries of the condition are statements of their own: not looked into).
+bool ReadsRoutineColumn(const Expr& e, const FromItem& item, const Select& view)
+{
+    if (e.kind == ExprKind::Column && e.item == &item && e.column >= 0 &&
+        static_cast<size_t>(e.column) < view.output.size()) {
+        const OutputColumn& c = view.output[static_cast<size_t>(e.column)];
+        if (c.expr && CallsRoutine(*c.expr))
+            return true;
+    }
+    for (const Expr* a : e.args)
+        if (a && ReadsRoutineColumn(*a, item, view))
+            return true;
+    return false;
+}
+
+// An inline view of a single SELECT one of whose routine columns the
+// enclosing SELECT filters on.
+bool FilteredOnRoutine(const FromItem& item, const Select& outer)
+{
+    return outer.where && item.query && item.query->branches.size() == 1 &&
+           ReadsRoutineColumn(*outer.where, item, *item.query->branches.front());
+}
+
+// Nesting the statement wrote itself (functions in functions, operators of
+// alternating kinds) is refused past this depth, long before the stack is at
+// risk and before any target refuses it.
 constexpr int kMaxEmitDepth = 200;
 
 } // namespace
 
-std::string SqliteEmitter::Emit(const Statement& s, std::vector<std::string>& params)
+// A chain of + and - (or of * and /) that one arithmetic operation heads.
+struct Emitter::Chain {
+    std::vector<const Expr*> spine; // spine[i - 1]: the operation whose right operand is terms[i]
+    std::vector<const Expr*> terms;
+    std::string ops;                // per term: '+' '-' (or '*' '/'); the first term's is '+' ('*')
+    bool additive = true;
+    bool dayNumbers = false;        // its dates are written as days from the spelling's DayZero
+};
+
+std::string Emitter::Emit(const Statement& s, std::vector<std::string>& params)
 {
     out_.clear();
     params_ = &params;
@@ -126,42 +172,21 @@ std::string SqliteEmitter::Emit(const Statement& s, std::vector<std::string>& pa
     return std::move(out_);
 }
 
-// ---------------------------------------------------------------- target spellings
-
-void SqliteEmitter::emitBind(const std::string& name)
+void Emitter::emitBind(const std::string& name)
 {
-    out_ += ':';
-    AppendBindName(out_, name);
-    noteParam(name);
+    std::size_t index = 0;
+    if (params_) {
+        auto it = std::find(params_->begin(), params_->end(), name);
+        index = static_cast<std::size_t>(it - params_->begin());
+        if (it == params_->end())
+            params_->push_back(name);
+    }
+    spelling_.Bind(out_, name, index);
 }
-
-std::size_t SqliteEmitter::noteParam(const std::string& name)
-{
-    if (!params_)
-        return 0;
-    auto it = std::find(params_->begin(), params_->end(), name);
-    if (it != params_->end())
-        return static_cast<std::size_t>(it - params_->begin());
-    params_->push_back(name);
-    return params_->size() - 1;
-}
-
-void SqliteEmitter::emitTable(const TableDef& def)
-{
-    AppendQuoted(out_, def.schema);
-    out_ += '.';
-    AppendQuoted(out_, def.name);
-}
-
-const char* SqliteEmitter::aggregateName(Fn fn) const { return SqliteName(fn); }
-const char* SqliteEmitter::nvlFunction() const { return "ifnull("; }
-const char* SqliteEmitter::nullSafeEquals() const { return " IS "; }
-const char* SqliteEmitter::noEscape() const { return ""; }
-const char* SqliteEmitter::inlineViewEnd(const FromItem&, const Select&) const { return ""; }
 
 // ---------------------------------------------------------------- queries
 
-void SqliteEmitter::emitQuery(const Query& query)
+void Emitter::emitQuery(const Query& query)
 {
     for (size_t b = 0; b < query.branches.size(); ++b) {
         if (b > 0) {
@@ -180,7 +205,7 @@ void SqliteEmitter::emitQuery(const Query& query)
     }
 }
 
-void SqliteEmitter::emitOrderItems(const std::vector<OrderItem>& items, const Query* query)
+void Emitter::emitOrderItems(const std::vector<OrderItem>& items, const Query* query)
 {
     for (size_t i = 0; i < items.size(); ++i) {
         const OrderItem& item = items[i];
@@ -199,14 +224,14 @@ void SqliteEmitter::emitOrderItems(const std::vector<OrderItem>& items, const Qu
     }
 }
 
-void SqliteEmitter::emitColumnOf(const FromItem& item, int column)
+void Emitter::emitColumnOf(const FromItem& item, int column)
 {
     AppendQuoted(out_, item.exposed);
     out_ += '.';
     AppendQuoted(out_, item.columns[column].name);
 }
 
-void SqliteEmitter::emitSelect(const Select& select)
+void Emitter::emitSelect(const Select& select)
 {
     out_ += select.distinct ? "SELECT DISTINCT " : "SELECT ";
     for (size_t i = 0; i < select.output.size(); ++i) {
@@ -251,8 +276,8 @@ void SqliteEmitter::emitSelect(const Select& select)
         for (size_t i = 0; i < select.groupBy.size(); ++i) {
             if (i)
                 out_ += ", ";
-            // A number groups by that constant in the dialect; bare, SQLite would
-            // read it as a result column position.
+            // A number groups by that constant in the dialect; bare, SQL reads
+            // it as a result column position.
             if (select.groupBy[i]->kind == ExprKind::Number) {
                 out_ += "CAST(";
                 emit(*select.groupBy[i]);
@@ -268,7 +293,7 @@ void SqliteEmitter::emitSelect(const Select& select)
     }
 }
 
-void SqliteEmitter::emitFromItem(const FromItem& item)
+void Emitter::emitFromItem(const FromItem& item)
 {
     if (item.query) {
         out_ += '(';
@@ -276,11 +301,11 @@ void SqliteEmitter::emitFromItem(const FromItem& item)
         fromListOf_ = nullptr; // the view's own SELECTs set it for their FROM lists
         emitQuery(*item.query);
         fromListOf_ = outer;
-        if (outer)
-            out_ += inlineViewEnd(item, *outer);
+        if (outer && *spelling_.RoutineViewFence() && FilteredOnRoutine(item, *outer))
+            out_ += spelling_.RoutineViewFence();
         out_ += ')';
     } else {
-        emitTable(*item.def);
+        spelling_.Table(out_, *item.def);
     }
     out_ += " AS ";
     AppendQuoted(out_, item.exposed);
@@ -288,7 +313,7 @@ void SqliteEmitter::emitFromItem(const FromItem& item)
 
 // ---------------------------------------------------------------- expressions
 
-void SqliteEmitter::emitConverted(const Expr& e, Conversion conversion)
+void Emitter::emitConverted(const Expr& e, Conversion conversion)
 {
     if (conversion == Conversion::Null) {
         out_ += "NULL";
@@ -300,7 +325,7 @@ void SqliteEmitter::emitConverted(const Expr& e, Conversion conversion)
         emit(e);
 }
 
-void SqliteEmitter::emitCall(const char* function, const Expr& e)
+void Emitter::emitCall(const char* function, const Expr& e)
 {
     out_ += function;
     out_ += '(';
@@ -308,7 +333,7 @@ void SqliteEmitter::emitCall(const char* function, const Expr& e)
     out_ += ')';
 }
 
-void SqliteEmitter::emitArgs(const std::vector<Expr*>& args)
+void Emitter::emitArgs(const std::vector<Expr*>& args)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         if (i)
@@ -317,7 +342,7 @@ void SqliteEmitter::emitArgs(const std::vector<Expr*>& args)
     }
 }
 
-void SqliteEmitter::emitConcat(const Expr& e)
+void Emitter::emitConcat(const Expr& e)
 {
     // Concatenation is associative: flatten the chain into n-ary calls.
     std::vector<const Expr*> parts;
@@ -335,11 +360,11 @@ void SqliteEmitter::emitConcat(const Expr& e)
     emitConcatParts(parts, 0, parts.size());
 }
 
-void SqliteEmitter::emitConcatParts(const std::vector<const Expr*>& parts, size_t from, size_t to)
+void Emitter::emitConcatParts(const std::vector<const Expr*>& parts, size_t from, size_t to)
 {
     out_ += rt::kConcat;
     out_ += '(';
-    if (to - from <= kGroup) {
+    if (to - from <= kChainGroup) {
         for (size_t i = from; i < to; ++i) {
             if (i > from)
                 out_ += ", ";
@@ -354,10 +379,10 @@ void SqliteEmitter::emitConcatParts(const std::vector<const Expr*>& parts, size_
     out_ += ')';
 }
 
-void SqliteEmitter::emitLogical(const std::vector<const Expr*>& terms, size_t from, size_t to, const char* op)
+void Emitter::emitLogical(const std::vector<const Expr*>& terms, size_t from, size_t to, const char* op)
 {
     out_ += '(';
-    if (to - from <= kGroup) {
+    if (to - from <= kChainGroup) {
         for (size_t i = from; i < to; ++i) {
             if (i > from)
                 out_ += op;
@@ -372,66 +397,124 @@ void SqliteEmitter::emitLogical(const std::vector<const Expr*>& terms, size_t fr
     out_ += ')';
 }
 
-// Arithmetic goes through the runtime's decimal functions, a whole chain of
-// + and - (or of * and /) in one call: korva_add('N+-+', a, b, c, d).
-void SqliteEmitter::ChainTerms(const Expr& e, std::vector<const Expr*>& terms, std::vector<BinOp>& ops)
+// A whole chain of + and - (or of * and /) is written as runs of its terms,
+// in balanced halves when it is long, however the target spells a run.
+// Dates: where they are day numbers, a chain with dates is one like any
+// other. Where they are not, each operation goes through the spelling's date
+// function, one after the other from the left, as the dialect counts; a
+// chain too long for that is written in runs like the others, each date
+// counted in days from the spelling's DayZero and a date result made a date
+// again.
+void Emitter::emitArithmetic(const Expr& e)
 {
-    if (IsAdditive(e.op))
-        Chain(e, IsAdditive, terms, ops);
-    else
-        Chain(e, IsMultiplicative, terms, ops);
-}
-
-void SqliteEmitter::emitArithmetic(const Expr& e)
-{
-    std::vector<const Expr*> terms;
-    std::vector<BinOp> ops;
-    const bool additive = IsAdditive(e.op);
-    ChainTerms(e, terms, ops);
-    std::string operators;
-    operators.reserve(terms.size());
-    for (size_t i = 0; i < terms.size(); ++i) {
-        if (additive)
-            operators += i > 0 && ops[i] == BinOp::Sub ? '-' : '+';
-        else
-            operators += i > 0 && ops[i] == BinOp::Div ? '/' : '*';
+    Chain chain;
+    chain.additive = IsAdditive(e.op);
+    chain.spine = chain.additive ? LeftEdge(e, IsAdditive) : LeftEdge(e, IsMultiplicative);
+    chain.terms = Terms(chain.spine);
+    chain.ops.reserve(chain.terms.size());
+    chain.ops += chain.additive ? '+' : '*';
+    for (const Expr* node : chain.spine)
+        chain.ops += node->op == BinOp::Sub ? '-' : node->op == BinOp::Div ? '/' : chain.additive ? '+' : '*';
+    bool dates = e.type == ValueType::Date;
+    for (const Expr* t : chain.terms)
+        dates = dates || t->type == ValueType::Date;
+    const char* dateFunction = spelling_.DateFunction();
+    if (dates && dateFunction && chain.terms.size() <= kChainGroup) {
+        emitDateSteps(chain);
+        return;
     }
-    const char kind = additive ? (e.type == ValueType::Date ? 'D' : 'N') : 0;
-    emitArithmeticTerms(additive ? rt::kAdd : rt::kMul, kind, terms, operators, 0, terms.size());
+    chain.dayNumbers = dates && dateFunction;
+    ChainRun whole;
+    whole.additive = chain.additive;
+    whole.date = e.type == ValueType::Date;
+    const bool backToDate = chain.dayNumbers && whole.date;
+    if (backToDate) {
+        out_ += dateFunction;
+        out_ += '(';
+        out_ += spelling_.DayZero();
+        out_ += ", '+', ";
+    }
+    emitChainPart(chain, whole, 0, chain.terms.size());
+    if (backToDate)
+        out_ += ')';
 }
 
-void SqliteEmitter::emitArithmeticTerms(const char* function, char kind, const std::vector<const Expr*>& terms,
-                                        const std::string& ops, size_t from, size_t to)
+void Emitter::emitChainPart(const Chain& chain, const ChainRun& part, size_t from, size_t to)
 {
-    out_ += function;
-    out_ += "('";
-    if (kind)
-        out_ += kind;
-    if (to - from <= kGroup) {
-        out_.append(ops, from, to - from);
-        out_ += '\'';
+    ChainRun here = part;
+    here.first = from == 0;
+    here.ops = std::string_view(chain.ops).substr(from, to - from);
+    if (to - from <= kChainGroup) {
+        spelling_.OpenRun(out_, here);
         for (size_t i = from; i < to; ++i) {
-            out_ += ", ";
-            emitConverted(*terms[i], Implicit(*terms[i], ValueType::Number));
+            spelling_.BeforeTerm(out_, here, i - from, chain.ops[i]);
+            emitChainTerm(chain, i);
+            spelling_.AfterTerm(out_, here, i - from);
         }
-    } else {
-        // Each half keeps its own signs (or operators); the outer call joins them.
-        out_ += function == rt::kAdd ? "++'" : "**'";
-        const size_t mid = from + (to - from) / 2;
-        const char inner = kind ? 'N' : 0;
-        out_ += ", ";
-        emitArithmeticTerms(function, inner, terms, ops, from, mid);
-        out_ += ", ";
-        emitArithmeticTerms(function, inner, terms, ops, mid, to);
+        spelling_.CloseRun(out_, here);
+        return;
     }
-    out_ += ')';
+    ChainRun half = here;
+    half.outermost = false;
+    const size_t mid = from + (to - from) / 2;
+    spelling_.OpenSplit(out_, here);
+    emitChainPart(chain, half, from, mid);
+    spelling_.BetweenHalves(out_, here);
+    emitChainPart(chain, half, mid, to);
+    spelling_.CloseSplit(out_, here);
 }
 
-void SqliteEmitter::emit(const Expr& e)
+void Emitter::emitChainTerm(const Chain& chain, size_t i)
 {
-    // Chains are flat; what still nests here is nesting the statement wrote
-    // (functions in functions, operators of alternating kinds), which SQLite
-    // refuses long before the stack is at risk.
+    const Expr& t = *chain.terms[i];
+    if (chain.dayNumbers && t.type == ValueType::Date) {
+        out_ += spelling_.DateFunction();
+        out_ += '(';
+        emit(t);
+        out_ += ", '-', ";
+        out_ += spelling_.DayZero();
+        out_ += ')';
+        return;
+    }
+    emitConverted(t, Implicit(t, ValueType::Number));
+}
+
+void Emitter::emitDateSteps(const Chain& chain)
+{
+    // date ± days, days + date and date − date (in days), one operation after
+    // the other from the left; the nested calls are written out along the
+    // chain, not by recursion. The innermost operations may be plain numbers
+    // (1 + 2 + date): those are one numeric chain, the left operand of the
+    // first date operation.
+    auto numeric = [](const Expr& n) {
+        return n.type != ValueType::Date && n.args[0]->type != ValueType::Date && n.args[1]->type != ValueType::Date;
+    };
+    size_t numbers = 0; // operations of the numeric start
+    while (numbers < chain.spine.size() && numeric(*chain.spine[numbers]))
+        ++numbers;
+    const char* function = spelling_.DateFunction();
+    for (size_t i = numbers; i < chain.spine.size(); ++i) {
+        out_ += function;
+        out_ += '(';
+    }
+    emitDateOperand(numbers ? *chain.spine[numbers - 1] : *chain.terms[0]);
+    for (size_t i = numbers + 1; i < chain.terms.size(); ++i) {
+        out_ += ", '";
+        out_ += chain.ops[i];
+        out_ += "', ";
+        emitDateOperand(*chain.terms[i]);
+        out_ += ')';
+    }
+}
+
+void Emitter::emitDateOperand(const Expr& e)
+{
+    emitConverted(e, e.type == ValueType::Date ? Conversion::None : Implicit(e, ValueType::Number));
+}
+
+void Emitter::emit(const Expr& e)
+{
+    // Chains are flat; what still nests here is nesting the statement wrote.
     if (depth_ > kMaxEmitDepth)
         throw AdapterError("statement nested too deeply");
     struct Nest {
@@ -491,9 +574,7 @@ void SqliteEmitter::emit(const Expr& e)
             return;
         }
         if (e.op == BinOp::And || e.op == BinOp::Or) {
-            std::vector<const Expr*> terms;
-            std::vector<BinOp> ops;
-            Chain(e, [&](BinOp op) { return op == e.op; }, terms, ops);
+            const std::vector<const Expr*> terms = Terms(LeftEdge(e, [&](BinOp op) { return op == e.op; }));
             emitLogical(terms, 0, terms.size(), e.op == BinOp::And ? " AND " : " OR ");
             return;
         }
@@ -522,7 +603,7 @@ void SqliteEmitter::emit(const Expr& e)
             out_ += " ESCAPE ";
             emitConverted(*e.args[2], Cast(*e.args[2], ValueType::Text));
         } else {
-            out_ += noEscape();
+            out_ += spelling_.NoEscape();
         }
         out_ += ')';
         return;
@@ -606,7 +687,7 @@ void SqliteEmitter::emit(const Expr& e)
     }
 }
 
-void SqliteEmitter::emitFunction(const Expr& e)
+void Emitter::emitFunction(const Expr& e)
 {
     if (e.routine) {
         out_ += e.routine->sqliteName;
@@ -618,7 +699,7 @@ void SqliteEmitter::emitFunction(const Expr& e)
     emitBuiltin(e);
 }
 
-void SqliteEmitter::emitAggregate(const Expr& e, const char* name)
+void Emitter::emitAggregate(const Expr& e, const char* name)
 {
     const Builtin& f = *e.builtin;
     out_ += name;
@@ -647,16 +728,17 @@ void SqliteEmitter::emitAggregate(const Expr& e, const char* name)
     out_ += ')';
 }
 
-void SqliteEmitter::emitBuiltin(const Expr& e)
+void Emitter::emitBuiltin(const Expr& e)
 {
     const Builtin& f = *e.builtin;
     const auto& a = e.args;
     const size_t argc = a.size();
     if (f.family != Family::Scalar)
-        return emitAggregate(e, aggregateName(f.fn));
+        return emitAggregate(e, f.fn == Fn::Sum ? spelling_.Sum() : FunctionName(f.fn));
     switch (f.fn) {
     case Fn::Mod:
-        // mod(a, 0) is a in the dialect; SQLite's mod gives NULL there.
+        // mod(a, 0) is a in the dialect; the targets' mod gives NULL (SQLite)
+        // or fails (PostgreSQL) there.
         out_ += "(CASE WHEN ";
         emitConverted(*a[1], ForArgument(*a[1], f.ArgAt(1)));
         out_ += " = 0 THEN ";
@@ -692,7 +774,7 @@ void SqliteEmitter::emitBuiltin(const Expr& e)
             emitCall(rt::kToNumber, *a[0]);
         return;
     case Fn::Nvl:
-        out_ += nvlFunction();
+        out_ += spelling_.Nvl();
         emit(*a[0]);
         out_ += ", ";
         emitConverted(*a[1], Cast(*a[1], e.type));
@@ -716,7 +798,7 @@ void SqliteEmitter::emitBuiltin(const Expr& e)
         for (; i + 1 < argc; i += 2) {
             out_ += " WHEN ";
             emitConverted(*a[0], Implicit(*a[0], searchType));
-            out_ += nullSafeEquals();
+            out_ += spelling_.NullSafeEquals();
             emitConverted(*a[i], Implicit(*a[i], subjectType));
             out_ += " THEN ";
             emitConverted(*a[i + 1], Cast(*a[i + 1], e.type));
@@ -731,20 +813,31 @@ void SqliteEmitter::emitBuiltin(const Expr& e)
     case Fn::Coalesce:
     case Fn::Greatest:
     case Fn::Least:
+    {
         if (argc == 1) {
             emit(*a[0]);
             return;
         }
-        // SQLite's scalar max/min give NULL when any argument is NULL, as the dialect's
-        // greatest/least do.
-        out_ += f.fn == Fn::Coalesce ? "coalesce(" : f.fn == Fn::Greatest ? "max(" : "min(";
+        const bool guard = f.fn != Fn::Coalesce && spelling_.GreatestSkipsNulls();
+        if (guard) {
+            out_ += "(CASE WHEN ";
+            for (size_t i = 0; i < argc; ++i) {
+                if (i)
+                    out_ += " OR ";
+                emit(*a[i]);
+                out_ += " IS NULL";
+            }
+            out_ += " THEN NULL ELSE ";
+        }
+        out_ += f.fn == Fn::Coalesce ? "coalesce(" : f.fn == Fn::Greatest ? spelling_.Greatest() : spelling_.Least();
         for (size_t i = 0; i < argc; ++i) {
             if (i)
                 out_ += ", ";
             emitConverted(*a[i], Cast(*a[i], e.type));
         }
-        out_ += ')';
+        out_ += guard ? ") END)" : ")";
         return;
+    }
     case Fn::Trunc:
         if (a[0]->type == ValueType::Date) {
             emitCall(rt::kTruncDate, *a[0]);
@@ -754,8 +847,9 @@ void SqliteEmitter::emitBuiltin(const Expr& e)
     default:
         break;
     }
-    // One runtime (or SQLite) function, each argument read as the table says.
-    out_ += SqliteName(f.fn);
+    // One runtime function (or one every target has), each argument read as
+    // the table says.
+    out_ += FunctionName(f.fn);
     out_ += '(';
     for (size_t i = 0; i < argc; ++i) {
         if (i)
@@ -767,12 +861,12 @@ void SqliteEmitter::emitBuiltin(const Expr& e)
 
 // ---------------------------------------------------------------- statements
 
-void SqliteEmitter::emitInsert(const Statement& s)
+void Emitter::emitInsert(const Statement& s)
 {
     const FromItem& target = *s.target;
     const std::vector<int>& columns = s.targetColumns;
     out_ += "INSERT INTO ";
-    emitTable(*target.def);
+    spelling_.Table(out_, *target.def);
     out_ += " (";
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i)
@@ -823,7 +917,7 @@ void SqliteEmitter::emitInsert(const Statement& s)
     AppendQuoted(out_, "korva$i");
 }
 
-void SqliteEmitter::emitUpdate(const Statement& s)
+void Emitter::emitUpdate(const Statement& s)
 {
     const FromItem& target = *s.target;
     out_ += "UPDATE ";
@@ -843,7 +937,7 @@ void SqliteEmitter::emitUpdate(const Statement& s)
     }
 }
 
-void SqliteEmitter::emitDelete(const Statement& s)
+void Emitter::emitDelete(const Statement& s)
 {
     out_ += "DELETE FROM ";
     emitFromItem(*s.target);
@@ -853,7 +947,7 @@ void SqliteEmitter::emitDelete(const Statement& s)
     }
 }
 
-void SqliteEmitter::emitProcedureCall(const Statement& s)
+void Emitter::emitProcedureCall(const Statement& s)
 {
     out_ += "SELECT ";
     out_ += s.routine->sqliteName;
