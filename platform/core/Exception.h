@@ -32,10 +32,30 @@ public:
 };
 
 // Every error that comes back from the database server; the message is the
-// server's own text (ORA-nnnnn: ...), unchanged.
+// server's own text (ORA-nnnnn: ...), unchanged. The dialect's number is
+// read from the text once, when the error is made: callers ask Code(), never
+// the text, which the server words as it likes.
 class EDatabaseError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EDatabaseError(std::string message) : Exception(std::move(message)), code_(CodeOf(Message())) {}
+    // 1017 for "ORA-01017: ..."; 0 for a text that does not begin with a number of the dialect.
+    int Code() const noexcept { return code_; }
+
+    static int CodeOf(const std::string& text) noexcept
+    {
+        if (text.size() < 9 || text.compare(0, 4, "ORA-") != 0)
+            return 0;
+        int code = 0;
+        for (std::size_t i = 4; i < 9; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return 0;
+            code = code * 10 + (text[i] - '0');
+        }
+        return code;
+    }
+
+private:
+    int code_;
 };
 
 // Misuse of an object in its current state (a closed data set, a missing field).

@@ -58,7 +58,7 @@ std::string ErrorText(PGconn* conn, const PGresult* r)
         return "ORA-03113: end-of-file on communication channel (a conexão com o servidor " + ServerName(conn) +
                " foi perdida)";
     // The stored code raises the dialect's own texts; they pass unchanged.
-    if (message.rfind("ORA-", 0) == 0)
+    if (EDatabaseError::CodeOf(message) != 0)
         return message;
     if (state == "23505")
         return dialect_error::UniqueViolated(Field(r, PG_DIAG_SCHEMA_NAME) + "." + Field(r, PG_DIAG_CONSTRAINT_NAME));

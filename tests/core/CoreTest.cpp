@@ -219,3 +219,20 @@ TEST(LegacyText, InvalidUtf8IsReadAsWindows1252)
         EXPECT_TRUE(IsValidUtf8(TextAsUtf8(c.bytes)));
     }
 }
+
+TEST(EDatabaseError, TheDialectNumberIsReadOnceFromTheText)
+{
+    struct Case { const char* text; int code; };
+    const Case cases[] = {
+        {"ORA-01017: invalid username/password; logon denied", 1017},
+        {"ORA-20999: CTB_ONLINE: Contabilização on-line rejeitada", 20999},
+        {"ORA-00001: unique constraint (KORVA.X) violated", 1},
+        {"ORA-1017: short", 0},
+        {"ora-01017: lower case", 0},
+        {"statement nested too deeply (x)", 0},
+        {"erro: ORA-01017 no meio", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EDatabaseError(c.text).Code(), c.code) << c.text;
+}
