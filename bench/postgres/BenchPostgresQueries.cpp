@@ -15,12 +15,14 @@
 // new connection and again on it. Every run reads one consistent state, as
 // the window's does.
 //
-//   bench_postgres_queries [--uri URI] [--cache DIR] [--scales 1,10] [--reps N] [--keep]
+//   bench_postgres_queries [--uri URI] [--cache DIR] [--scales 1,10] [--reps N] [--keep] [--floors]
 //
 // Without --uri it starts a private cluster of its own (scripts/pg-cluster.sh)
 // and stops it at the end; with --keep that cluster and each scale's database
 // (korva_bench_<scale>) stay, to look at their plans afterwards; with --uri
-// --keep leaves the databases on that cluster. Times are wall-clock (the
+// --keep leaves the databases on that cluster. --floors prints the floors'
+// statements ($1 first day, $2 last day, $3 base date, $4 the user, $5 the
+// total passed on) and does nothing else. Times are wall-clock (the
 // server works in its own processes), best of the repetitions.
 #include "bench/server/BenchDatabase.h"
 
@@ -491,8 +493,13 @@ int main(int argc, char** argv)
         else if (a == "--scales" && i + 1 < argc) scales = argv[++i];
         else if (a == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
         else if (a == "--keep") keep = true;
+        else if (a == "--floors") { // the floors' statements, to EXPLAIN them on a kept database
+            for (const std::string& f : {PisoRelatorio(), PisoEstoque(), PisoPassivo()})
+                std::cout << f << ";\n\n";
+            return 0;
+        }
         else {
-            std::cerr << "usage: bench_postgres_queries [--uri URI] [--cache DIR] [--scales 1,10] [--reps N] [--keep]\n";
+            std::cerr << "usage: bench_postgres_queries [--uri URI] [--cache DIR] [--scales 1,10] [--reps N] [--keep] [--floors]\n";
             return 2;
         }
     }
