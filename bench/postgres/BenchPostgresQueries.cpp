@@ -49,6 +49,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -433,11 +434,29 @@ std::pair<double, double> MedePiso(const std::string& location, int item, const 
 // ends with VACUUM ANALYZE, the timings start when no worker is on the
 // database, and what autovacuum did meanwhile is reported.
 
-long AutovacuumRuns(PGconn* conn)
+// Autovacuum's runs so far (vacuums and analyses), per table that had one.
+std::map<std::string, long> AutovacuumRuns(PGconn* conn)
 {
     server::pg::Exec(conn, "SELECT pg_stat_clear_snapshot()");
-    const auto r = server::pg::Exec(conn, "SELECT coalesce(sum(autovacuum_count + autoanalyze_count), 0) FROM pg_stat_all_tables");
-    return std::atol(PQgetvalue(r.get(), 0, 0));
+    const auto r = server::pg::Exec(conn, "SELECT schemaname || '.' || relname, autovacuum_count + autoanalyze_count FROM pg_stat_all_tables "
+                                          "WHERE autovacuum_count + autoanalyze_count > 0");
+    std::map<std::string, long> runs;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        runs[PQgetvalue(r.get(), i, 0)] = std::atol(PQgetvalue(r.get(), i, 1));
+    return runs;
+}
+
+// What ran between two counts: "table xN, ...", empty for nothing.
+std::string RunsBetween(const std::map<std::string, long>& before, const std::map<std::string, long>& after)
+{
+    std::string text;
+    for (const auto& [table, n] : after) {
+        const auto b = before.find(table);
+        const long more = n - (b == before.end() ? 0 : b->second);
+        if (more > 0)
+            text += (text.empty() ? "" : ", ") + table + " x" + std::to_string(more);
+    }
+    return text;
 }
 
 long AutovacuumWorkers(PGconn* conn)
@@ -556,7 +575,7 @@ int main(int argc, char** argv)
             std::cout << " " << (bench::Seconds() - t0) << " s\n";
             if (!WaitForAutovacuum(vigia))
                 std::cout << "  (autovacuum is still working on the database a minute after the fill: the timings run beside it)\n";
-            const long autovacuumAntes = AutovacuumRuns(vigia);
+            const std::map<std::string, long> autovacuumAntes = AutovacuumRuns(vigia);
 
             Janela janela;
             janela.usuario = UpperCase(made.demoUser);
@@ -593,7 +612,7 @@ int main(int argc, char** argv)
                                       Listing(doEmb);
                 }
             }
-            const long autovacuumDurante = AutovacuumRuns(vigia) - autovacuumAntes;
+            const std::string autovacuumDurante = RunsBetween(autovacuumAntes, AutovacuumRuns(vigia));
             const long trabalhando = AutovacuumWorkers(vigia);
             PQfinish(vigia);
 
@@ -611,11 +630,11 @@ int main(int argc, char** argv)
                         diferencas.empty() ? "equal them too" : "differ, below");
             std::printf("  the keyed list of every warehouse on a new session: postgres %.2f ms, embedded %.2f ms\n", servidores[0].lista * 1e3,
                         servidores[1].lista * 1e3);
-            if (autovacuumDurante == 0 && trabalhando == 0)
+            if (autovacuumDurante.empty() && trabalhando == 0)
                 std::printf("  autovacuum: none on the database during the timings\n");
             else
-                std::printf("  autovacuum ran on the database during the timings: %ld runs ended, %ld working at the end\n", autovacuumDurante,
-                            trabalhando);
+                std::printf("  autovacuum during the timings: %s%s%ld working at the end\n", autovacuumDurante.c_str(),
+                            autovacuumDurante.empty() ? "" : "; ", trabalhando);
             if (!diferencas.empty())
                 std::printf("  the rows that differ between the servers:\n%s", diferencas.c_str());
             std::fflush(stdout);
