@@ -312,7 +312,6 @@ struct Vez {
 // A server the module runs on: each call logs in a new session, ready as the
 // window's (national-language settings, the role enabled).
 struct Servidor {
-    const char* nome;
     std::function<std::unique_ptr<db::DriverSession>()> entra;
     double lista = 1e300; // best time to fill the keyed list on a new session
 };
@@ -580,14 +579,13 @@ int main(int argc, char** argv)
             Janela janela;
             janela.usuario = UpperCase(made.demoUser);
             Servidor servidores[2] = {
-                {"postgres",
-                 [&] {
+                {[&] {
                      auto s = server::pg::PgSession::Login(location, made.demoUser, demoPassword);
                      s->Execute("SET ROLE KORVA_USER IDENTIFIED BY " + made.rolePassword, {});
                      s->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;", {});
                      return std::unique_ptr<db::DriverSession>(std::move(s));
                  }},
-                {"embedded", [&] { return std::unique_ptr<db::DriverSession>(bench::DemoSession(folder)); }},
+                {[&] { return std::unique_ptr<db::DriverSession>(bench::DemoSession(folder)); }},
             };
             Vez pg[kItens], emb[kItens], piso[kItens];
             std::string diferencas;
