@@ -319,7 +319,7 @@ TEST_F(Exports, FailedWorkbookKeepsTheOldFile)
         {"erro do banco no meio", Path("pasta/meio.xlsx"), false, true},
     };
     rows.Define("falha", {{"N", FieldType::Float}}, 1000, [](std::int64_t r, int) { return Variant(double(r)); });
-    rows.Get("falha").failAtRow = 500;
+    rows.Get("falha").failAtRow = 501;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui::TestServices local;
