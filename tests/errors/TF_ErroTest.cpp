@@ -3,7 +3,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/SpeedButton.h"
 #include "tests/support/TestServices.h"
-#include "tests/support/ServerFixture.h"
+#include "tests/support/ModuleFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,7 +18,7 @@ namespace {
 
 class ErrorDialog : public ::testing::Test {
 protected:
-    test::ServerFixture fx;
+    test::ModuleFixture fx;
     ui::TestServices services;
     errors::TF_Erro dialog{nullptr};
 
