@@ -281,10 +281,10 @@ protected:
     }
 
     test::ModuleFixture fx;
-    ui::TestServices services;
+    test::TestServices services;
     QTemporaryDir dir;
     ui::Application* app = nullptr;
-    ui::TestPrintDialogService* printDialog = nullptr;
+    test::TestPrintDialogService* printDialog = nullptr;
     ShowCounter shows;
     std::vector<std::string> errors;
 };

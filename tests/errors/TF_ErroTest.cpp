@@ -19,7 +19,7 @@ namespace {
 class ErrorDialog : public ::testing::Test {
 protected:
     test::ModuleFixture fx;
-    ui::TestServices services;
+    test::TestServices services;
     errors::TF_Erro dialog{nullptr};
 
     // Translates an error; `whileShown` runs with the dialog on screen and must close it.

@@ -210,7 +210,7 @@ protected:
 
     test::ModuleFixture fx;
     ui::Application app;
-    ui::TestServices svc;
+    test::TestServices svc;
     errors::TF_Erro dialog{nullptr};
     QTemporaryDir dir;
     Screen shows;

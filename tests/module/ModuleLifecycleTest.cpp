@@ -51,7 +51,7 @@ protected:
     int language() { return data::DataModule_Library->siLangDispatcher_Main.ActiveLanguage(); }
 
     test::ModuleFixture fx;
-    ui::TestServices services;
+    test::TestServices services;
 };
 
 TEST_F(Module, StartUpCreatesTheSharedObjectsInOrderAndSetsTheDateFormat)

@@ -15,7 +15,6 @@
 using namespace korva;
 using namespace korva::server;
 using namespace korva::test;
-using namespace korva::server::test; // the statements of the suite (tests/server_adapter/Statements.h)
 
 namespace {
 
