@@ -100,7 +100,7 @@ int exportChild(int argc, char** argv, std::int64_t rows, const std::string& pat
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    ui::TestServices services; // answers the closing question with No
+    test::TestServices services; // answers the closing question with No
     services.messages->answers.push_back(ui::mrNo);
     test::RowsDatabase db;
     db.Define("itens",

@@ -125,7 +125,7 @@ TEST(DetalheBalanco, EveryOpenedLineSumsToItsFigure)
 
     // What the export window saves as a workbook reads back as the grid shows
     // it: the columns' titles, every row, the values to the last digit.
-    ui::TestServices services;
+    test::TestServices services;
     print::TF_Print_Form5 relatorio;
     const QString planilha = dir.filePath("detalhe.xlsx");
     relatorio.exportar_excel(janela.Q_Detalhe, planilha, janela.Q_Detalhe.FieldCount());

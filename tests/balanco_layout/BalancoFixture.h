@@ -14,7 +14,7 @@
 #include "reports/balanco/BalancoLayout.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "tests/support/PdfText.h"
-#include "tests/support/ServerFixture.h"
+#include "tests/support/ModuleFixture.h"
 #include "tests/support/TestImages.h"
 
 #include <QImage>
@@ -29,7 +29,7 @@ namespace korva::test {
 
 class BalancoFixture : public ::testing::Test {
 protected:
-    ServerFixture fx;
+    ModuleFixture fx;
     balanco::BalancoParametros params;
 
     BalancoFixture()

@@ -28,7 +28,7 @@ protected:
         // The module's installation names the role password (a PostgreSQL
         // database made for a test leaves no file that would).
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KORVA_ROLE_PASSWORD", QString::fromStdString(fx.Database().RolePassword()));
+        env.insert("KORVA_ROLE_PASSWORD", QString::fromStdString(fx.database->RolePassword()));
         p.setProcessEnvironment(env);
         p.start(KORVA_BALANCO_TOOL, args);
         if (!p.waitForFinished(120000))

@@ -27,7 +27,7 @@
 #include "server/RuntimeFunctions.h"
 #include "server/Server.h"
 #include "tests/support/PdfText.h"
-#include "tests/support/ServerFixture.h"
+#include "tests/support/ModuleFixture.h"
 #include "tests/support/WorkbookReader.h"
 
 #include <QApplication>
@@ -134,7 +134,7 @@ protected:
         fx.PointModuleSettingsHere();
         module::StartUp();
         ASSERT_EQ(module::StartUpError(), "");
-        module::SyncWithHost(fx.Session().Handle());
+        module::SyncWithHost(fx.session->Handle());
         app = ui::Application::Instance();
         app->OnException = [this](QObject*, const Exception& e) { errors.push_back(e.Message()); };
         printDialog = services.printDialog;
@@ -150,7 +150,7 @@ protected:
         module::LibExit();
         delete ui::Application::Instance(); // frees the windows left open
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        test::ServerFixture::ClearModuleSettings();
+        test::ModuleFixture::ClearModuleSettings();
     }
 
     void SetSessionCompany(int company)
@@ -280,11 +280,11 @@ protected:
         data::InsereClausulaIn(1, Variant(value));
     }
 
-    test::ServerFixture fx;
-    ui::TestServices services;
+    test::ModuleFixture fx;
+    test::TestServices services;
     QTemporaryDir dir;
     ui::Application* app = nullptr;
-    ui::TestPrintDialogService* printDialog = nullptr;
+    test::TestPrintDialogService* printDialog = nullptr;
     ShowCounter shows;
     std::vector<std::string> errors;
 };
@@ -589,8 +589,8 @@ TEST_F(BalancoWindowTest, SessionCompanyOutsideTheUsersRightsIsNeverRun)
 
     // A user of no company gets an empty list and a refusal, not a blank header
     // over the session's company.
-    fx.Database().SetUser("ninguem", "senha-de-ninguem", {});
-    std::unique_ptr<db::DriverSession> semEmpresa = fx.Database().Login("ninguem", "senha-de-ninguem");
+    fx.database->SetUser("ninguem", "senha-de-ninguem", {});
+    std::unique_ptr<db::DriverSession> semEmpresa = fx.database->Login("ninguem", "senha-de-ninguem");
     module::SyncWithHost(semEmpresa->Handle());
     w = OpenWindow();
     ASSERT_NE(w, nullptr);
@@ -605,7 +605,7 @@ TEST_F(BalancoWindowTest, SessionCompanyOutsideTheUsersRightsIsNeverRun)
     EXPECT_FALSE(w->Queries.Qr_Relatorio.Active());
     EXPECT_TRUE(errors.empty());
     w->close();
-    module::SyncWithHost(fx.Session().Handle());
+    module::SyncWithHost(fx.session->Handle());
 }
 
 // ---------------------------------------------------------------- period
@@ -744,7 +744,7 @@ TEST_F(BalancoWindowTest, WindowOutlivesALaterDBSync)
     Window* w = OpenWindow();
     ASSERT_NE(w, nullptr);
     fx.Exec("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)");
-    module::SyncWithHost(fx.Session().Handle());
+    module::SyncWithHost(fx.session->Handle());
     EXPECT_FALSE(w->Q_Empresa.Active());
     EXPECT_EQ(w->Caption(), QStringLiteral("Balanço Patrimonial (Financeiro)"));
     EXPECT_EQ(w->B_Visualiza->text(), QStringLiteral("&Ver"));
@@ -776,7 +776,7 @@ TEST_F(BalancoWindowTest, AfterLibExitTheOpenWindowsErrorsReachTheDefaultBox)
     Window* w = OpenWindow();
     ASSERT_NE(w, nullptr);
     TypeWarehouses(*w, "1");
-    module::SyncWithHost(fx.Session().Handle()); // the module's own handler, as the host has it
+    module::SyncWithHost(fx.session->Handle()); // the module's own handler, as the host has it
     module::LibExit();
     ASSERT_EQ(module::SharedObjectsAlive(), "");
     Activate(w);
@@ -963,7 +963,7 @@ TEST_F(BalancoWindowTest, ZeroBalanceOptionReachesTheQueryAndTheReport)
 // accumulated result where it was.
 class Poster {
 public:
-    explicit Poster(test::ServerFixture& fx) : session_(fx.Database().Login()) {}
+    explicit Poster(test::ModuleFixture& fx) : session_(fx.database->Login()) {}
     void PostPair(double amount)
     {
         const Variant key(static_cast<double>(1000 + ++posted_));

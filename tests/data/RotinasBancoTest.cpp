@@ -1,7 +1,7 @@
 #include "data/RotinasBanco.h"
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
-#include "tests/support/ServerFixture.h"
+#include "tests/support/ModuleFixture.h"
 #include "tests/support/TestImages.h"
 
 #include <QImage>
@@ -13,7 +13,7 @@ namespace {
 
 class Rotinas : public ::testing::Test {
 protected:
-    test::ServerFixture fx;
+    test::ModuleFixture fx;
 
     void empresa(double codigo, const std::string& razao)
     {

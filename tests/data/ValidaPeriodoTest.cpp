@@ -24,7 +24,7 @@ TEST(ValidaPeriodo, WarnsOnceAndFocusesTheFieldAtFault)
         {d, d + 30, true, nullptr, 0},
     };
     for (const auto& c : cases) {
-        ui::TestServices services;
+        test::TestServices services;
         QWidget window;
         auto* inicio = new QLineEdit(&window);
         auto* fim = new QLineEdit(&window);
@@ -46,7 +46,7 @@ TEST(ValidaPeriodo, WarnsOnceAndFocusesTheFieldAtFault)
         EXPECT_EQ(window.focusWidget(), expected) << c.message;
     }
     // No fields given: only the warning.
-    ui::TestServices services;
+    test::TestServices services;
     EXPECT_FALSE(data::ValidaPeriodo(nullptr, nullptr, TDateTime(0), TDateTime(0)));
     EXPECT_EQ(services.messages->shown.size(), 1u);
 }

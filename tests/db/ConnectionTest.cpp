@@ -1,12 +1,12 @@
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
-#include "tests/db/DbFixture.h"
+#include "tests/support/DbFixture.h"
 
 #include <memory>
 
 using namespace korva;
 using namespace korva::db;
-using namespace korva::db::fake;
+using namespace korva::test;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "server/Session.h"
-#include "tests/db/FakeDriver.h"
+#include "tests/support/ScriptedDriver.h"
 #include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +109,7 @@ TEST_F(EmbeddedServer, OracleDriverIsTheEmbeddedServerOnceRegistered)
 
     // A later registration under the name wins; registering the server's
     // driver again puts it back.
-    fake::FakeDriver fake;
+    test::ScriptedDriver fake;
     RegisterDriver("oracle", &fake);
     EXPECT_EQ(FindDriver("ORACLE"), &fake);
     server::RegisterEmbeddedDriver();

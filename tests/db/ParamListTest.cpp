@@ -1,6 +1,6 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Database.h"
-#include "tests/db/FakeDriver.h"
+#include "tests/support/ScriptedDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ TEST(ParamList, SetTextSplitsOnEveryKindOfLineBreakAndTextJoinsWithCrLf)
 
 TEST(DriverRegistry, FindsRegisteredDriversWithoutRegardToCase)
 {
-    fake::FakeDriver fake;
+    test::ScriptedDriver fake;
     RegisterDriver("My_Driver", &fake);
     EXPECT_EQ(FindDriver("MY_DRIVER"), &fake);
     EXPECT_EQ(FindDriver("my_driver"), &fake);
@@ -78,7 +78,7 @@ TEST(DriverRegistry, TheLayerKnowsNoDriverOfItsOwn)
 {
     // Not even the embedded server's: a program registers the drivers it uses.
     EXPECT_EQ(FindDriver("ORACLE"), nullptr);
-    fake::FakeDriver fake;
+    test::ScriptedDriver fake;
     RegisterDriver("oracle", &fake);
     EXPECT_EQ(FindDriver("ORACLE"), &fake);
     RegisterDriver("oracle", nullptr);

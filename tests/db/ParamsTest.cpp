@@ -1,9 +1,9 @@
 #include "platform/core/Exception.h"
-#include "tests/db/DbFixture.h"
+#include "tests/support/DbFixture.h"
 
 using namespace korva;
 using namespace korva::db;
-using namespace korva::db::fake;
+using namespace korva::test;
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "platform/core/Exception.h"
 #include "platform/core/SysUtils.h"
-#include "tests/db/DbFixture.h"
+#include "tests/support/DbFixture.h"
 
 using namespace korva;
 using namespace korva::db;
-using namespace korva::db::fake;
+using namespace korva::test;
 
 namespace {
 
@@ -191,7 +191,7 @@ TEST_F(QueryTest, AfterOpenRunsWithTheFirstRowCurrent)
 
 TEST_F(DbFixture, RowsAreFetchedOnDemand)
 {
-    FakeResult million;
+    ScriptedResult million;
     million.columns = {Col("N", FieldType::Float), Col("X", FieldType::String)};
     million.virtualRows = 1'000'000;
     driver.script["select n, x from milhao"] = million;
@@ -418,7 +418,7 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        FakeResult r;
+        ScriptedResult r;
         r.columns = {Col("N", FieldType::Float), Col("X", FieldType::String)};
         r.rows = {{1.0, Variant("um")}, {2.0, Variant("dois")}, {3.0, Variant("três")}, {4.0, Variant("quatro")}};
         r.failAtRow = GetParam().row;

@@ -3,7 +3,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/SpeedButton.h"
 #include "tests/support/TestServices.h"
-#include "tests/support/ServerFixture.h"
+#include "tests/support/ModuleFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,8 +18,8 @@ namespace {
 
 class ErrorDialog : public ::testing::Test {
 protected:
-    test::ServerFixture fx;
-    ui::TestServices services;
+    test::ModuleFixture fx;
+    test::TestServices services;
     errors::TF_Erro dialog{nullptr};
 
     // Translates an error; `whileShown` runs with the dialog on screen and must close it.

@@ -99,7 +99,7 @@ protected:
     }
 
     ui::Application app;
-    ui::TestServices svc;
+    test::TestServices svc;
     std::vector<std::string> handled;
     FieldsWindow* window = nullptr;
 };

@@ -14,7 +14,7 @@
 #include "server/Session.h"
 #include "server/SessionCore.h"
 #include "tests/support/PdfText.h"
-#include "tests/support/ServerFixture.h"
+#include "tests/support/ModuleFixture.h"
 #include "tests/support/TestServices.h"
 
 #include <QHeaderView>
@@ -208,9 +208,9 @@ protected:
     // The server's date as its own text, for the printed period.
     std::string ServerDay() { return fx.Scalar("select to_char(sysdate, 'DD/MM/YYYY') d from dual"); }
 
-    test::ServerFixture fx;
+    test::ModuleFixture fx;
     ui::Application app;
-    ui::TestServices svc;
+    test::TestServices svc;
     errors::TF_Erro dialog{nullptr};
     QTemporaryDir dir;
     Screen shows;

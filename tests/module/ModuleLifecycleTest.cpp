@@ -14,7 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "tests/support/TestServices.h"
-#include "tests/support/ServerFixture.h"
+#include "tests/support/ModuleFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ protected:
     {
         module::LibExit();
         delete ui::Application::Instance();
-        test::ServerFixture::ClearModuleSettings();
+        test::ModuleFixture::ClearModuleSettings();
     }
     void bdeRow(const std::string& name, const std::string& value, int order)
     {
@@ -50,8 +50,8 @@ protected:
     db::Database& database() { return data::DataModule_Library->Database1; }
     int language() { return data::DataModule_Library->siLangDispatcher_Main.ActiveLanguage(); }
 
-    test::ServerFixture fx;
-    ui::TestServices services;
+    test::ModuleFixture fx;
+    test::TestServices services;
 };
 
 TEST_F(Module, StartUpCreatesTheSharedObjectsInOrderAndSetsTheDateFormat)
@@ -94,7 +94,7 @@ TEST_F(Module, DBSyncTakesOverTheHostParametersAndLanguage)
     bdeRow("*BDE*LANGUAGE", "2", 1);
     bdeRow("*BDE*DEFAULT COMPANY", "7", 2);
     bdeRow("HOST*BDE*ROW", "not mine", 4);
-    module::SyncWithHost(fx.Session().Handle());
+    module::SyncWithHost(fx.session->Handle());
     EXPECT_TRUE(database().Attached());
     EXPECT_EQ(database().Params().Lines(), (std::vector<std::string>{"LANGUAGE=2", "DEFAULT COMPANY=7", "USER NAME=fulano"}));
     EXPECT_EQ(language(), 2);
@@ -103,7 +103,7 @@ TEST_F(Module, DBSyncTakesOverTheHostParametersAndLanguage)
     EXPECT_EQ(data::EmpresaAtual(), 1);
 
     // A second call with no new rows empties the list and falls back to Portuguese.
-    module::SyncWithHost(fx.Session().Handle());
+    module::SyncWithHost(fx.session->Handle());
     EXPECT_EQ(database().Params().Count(), 0);
     EXPECT_EQ(language(), 1);
 }
@@ -112,7 +112,7 @@ TEST_F(Module, DBSyncLanguageThatIsNotAnIntegerIsPortuguese)
 {
     for (const char* value : {"x", "", "3"}) {
         bdeRow("*BDE*LANGUAGE", value, 1);
-        module::SyncWithHost(fx.Session().Handle());
+        module::SyncWithHost(fx.session->Handle());
         EXPECT_EQ(language(), std::string(value) == "3" ? 3 : 1) << value;
     }
 }
@@ -120,7 +120,7 @@ TEST_F(Module, DBSyncLanguageThatIsNotAnIntegerIsPortuguese)
 TEST_F(Module, DBSyncRefusesAForeignHandleAndChangesNothing)
 {
     bdeRow("*BDE*LANGUAGE", "3", 1);
-    module::SyncWithHost(fx.Session().Handle());
+    module::SyncWithHost(fx.session->Handle());
     const auto before = database().Params().Lines();
     EXPECT_THROW(module::SyncWithHost(987654321), EDatabaseError);
     EXPECT_FALSE(database().Connected());
@@ -135,7 +135,7 @@ TEST_F(Module, DBSyncSessionTableErrorLeavesTheConnectionAttachedWithItsOldParam
     const auto before = database().Params().Lines();
     bdeRow("*BDE*LANGUAGE", "2", 1);
     fx.SetFault("*", "ORA-00942: table or view does not exist");
-    EXPECT_THROW(module::SyncWithHost(fx.Session().Handle()), EDatabaseError);
+    EXPECT_THROW(module::SyncWithHost(fx.session->Handle()), EDatabaseError);
     fx.ClearFault();
     EXPECT_TRUE(database().Attached());
     EXPECT_EQ(database().Params().Lines(), before);

@@ -36,7 +36,7 @@ protected:
     void enter() { num->setFocus(Qt::TabFocusReason); }
     void leave() { other->setFocus(Qt::TabFocusReason); }
 
-    ui::TestServices svc;
+    korva::test::TestServices svc;
     ui::Form form;
     TNumEdit* num = nullptr;
     ui::Edit* other = nullptr;

@@ -1,11 +1,8 @@
 #include "BothServers.h"
 
 #include "platform/core/DateTime.h"
-#include "platform/core/Exception.h"
-#include "platform/db/TsvWriter.h"
 
 #include <cmath>
-#include <sstream>
 
 namespace korva::pgtest {
 
@@ -42,18 +39,6 @@ BothServers& Servers()
     if (!Instance())
         Instance() = std::make_unique<BothServers>();
     return *Instance();
-}
-
-std::string Tsv(db::DriverSession& session, const std::string& sql, const db::ParamValues& params)
-{
-    try {
-        auto cursor = session.Execute(sql, params);
-        std::ostringstream out;
-        db::WriteTsv(*cursor, out);
-        return out.str();
-    } catch (const Exception& e) {
-        return "ERROR: " + e.Message();
-    }
 }
 
 } // namespace korva::pgtest

@@ -7,6 +7,7 @@
 #include "tests/support/PgTestDatabase.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/support/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ BothServers& Servers();
 
 // A statement's result as the command-line tools print it (TSV with a header);
 // an error as "ERROR: <text>".
-std::string Tsv(db::DriverSession& session, const std::string& sql, const db::ParamValues& params = {});
+using test::Tsv;
 
 using test::ProgramOutput;
 // A program of the build whose standard error is part of what it says, given

@@ -85,7 +85,7 @@ protected:
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
-    ui::TestServices svc;
+    test::TestServices svc;
     test::RowsDatabase rows;
     std::unique_ptr<TF_Print_Form5> form;
     std::unique_ptr<db::Query> query;
@@ -192,7 +192,7 @@ TEST_F(Exports, YesOpensTheWorkbook)
     struct Case { bool desktop, suite; size_t desktopCalls, suiteCalls; bool warning; };
     const Case cases[] = {{true, true, 1, 0, false}, {false, true, 1, 1, false}, {false, false, 1, 1, true}};
     for (const Case& c : cases) {
-        ui::TestServices local;
+        test::TestServices local;
         local.openFile->result = c.desktop;
         local.openFile->officeSuiteResult = c.suite;
         local.messages->answers.push_back(ui::mrYes);
@@ -287,7 +287,7 @@ TEST_F(Exports, YesOpensTheWorkbookWhereTheDesktopHasAProgramForIt)
         if (c.officeSuite)
             script("soffice", note);
 
-        ui::TestServices local;
+        test::TestServices local;
         ui::Services::SetOpenFile(std::make_unique<ui::QtOpenFileService>());
         local.messages->answers.push_back(ui::mrYes);
         TF_Print_Form5 w;
@@ -319,10 +319,10 @@ TEST_F(Exports, FailedWorkbookKeepsTheOldFile)
         {"erro do banco no meio", Path("pasta/meio.xlsx"), false, true},
     };
     rows.Define("falha", {{"N", FieldType::Float}}, 1000, [](std::int64_t r, int) { return Variant(double(r)); });
-    rows.Get("falha").failAtRow = 500;
+    rows.Get("falha").failAtRow = 501;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::TestServices local;
+        test::TestServices local;
         if (QFileInfo(c.path).dir().exists())
             Put(c.path, "bom");
         if (c.readOnly)

@@ -63,7 +63,7 @@ protected:
     void Save() { window->B_Localiza->Click(); }
 
     QTemporaryDir dir;
-    ui::TestServices svc;
+    test::TestServices svc;
     test::RowsDatabase rows;
     db::Query query;
     report::Report report;
@@ -177,7 +177,7 @@ TEST_F(ExportWindow, BrowseFillsThePathWhateverTheFormat)
 // worker gone with it.
 TEST(ExportWindowModal, OpensModallyAndReleasesTheWorker)
 {
-    ui::TestServices svc;
+    test::TestServices svc;
     test::RowsDatabase rows;
     rows.DefineRows("linhas", {{"N", db::FieldType::Float}}, {});
     db::Query query;

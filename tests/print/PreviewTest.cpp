@@ -107,7 +107,7 @@ protected:
     QScrollBar* vertical() const { return preview.ppViewer1->VerticalBar(); }
 
     ui::Application app;
-    ui::TestServices svc;
+    test::TestServices svc;
     report::MemoryPipeline rows{{"NAME"}};
     report::Report report;
     int generations = 0;

@@ -103,7 +103,7 @@ protected:
     }
 
     ui::Application app;
-    ui::TestServices svc;
+    test::TestServices svc;
     ui::LangDispatcher dispatcher;
     std::vector<std::string> handled;
     std::unique_ptr<TestReportWindow> window;

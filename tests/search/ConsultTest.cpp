@@ -180,7 +180,7 @@ TEST_F(ConsultTest, ClickedNamesAreQuoted)
 TEST_F(ConsultTest, FailedReopeningOfASortedQueryReachesTheHandlerAndTheGridFollows)
 {
     ui::Application app;
-    ui::TestServices services;
+    test::TestServices services;
     std::vector<std::string> reported;
     app.OnException = [&](QObject*, const Exception& e) { reported.push_back(e.Message()); };
     const std::vector<std::string> sql = {"select codigo_almoxarifado \"Código\", nome \"Nome\"",

@@ -56,7 +56,7 @@ protected:
 
     static ui::Application* app;
     static std::vector<std::string> reported;
-    ui::TestServices services;
+    korva::test::TestServices services;
 };
 
 // The suite's fixture with a fresh dialog of class T for each test.

@@ -1,7 +1,7 @@
 // A change is whole or absent: a failing block undoes its statements, a
 // failing init leaves the folder as it was, and a role password is never
 // stored without the module's file that matches it.
-#include "ServerFixture.h"
+#include "tests/support/EmbeddedServerFixture.h"
 #include "tests/support/DeadPid.h"
 
 #include <filesystem>
@@ -12,13 +12,13 @@
 
 using namespace korva;
 using namespace korva::server;
-using namespace korva::server::test;
+using namespace korva::test;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Atomicity : public ServerFixture {};
+class Atomicity : public EmbeddedServerFixture {};
 
 std::string ReadFile(const fs::path& p)
 {

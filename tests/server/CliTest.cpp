@@ -1,12 +1,12 @@
 // The command-line tool end to end.
-#include "ServerFixture.h"
+#include "tests/support/EmbeddedServerFixture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 
 #include <fstream>
 
 using namespace korva::server;
-using namespace korva::server::test;
+using namespace korva::test;
 
 namespace {
 

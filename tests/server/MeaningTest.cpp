@@ -1,17 +1,17 @@
 // Where SQLite and binary floating point would quietly change what a
 // statement means, the server gives the dialect's result or its error.
-#include "ServerFixture.h"
+#include "tests/support/EmbeddedServerFixture.h"
 
 #include <cmath>
 #include <limits>
 
 using namespace korva;
 using namespace korva::server;
-using namespace korva::server::test;
+using namespace korva::test;
 
 namespace {
 
-class Meaning : public ServerFixture {};
+class Meaning : public EmbeddedServerFixture {};
 
 struct Case {
     const char* sql;

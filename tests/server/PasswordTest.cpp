@@ -1,7 +1,7 @@
 // Passwords: current PBKDF2 work for new hashes, old hashes still accepted
 // and replaced at the next log-in, no empty password, and no password text
 // in any error.
-#include "ServerFixture.h"
+#include "tests/support/EmbeddedServerFixture.h"
 
 #include "server/PasswordHash.h"
 
@@ -9,11 +9,11 @@
 
 using namespace korva;
 using namespace korva::server;
-using namespace korva::server::test;
+using namespace korva::test;
 
 namespace {
 
-class Passwords : public ServerFixture {
+class Passwords : public EmbeddedServerFixture {
 protected:
     // The count new hashes get, not the quicker one the suite runs with.
     void SetUp() override
@@ -21,11 +21,11 @@ protected:
         if (const char* v = std::getenv("KORVA_PBKDF2_ITERATIONS"))
             saved_ = v;
         unsetenv("KORVA_PBKDF2_ITERATIONS");
-        ServerFixture::SetUp();
+        EmbeddedServerFixture::SetUp();
     }
     void TearDown() override
     {
-        ServerFixture::TearDown();
+        EmbeddedServerFixture::TearDown();
         if (!saved_.empty())
             setenv("KORVA_PBKDF2_ITERATIONS", saved_.c_str(), 1);
     }

@@ -1,7 +1,7 @@
 // The stored code's formulas on hand-made rows, edges included, on the
 // server the program runs on (the embedded server, and PostgreSQL in the run
 // test_routines_pg).
-#include "ServerFixture.h"
+#include "tests/support/AnyServerFixture.h"
 
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgSession.h"
@@ -15,7 +15,7 @@
 
 using namespace korva;
 using namespace korva::server;
-using namespace korva::server::test;
+using namespace korva::test;
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Users, rights and settings belong to the server's administration: a
 // session can neither read nor change them, and the one-row table keeps its row.
-#include "ServerFixture.h"
+#include "tests/support/EmbeddedServerFixture.h"
 
 using namespace korva;
 using namespace korva::server;
-using namespace korva::server::test;
+using namespace korva::test;
 
 namespace {
 
-class ServerTables : public ServerFixture {};
+class ServerTables : public EmbeddedServerFixture {};
 
 TEST_F(ServerTables, SessionsCannotReachThem)
 {

@@ -1,6 +1,6 @@
 // Sessions: log-in, handles, private tables, the role, settings read per
 // statement (clock and faults), rows fetched on demand.
-#include "ServerFixture.h"
+#include "tests/support/EmbeddedServerFixture.h"
 
 #include "server/EmbeddedDriver.h"
 #include "server/RuntimeFunctions.h"
@@ -11,11 +11,11 @@
 
 using namespace korva;
 using namespace korva::server;
-using namespace korva::server::test;
+using namespace korva::test;
 
 namespace {
 
-using Sessions = ServerFixture;
+using Sessions = EmbeddedServerFixture;
 
 std::string MessageOf(const std::function<void()>& f)
 {

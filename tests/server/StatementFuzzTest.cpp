@@ -3,7 +3,7 @@
 // each one runs or ends in the server's error, never in a crash or a stray
 // exception. The count is fixed (KORVA_FUZZ_ITERATIONS raises it), so the
 // run is bounded and the same every time.
-#include "ServerFixture.h"
+#include "tests/support/EmbeddedServerFixture.h"
 
 #include "reports/balanco/BalancoLookups.h"
 #include "reports/balanco/BalancoQueries.h"
@@ -14,7 +14,7 @@
 
 using namespace korva;
 using namespace korva::server;
-using namespace korva::server::test;
+using namespace korva::test;
 
 namespace {
 

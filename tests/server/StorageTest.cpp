@@ -1,18 +1,18 @@
 // A database folder that lost a schema file says which one, and no read
 // creates it again empty.
-#include "ServerFixture.h"
+#include "tests/support/EmbeddedServerFixture.h"
 
 #include <filesystem>
 
 using namespace korva;
 using namespace korva::server;
-using namespace korva::server::test;
+using namespace korva::test;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Storage : public ServerFixture {};
+class Storage : public EmbeddedServerFixture {};
 
 TEST_F(Storage, AMissingSchemaFileIsNamedAndNeverRecreated)
 {

@@ -1,18 +1,21 @@
-// Runs translated statements on a real SQLite with stand-ins for the runtime
-// functions, so the dialect's meaning is checked on rows, not on text.
+// Runs translated statements on a real SQLite with the server's own runtime
+// functions, so the dialect's meaning is checked on rows, not on text. Only
+// the test catalog's stored routines are stand-ins.
+#include "server/Adapter.h"
 #include "server/CompensatedSum.h"
 #include "server/DecimalArithmetic.h"
-#include "server/Adapter.h"
-#include "server/adapter/RuntimeNames.h"
+#include "server/NlsFormat.h"
+#include "server/RuntimeFunctions.h"
+#include "server/Server.h"
+#include "server/SessionCore.h"
 #include "tests/server_adapter/Statements.h"
 #include "tests/server_adapter/TestCatalog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <charconv>
-#include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <variant>
@@ -20,8 +23,6 @@
 
 namespace korva::server {
 namespace {
-
-namespace rt = korva::server::runtime;
 
 using Value = std::variant<std::monostate, double, std::string>;
 using Row = std::vector<std::string>;
@@ -32,8 +33,6 @@ std::string Text(sqlite3_value* v)
     return t ? reinterpret_cast<const char*>(t) : "";
 }
 
-bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
-
 void ResultText(sqlite3_context* c, const std::string& s)
 {
     if (s.empty())
@@ -42,174 +41,14 @@ void ResultText(sqlite3_context* c, const std::string& s)
         sqlite3_result_text(c, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-// Day count from 1899-12-30 of a civil date.
-double Days(int y, int m, int d)
-{
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097.0 + doe - 719468 + 25569;
-}
-
-std::string DateText(double days)
-{
-    const long z = static_cast<long>(std::floor(days)) - 25569 + 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    const long y = static_cast<long>(yoe) + era * 400 + (m <= 2);
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%02u/%02u/%04ld", d, m, y);
-    return buffer;
-}
-
-std::string NumText(double n)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, n, std::chars_format::general, 15).ptr;
-    std::string s(buffer, end);
-    for (char& c : s)
-        if (c == '.')
-            c = ',';
-    return s;
-}
-
-void RegisterStandIns(sqlite3* db)
+// Stand-ins for the stored routines of the test catalog, with values of
+// their own that the cases below expect.
+void RegisterCatalogRoutines(sqlite3* db)
 {
     auto fn = [db](const char* name, int args, void (*f)(sqlite3_context*, int, sqlite3_value**)) {
         ASSERT_EQ(sqlite3_create_function_v2(db, name, args, SQLITE_UTF8, nullptr, f, nullptr, nullptr, nullptr),
                   SQLITE_OK);
     };
-    fn(rt::kSysdate, 0, [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_double(c, 45306.75); });
-    fn(rt::kUser, 0, [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_text(c, "AUDITOR", -1, SQLITE_STATIC); });
-    auto toDate = [](sqlite3_context* c, int, sqlite3_value** v) {
-        if (IsNull(v[0]))
-            return sqlite3_result_null(c);
-        if (sqlite3_value_type(v[0]) != SQLITE_TEXT)
-            return sqlite3_result_double(c, sqlite3_value_double(v[0]));
-        int d, m, y;
-        if (std::sscanf(Text(v[0]).c_str(), "%d/%d/%d", &d, &m, &y) != 3)
-            return sqlite3_result_error(c, "ORA-01858: a non-numeric character was found where a numeric was expected", -1);
-        sqlite3_result_double(c, Days(y, m, d));
-    };
-    fn(rt::kToDate, 1, toDate);
-    fn(rt::kToDate, 2, toDate);
-    auto dateText = [](sqlite3_context* c, int, sqlite3_value** v) {
-        if (IsNull(v[0]))
-            return sqlite3_result_null(c);
-        ResultText(c, DateText(sqlite3_value_double(v[0])));
-    };
-    fn(rt::kDateText, 1, dateText);
-    fn(rt::kDateText, 2, dateText);
-    auto numText = [](sqlite3_context* c, int argc, sqlite3_value** v) {
-        if (IsNull(v[0]))
-            return sqlite3_result_null(c);
-        const double n = sqlite3_value_double(v[0]);
-        if (argc == 2 && Text(v[1]) == "00") {
-            char buffer[16];
-            std::snprintf(buffer, sizeof buffer, "%c%02d", n < 0 ? '-' : ' ', static_cast<int>(std::fabs(n)));
-            return ResultText(c, buffer);
-        }
-        ResultText(c, NumText(n));
-    };
-    fn(rt::kNumText, 1, numText);
-    fn(rt::kNumText, 2, numText);
-    fn(rt::kToChar, 1, [](sqlite3_context* c, int, sqlite3_value** v) {
-        if (IsNull(v[0]))
-            return sqlite3_result_null(c);
-        if (sqlite3_value_type(v[0]) == SQLITE_TEXT)
-            return ResultText(c, Text(v[0]));
-        ResultText(c, NumText(sqlite3_value_double(v[0])));
-    });
-    fn(rt::kToNumber, 1, [](sqlite3_context* c, int, sqlite3_value** v) {
-        if (sqlite3_value_type(v[0]) != SQLITE_TEXT)
-            return sqlite3_result_value(c, v[0]);
-        std::string s = Text(v[0]);
-        for (char& ch : s)
-            if (ch == ',')
-                ch = '.';
-        double n = 0;
-        const char* first = s.c_str();
-        if (*first == '+')
-            ++first;
-        const auto read = std::from_chars(first, s.c_str() + s.size(), n);
-        if (s.empty() || read.ec != std::errc() || read.ptr != s.c_str() + s.size())
-            return sqlite3_result_error(c, "ORA-01722: invalid number", -1);
-        sqlite3_result_double(c, n);
-    });
-    fn(rt::kTruncDate, 1, [](sqlite3_context* c, int, sqlite3_value** v) {
-        if (IsNull(v[0]))
-            return sqlite3_result_null(c);
-        sqlite3_result_double(c, std::floor(sqlite3_value_double(v[0])));
-    });
-    sqlite3_create_function_v2(db, rt::kRound, -1, SQLITE_UTF8, nullptr,
-                               [](sqlite3_context* c, int n, sqlite3_value** v) {
-                                   if (IsNull(v[0]) || (n == 2 && IsNull(v[1])))
-                                       return sqlite3_result_null(c);
-                                   const double scale = std::pow(10.0, n == 2 ? sqlite3_value_int(v[1]) : 0);
-                                   sqlite3_result_double(c, std::round(sqlite3_value_double(v[0]) * scale) / scale);
-                               },
-                               nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, rt::kTruncNum, -1, SQLITE_UTF8, nullptr,
-                               [](sqlite3_context* c, int n, sqlite3_value** v) {
-                                   if (IsNull(v[0]) || (n == 2 && IsNull(v[1])))
-                                       return sqlite3_result_null(c);
-                                   const double scale = std::pow(10.0, n == 2 ? sqlite3_value_int(v[1]) : 0);
-                                   sqlite3_result_double(c, std::trunc(sqlite3_value_double(v[0]) * scale) / scale);
-                               },
-                               nullptr, nullptr, nullptr);
-    korva::server::RegisterSumFunction(db); // the real aggregate the adapter names for SUM
-    korva::server::RegisterArithmeticFunctions(db); // and the real arithmetic
-    fn(rt::kConcat, -1, [](sqlite3_context* c, int n, sqlite3_value** v) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += Text(v[i]);
-        ResultText(c, s);
-    });
-    fn(rt::kSubstr, -1, [](sqlite3_context* c, int n, sqlite3_value** v) {
-        if (IsNull(v[0]) || IsNull(v[1]) || (n == 3 && IsNull(v[2])))
-            return sqlite3_result_null(c);
-        const std::string s = Text(v[0]);
-        long start = sqlite3_value_int(v[1]);
-        if (start == 0)
-            start = 1;
-        if (start < 0)
-            start = static_cast<long>(s.size()) + start + 1;
-        if (start < 1 || start > static_cast<long>(s.size()))
-            return sqlite3_result_null(c);
-        const long len = n == 3 ? sqlite3_value_int(v[2]) : static_cast<long>(s.size());
-        if (len < 1)
-            return sqlite3_result_null(c);
-        ResultText(c, s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(len)));
-    });
-    fn(rt::kUpper, 1, [](sqlite3_context* c, int, sqlite3_value** v) {
-        if (IsNull(v[0]))
-            return sqlite3_result_null(c);
-        std::string s = Text(v[0]);
-        for (char& ch : s)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        ResultText(c, s);
-    });
-    fn(rt::kLower, 1, [](sqlite3_context* c, int, sqlite3_value** v) {
-        if (IsNull(v[0]))
-            return sqlite3_result_null(c);
-        std::string s = Text(v[0]);
-        for (char& ch : s)
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        ResultText(c, s);
-    });
-    fn(rt::kLength, 1, [](sqlite3_context* c, int, sqlite3_value** v) {
-        if (IsNull(v[0]))
-            return sqlite3_result_null(c);
-        sqlite3_result_int(c, static_cast<int>(Text(v[0]).size()));
-    });
-    // Stored routines of the test catalog.
     fn("korva__permissao_empresa", 1, [](sqlite3_context* c, int, sqlite3_value** v) {
         const double e = sqlite3_value_double(v[0]);
         sqlite3_result_int(c, e == 1 || e == 2 ? 1 : 0);
@@ -247,7 +86,8 @@ protected:
             }
             exec(ddl + ")");
         }
-        RegisterStandIns(db_);
+        RegisterRuntime();
+        RegisterCatalogRoutines(db_);
         exec("INSERT INTO korva.dual VALUES ('X')");
         exec("INSERT INTO korva_fis.empresa VALUES (1, 'Alfa', NULL), (2, 'Beta', NULL), (3, 'Gama', NULL)");
         exec("INSERT INTO korva_mat.almoxarifado VALUES (1, 1, 'Central', 1), (2, 1, 'D''Ávila', 1), "
@@ -255,7 +95,29 @@ protected:
         exec("INSERT INTO temp.korva_session VALUES ('*BDE*a', 'x', 2), ('*BDE*b', NULL, NULL), ('other', 'y', 1)");
     }
 
-    void TearDown() override { sqlite3_close(db_); }
+    void TearDown() override
+    {
+        sqlite3_close(db_);
+        runtime_.reset();
+        server_.reset();
+    }
+
+    // The server's runtime functions read the session's formats, user and
+    // clock: those of a session on an empty database of the server, with the
+    // suite's formats and the server's clock set to 15/01/2024 18:00.
+    void RegisterRuntime()
+    {
+        Server::Create(folder_.Path(), false);
+        server_ = Server::Open(folder_.Path());
+        server_->SetClockOffset((kNow - ServerNow(0)) * 86400);
+        runtime_ = std::make_shared<SessionCore>(server_, "AUDITOR");
+        runtime_->Execute("select 1 from dual", {}); // takes the clock's setting
+        runtime_->nls = NlsSettings::Suite();
+        RegisterRuntimeFunctions(db_, runtime_.get());
+        RegisterSumFunction(db_);
+        RegisterArithmeticFunctions(db_);
+    }
+    static constexpr double kNow = 45306.75;
 
     void exec(const std::string& sql)
     {
@@ -330,6 +192,9 @@ protected:
     }
 
     test::TestCatalog catalog_;
+    korva::test::TempFolder folder_{"adapter"};
+    std::shared_ptr<Server> server_;
+    std::shared_ptr<SessionCore> runtime_;
     sqlite3* db_ = nullptr;
 };
 
@@ -380,7 +245,7 @@ TEST_F(AdapterOnSqlite, DialectSemanticsHoldOnRows)
         // dates are day counts: comparisons, arithmetic, conversion
         {"select to_char(to_date('15/01/2024') + 1), to_date('15/01/2024') - to_date('10/01/2024'), "
          "trunc(sysdate) from dual",
-         {{"16/01/2024", "5", "45306"}}},
+         {{"16/01/2024 00:00:00", "5", "45306"}}},
         {"select user, korva.pkg_korva.get_empresa from dual", {{"AUDITOR", "2"}}},
         // binds: one name, several places, any case
         {"select :a + :A x, :B || :b y from dual", {{"4", "qq"}}, {{"A", 2.0}, {"B", std::string("q")}}},
@@ -476,7 +341,7 @@ TEST_F(AdapterOnSqlite, KeyedListWritesConvertBoundTextByColumnType)
     EXPECT_EQ(run("select numero from korva.clausula_in where chave = 7 order by numero"),
               (std::vector<Row>{{"1.5"}, {"3"}, {"12"}}));
     EXPECT_EQ(run("select to_char(data), data from korva.clausula_in c where c.chave = '8'"),
-              (std::vector<Row>{{"15/01/2024", "45306"}}));
+              (std::vector<Row>{{"15/01/2024 00:00:00", "45306"}}));
     EXPECT_EQ(run("select caracter from korva.clausula_in where chave = :Chave", {{"CHAVE", 9.0}}),
               (std::vector<Row>{{"abc"}}));
     run("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave", {{"CHAVE", 7.0}});

@@ -2,7 +2,7 @@
 // Statements the module and its reports send, word for word.
 #include <string>
 
-namespace korva::server::test {
+namespace korva::test {
 
 inline std::string EmpresaQuery(bool withAll)
 {
@@ -80,4 +80,4 @@ inline const char* kInventoryReport =
     "         group by 1, cc.descricao, cc.conta) x\n"
     " order by ordem, descricao, descricao_conta";
 
-} // namespace korva::server::test
+} // namespace korva::test

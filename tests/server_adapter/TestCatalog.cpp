@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-namespace korva::server::test {
+namespace korva::test {
+
+using namespace korva::server;
+
 namespace {
 
 std::string Lower(std::string s)
@@ -114,4 +117,4 @@ const RoutineDef* TestCatalog::FindRoutine(const std::vector<std::string>& path)
     return nullptr;
 }
 
-} // namespace korva::server::test
+} // namespace korva::test

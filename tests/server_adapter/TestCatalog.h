@@ -7,25 +7,25 @@
 #include <string>
 #include <vector>
 
-namespace korva::server::test {
+namespace korva::test {
 
-class TestCatalog final : public Catalog {
+class TestCatalog final : public server::Catalog {
 public:
     TestCatalog();
 
-    const TableDef* FindTable(const std::string& schema, const std::string& name) const override;
-    const RoutineDef* FindRoutine(const std::vector<std::string>& path) const override;
+    const server::TableDef* FindTable(const std::string& schema, const std::string& name) const override;
+    const server::RoutineDef* FindRoutine(const std::vector<std::string>& path) const override;
 
     struct Entry {
         std::string writtenSchema; // the schema the dialect names it by
-        TableDef def;
+        server::TableDef def;
     };
     const std::vector<Entry>& tables() const { return tables_; }
-    const std::vector<RoutineDef>& routines() const { return routines_; }
+    const std::vector<server::RoutineDef>& routines() const { return routines_; }
 
 private:
     std::vector<Entry> tables_;
-    std::vector<RoutineDef> routines_;
+    std::vector<server::RoutineDef> routines_;
 };
 
-} // namespace korva::server::test
+} // namespace korva::test

@@ -2,11 +2,11 @@
 
 #include <QPrinter>
 
-#include <QPrinter>
-
 #include <algorithm>
 
-namespace korva::ui {
+namespace korva::test {
+
+using namespace korva::ui;
 
 ModalResult TestMessageService::Show(const MessageRequest& request)
 {
@@ -88,4 +88,4 @@ TestServices::~TestServices()
     Services::Reset();
 }
 
-} // namespace korva::ui
+} // namespace korva::test

@@ -3,7 +3,7 @@
 // and a guard that puts them all in place for the life of a test and the Qt
 // ones back afterwards:
 //
-//   korva::ui::TestServices svc;             // in the test body or fixture
+//   korva::test::TestServices svc;             // in the test body or fixture
 //   svc.messages->answers.push_back(mrYes);  // the next box answers Yes
 //   ... drive the window ...
 //   EXPECT_EQ(svc.messages->shown.size(), 1u);
@@ -12,44 +12,44 @@
 
 #include <deque>
 
-namespace korva::ui {
+namespace korva::test {
 
-class TestMessageService : public IMessageService {
+class TestMessageService : public ui::IMessageService {
 public:
-    ModalResult Show(const MessageRequest& request) override;
+    ui::ModalResult Show(const ui::MessageRequest& request) override;
 
-    std::vector<MessageRequest> shown;
+    std::vector<ui::MessageRequest> shown;
     // Answers in turn; when empty the box answers OK if it has that button,
     // else its first button.
-    std::deque<ModalResult> answers;
+    std::deque<ui::ModalResult> answers;
 };
 
-class TestPrintDialogService : public IPrintDialogService {
+class TestPrintDialogService : public ui::IPrintDialogService {
 public:
-    bool Execute(QPrinter& printer, const PrintDialogOptions& options) override;
+    bool Execute(QPrinter& printer, const ui::PrintDialogOptions& options) override;
 
-    std::vector<PrintDialogOptions> calls;
+    std::vector<ui::PrintDialogOptions> calls;
     std::deque<bool> answers; // default: accepted
     // When set, the printer writes this PDF file instead of printing, so an
     // accepted dialog leaves something the test can read back.
     QString pdfPath;
 };
 
-class TestSaveDialogService : public ISaveDialogService {
+class TestSaveDialogService : public ui::ISaveDialogService {
 public:
-    std::optional<QString> Execute(const SaveDialogOptions& options) override;
+    std::optional<QString> Execute(const ui::SaveDialogOptions& options) override;
 
-    std::vector<SaveDialogOptions> calls;
+    std::vector<ui::SaveDialogOptions> calls;
     std::deque<std::optional<QString>> answers; // default: cancelled
 };
 
-class TestBeepService : public IBeepService {
+class TestBeepService : public ui::IBeepService {
 public:
     void Beep() override { ++count; }
     int count = 0;
 };
 
-class TestClipboardService : public IClipboardService {
+class TestClipboardService : public ui::IClipboardService {
 public:
     void SetText(const QString& t) override { text = t; ++sets; }
     QString Text() const override { return text; }
@@ -57,7 +57,7 @@ public:
     int sets = 0;
 };
 
-class TestOpenFileService : public IOpenFileService {
+class TestOpenFileService : public ui::IOpenFileService {
 public:
     bool Open(const QString& path) override { opened.push_back(path); return result; }
     bool OpenInOfficeSuite(const QString& path) override { openedInOfficeSuite.push_back(path); return officeSuiteResult; }
@@ -68,7 +68,7 @@ public:
 };
 
 // A clock standing still at `now`; while installed korva::Now() reads it too.
-class TestClockService : public IClockService {
+class TestClockService : public ui::IClockService {
 public:
     TestClockService();
     ~TestClockService() override;
@@ -93,4 +93,4 @@ public:
     TestClockService* clock;
 };
 
-} // namespace korva::ui
+} // namespace korva::test

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 using namespace korva::ui;
+using korva::test::TestServices;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace korva::ui;
+using korva::test::TestServices;
 
 namespace {
 

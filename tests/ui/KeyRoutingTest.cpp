@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace korva::ui;
+using korva::test::TestServices;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace korva::ui;
+using korva::test::TestServices;
 
 TEST(MessageDlg, TitlesAndButtonCaptionsFollowTheActiveLanguage)
 {

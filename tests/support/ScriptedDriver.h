@@ -1,20 +1,31 @@
 #pragma once
-// A driver that serves scripted results, records every statement it is sent
-// and keeps track of the host sessions that views are attached to.
+// The one database driver of the tests that stands in for a server: each
+// statement text has a scripted answer (rows given or made on demand, a
+// failure on execute, at a row or halfway through one), every statement and
+// log-in is recorded, and host sessions can be opened and closed for views
+// to attach to. Register it with db::RegisterDriver, or through RowsDatabase.
+#include "platform/core/Variant.h"
 #include "platform/db/Driver.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace korva::db::fake {
+namespace korva::test {
 
-struct FakeResult {
-    std::vector<ColumnInfo> columns;            // empty: a statement without rows
+using CellSource = std::function<Variant(std::int64_t row, int column)>;
+
+struct ScriptedResult {
+    std::vector<db::ColumnInfo> columns;        // empty: a statement without rows
     std::vector<std::vector<Variant>> rows;
-    std::int64_t virtualRows = -1;              // >= 0: that many generated rows (column 0 = row number from 1)
+    // >= 0: that many rows made on demand by cell (row from 0), so a million
+    // rows cost nothing to keep; without a cell, column 0 is the row number
+    // from 1 and the others are NULL.
+    std::int64_t virtualRows = -1;
+    CellSource cell;
     std::int64_t rowsAffected = 0;
     std::string error;                          // non-empty: execute fails with this text
     // > 0: the cursor fails once on row N (from 1) with fetchError, then goes
@@ -29,15 +40,15 @@ struct FakeResult {
 struct SentStatement {
     std::string session; // "login" or "host:<handle>"
     std::string sql;
-    ParamValues params;
+    db::ParamValues params;
 };
 
-class FakeDriver : public Driver {
+class ScriptedDriver : public db::Driver {
 public:
     // What a statement returns; statements without a script fail like an unknown table.
-    std::map<std::string, FakeResult> script;
+    std::map<std::string, ScriptedResult> script;
     std::vector<SentStatement> sent;
-    std::vector<ParamLines> logins;     // parameter lists of every log-in
+    std::vector<db::ParamLines> logins; // parameter lists of every log-in
     std::string loginError;             // non-empty: log-in fails with this text
     std::int64_t rowsRead = 0;          // successful Next() calls over all cursors
     int openLoginSessions = 0;
@@ -49,14 +60,14 @@ public:
     bool HostSessionOpen(std::uintptr_t handle) const;
     int liveViews = 0;
 
-    std::unique_ptr<DriverSession> Login(const ParamLines& params) override;
-    std::unique_ptr<DriverSession> Attach(std::uintptr_t handle) override;
+    std::unique_ptr<db::DriverSession> Login(const db::ParamLines& params) override;
+    std::unique_ptr<db::DriverSession> Attach(std::uintptr_t handle) override;
 
-    std::unique_ptr<DriverCursor> Run(const std::string& session, const std::string& sql, const ParamValues& params);
+    std::unique_ptr<db::DriverCursor> Run(const std::string& session, const std::string& sql, const db::ParamValues& params);
 
 private:
     std::map<std::uintptr_t, bool> hostOpen_;
     std::uintptr_t nextHandle_ = 0x1000;
 };
 
-} // namespace korva::db::fake
+} // namespace korva::test

@@ -1,16 +1,16 @@
-#include "tests/db/FakeDriver.h"
+#include "tests/support/ScriptedDriver.h"
 
 #include "platform/core/Exception.h"
 
-namespace korva::db::fake {
+namespace korva::test {
 
 namespace {
 
-class FakeCursor : public DriverCursor {
+class ScriptedCursor : public db::DriverCursor {
 public:
-    FakeCursor(FakeDriver& driver, const FakeResult& result) : driver_(driver), result_(result) { ++driver_.liveCursors; }
-    ~FakeCursor() override { --driver_.liveCursors; }
-    const std::vector<ColumnInfo>& Columns() const override { return result_.columns; }
+    ScriptedCursor(ScriptedDriver& driver, const ScriptedResult& result) : driver_(driver), result_(result) { ++driver_.liveCursors; }
+    ~ScriptedCursor() override { --driver_.liveCursors; }
+    const std::vector<db::ColumnInfo>& Columns() const override { return result_.columns; }
     bool Next() override
     {
         const std::int64_t total = result_.virtualRows >= 0 ? result_.virtualRows
@@ -31,6 +31,8 @@ public:
             failed_ = true;
             throw EDatabaseError(result_.fetchError);
         }
+        if (result_.virtualRows >= 0 && result_.cell)
+            return result_.cell(row_, column);
         if (result_.virtualRows >= 0)
             return column == 0 ? Variant::FromDouble(static_cast<double>(row_ + 1)) : Variant::Null();
         return result_.rows.at(static_cast<std::size_t>(row_)).at(static_cast<std::size_t>(column));
@@ -40,28 +42,28 @@ public:
 private:
     bool failing(std::int64_t row) const { return !failed_ && result_.failAtRow > 0 && row == result_.failAtRow - 1; }
 
-    FakeDriver& driver_;
-    FakeResult result_;
+    ScriptedDriver& driver_;
+    ScriptedResult result_;
     std::int64_t row_ = -1;
     mutable bool failed_ = false;
 };
 
-class FakeSession : public DriverSession {
+class ScriptedSession : public db::DriverSession {
 public:
-    FakeSession(FakeDriver& driver, std::string name, std::uintptr_t handle, int& counter)
+    ScriptedSession(ScriptedDriver& driver, std::string name, std::uintptr_t handle, int& counter)
         : driver_(driver), name_(std::move(name)), handle_(handle), counter_(counter)
     {
         ++counter_;
     }
-    ~FakeSession() override { --counter_; }
-    std::unique_ptr<DriverCursor> Execute(const std::string& sql, const ParamValues& params) override
+    ~ScriptedSession() override { --counter_; }
+    std::unique_ptr<db::DriverCursor> Execute(const std::string& sql, const db::ParamValues& params) override
     {
         return driver_.Run(name_, sql, params);
     }
     std::uintptr_t Handle() const override { return handle_; }
 
 private:
-    FakeDriver& driver_;
+    ScriptedDriver& driver_;
     std::string name_;
     std::uintptr_t handle_;
     int& counter_;
@@ -69,35 +71,35 @@ private:
 
 } // namespace
 
-std::uintptr_t FakeDriver::OpenHostSession()
+std::uintptr_t ScriptedDriver::OpenHostSession()
 {
     const std::uintptr_t h = nextHandle_++;
     hostOpen_[h] = true;
     return h;
 }
 
-bool FakeDriver::HostSessionOpen(std::uintptr_t handle) const
+bool ScriptedDriver::HostSessionOpen(std::uintptr_t handle) const
 {
     auto it = hostOpen_.find(handle);
     return it != hostOpen_.end() && it->second;
 }
 
-std::unique_ptr<DriverSession> FakeDriver::Login(const ParamLines& params)
+std::unique_ptr<db::DriverSession> ScriptedDriver::Login(const db::ParamLines& params)
 {
     logins.push_back(params);
     if (!loginError.empty())
         throw EDatabaseError(loginError);
-    return std::make_unique<FakeSession>(*this, "login", 0x1, openLoginSessions);
+    return std::make_unique<ScriptedSession>(*this, "login", 0x1, openLoginSessions);
 }
 
-std::unique_ptr<DriverSession> FakeDriver::Attach(std::uintptr_t handle)
+std::unique_ptr<db::DriverSession> ScriptedDriver::Attach(std::uintptr_t handle)
 {
     if (!HostSessionOpen(handle))
         throw EDatabaseError("ORA-03114: not connected to ORACLE");
-    return std::make_unique<FakeSession>(*this, "host:" + std::to_string(handle), handle, liveViews);
+    return std::make_unique<ScriptedSession>(*this, "host:" + std::to_string(handle), handle, liveViews);
 }
 
-std::unique_ptr<DriverCursor> FakeDriver::Run(const std::string& session, const std::string& sql, const ParamValues& params)
+std::unique_ptr<db::DriverCursor> ScriptedDriver::Run(const std::string& session, const std::string& sql, const db::ParamValues& params)
 {
     sent.push_back({session, sql, params});
     auto it = script.find(sql);
@@ -105,7 +107,7 @@ std::unique_ptr<DriverCursor> FakeDriver::Run(const std::string& session, const 
         throw EDatabaseError("ORA-00942: table or view does not exist");
     if (!it->second.error.empty())
         throw EDatabaseError(it->second.error);
-    return std::make_unique<FakeCursor>(*this, it->second);
+    return std::make_unique<ScriptedCursor>(*this, it->second);
 }
 
-} // namespace korva::db::fake
+} // namespace korva::test
