@@ -2,7 +2,7 @@
 // The PostgreSQL target: the same walk as the embedded server's, spelled for
 // PostgreSQL. The runtime functions keep the embedded server's names
 // (RuntimeNames.h): on PostgreSQL they live in the schema korva_rt, which
-// every session puts first on its search path (server/postgres/PgSchema.cpp).
+// every session puts first on its search path (server/postgres/PgSession.cpp).
 //
 // Where PostgreSQL and the dialect differ, the difference is bridged here or
 // in those functions, never left to change a statement's meaning:

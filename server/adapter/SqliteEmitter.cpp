@@ -465,7 +465,7 @@ void SqliteEmitter::emit(const Expr& e)
         return;
     case ExprKind::Column:
         if (e.routine) {
-            out_ += e.routine->sqliteName;
+            out_ += e.routine->functionName;
             out_ += "()";
         } else {
             emitColumnOf(*e.item, e.column);
@@ -609,7 +609,7 @@ void SqliteEmitter::emit(const Expr& e)
 void SqliteEmitter::emitFunction(const Expr& e)
 {
     if (e.routine) {
-        out_ += e.routine->sqliteName;
+        out_ += e.routine->functionName;
         out_ += '(';
         emitArgs(e.args);
         out_ += ')';
@@ -856,7 +856,7 @@ void SqliteEmitter::emitDelete(const Statement& s)
 void SqliteEmitter::emitProcedureCall(const Statement& s)
 {
     out_ += "SELECT ";
-    out_ += s.routine->sqliteName;
+    out_ += s.routine->functionName;
     out_ += '(';
     emitArgs(s.callArgs);
     out_ += ')';

@@ -8,8 +8,8 @@
 #include "platform/db/Query.h"
 #include "server/DriverRegistration.h"
 #include "server/Server.h"
+#include "server/admin/PgDatabase.h"
 #include "server/postgres/PgConnection.h"
-#include "server/postgres/PgDatabase.h"
 
 #include <cmath>
 
@@ -239,7 +239,7 @@ TEST(SessionsOnPostgres, AttachTakesALiveSessionAndRefusesAnyOtherHandle)
 TEST(SessionsOnPostgres, ConnectionChoosesTheDriverByItsLocation)
 {
     BothServers& s = Servers();
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     db::Database database("Data_Base_Pg");
     database.Params().Add("SERVER NAME=" + s.postgres.Location());
     database.Params().Add("USER NAME=demo");

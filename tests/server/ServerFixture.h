@@ -4,7 +4,7 @@
 // add the rows they need by hand.
 #include "platform/core/Exception.h"
 #include "platform/db/TsvWriter.h"
-#include "server/DemoData.h"
+#include "server/DemoCredentials.h"
 #include "server/Server.h"
 #include "server/Session.h"
 #include "tests/support/TempDatabase.h"
