@@ -1,22 +1,22 @@
 // korva-host: the demo "suite". It logs in on an embedded database as a user,
 // leaves the connection parameters for the module in the session table, loads
 // the balance sheet module and hands it the session.
-#include "platform/core/ShownLocation.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PasswordSource.h"
+#include "platform/core/ShownLocation.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/RegionalSettings.h"
 #include "reports/balanco/BalancoQueries.h"
-#include "tools/balanco/BalancoOptions.h"
-#include "tools/balanco/BalancoPdf.h"
-#include "tools/balanco/BalancoRun.h"
-#include "server/DemoData.h"
 #include "server/DriverRegistration.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "server/admin/DemoData.h"
 #include "server/postgres/PgSession.h"
+#include "tools/balanco/BalancoOptions.h"
+#include "tools/balanco/BalancoPdf.h"
+#include "tools/balanco/BalancoRun.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -237,7 +237,7 @@ void addSessionRow(korva::db::DriverSession& session, const std::string& name, c
 
 int main(int argc, char** argv)
 {
-    korva::server::RegisterEmbeddedDriver();
+    korva::server::RegisterServerDrivers();
     HostOptions opt = parse(argc, argv);
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool display = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) &&

@@ -14,7 +14,7 @@ __attribute__((constructor)) void moduleLoaded()
 {
     // The module's connection reaches the server through its own copy of the
     // database layer, which knows no driver until one is registered.
-    korva::server::RegisterEmbeddedDriver();
+    korva::server::RegisterServerDrivers();
     korva::module::StartUp();
 }
 

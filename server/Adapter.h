@@ -28,7 +28,7 @@ struct TableDef {
 
 struct RoutineDef {
     std::vector<std::string> path; // lower case parts: {"korva_fin","pkg_titulo_pagar","valor_aberto"}
-    std::string sqliteName;        // the function that implements it (SQLite's, and korva_rt's on PostgreSQL)
+    std::string functionName;      // the function that implements it on every target (SQLite's, korva_rt's on PostgreSQL)
     int minArgs = 0;
     int maxArgs = 0;
     bool procedure = false;        // true: may only be called as a statement inside BEGIN ... END;

@@ -4,15 +4,15 @@
 #include "server/DriverRegistration.h"
 
 #include "platform/db/Driver.h"
-#include "server/DemoData.h"
+#include "server/DemoCredentials.h"
 #include "server/EmbeddedDriver.h"
-#include "server/postgres/PgCredentials.h"
 #include "server/postgres/PgConnection.h"
+#include "server/postgres/PgCredentials.h"
 #include "server/postgres/PgDriver.h"
 
 namespace korva::server {
 
-void RegisterEmbeddedDriver()
+void RegisterServerDrivers()
 {
     db::RegisterDriver(kEmbeddedDriverName, korva_embedded_server_driver());
     // Connections whose server location is a PostgreSQL URI or connection

@@ -1,11 +1,9 @@
 #pragma once
 // The one server header the module's load, the host and the tools include:
-// it puts the embedded server's driver into the database layer of the calling
-// program (or library). Everything else of the server stays behind
-// platform/db's driver interface.
-//
-// The PostgreSQL driver (server/postgres) is registered by the same call, so
-// every program and the module reach both servers.
+// it puts the server's drivers, the embedded server's and PostgreSQL's
+// (server/postgres), into the database layer of the calling program (or
+// library), so every program and the module reach both servers. Everything
+// else of the server stays behind platform/db's driver interface.
 
 #include <string>
 
@@ -20,7 +18,7 @@ inline constexpr const char* kPostgresDriverName = "POSTGRESQL";
 
 // Registers the embedded server's driver under kEmbeddedDriverName and the
 // PostgreSQL driver under kPostgresDriverName. Calling it again changes nothing.
-void RegisterEmbeddedDriver();
+void RegisterServerDrivers();
 
 // True for a server location that names a PostgreSQL database (a
 // postgresql:// URI or a libpq connection string) rather than a folder of

@@ -1,6 +1,6 @@
 #pragma once
 // The database layer's driver for the embedded server (registered as
-// "ORACLE" by RegisterEmbeddedDriver, DriverRegistration.h). A log-in
+// "ORACLE" by RegisterServerDrivers, DriverRegistration.h). A log-in
 // reads the connection's parameter lines: SERVER NAME (the database folder),
 // USER NAME and PASSWORD; every other line is ignored.
 #include "platform/db/Driver.h"

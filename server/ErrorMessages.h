@@ -1,12 +1,11 @@
 #pragma once
-// The server's error texts: SQLite failures in the ORA-nnnnn style, and the
-// readable Portuguese messages of korva.pkg_erro.mensagem_erro.
+// The dialect's error texts that carry a server's words, on both servers, and
+// the readable Portuguese messages of korva.pkg_erro.mensagem_erro. SQLite's
+// failures in the ORA-nnnnn style are the embedded server's
+// (SqliteErrorText.h).
 #include <string>
 
 namespace korva::server {
-
-// rc is SQLite's extended result code, message its error text.
-std::string ServerErrorText(int rc, const std::string& message);
 
 // The dialect's texts for a full disk (ORA-01653, the table that cannot grow)
 // and for text the database's encoding refuses (ORA-29275), on both servers;

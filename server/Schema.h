@@ -3,18 +3,16 @@
 // the schema's name. Declared types tell the catalog what each column holds:
 // DATE (day counts from 1899-12-30 with the time as a fraction), NUMBER,
 // VARCHAR2 and BLOB.
+#include "server/SchemaNames.h"
+
 #include <string>
-#include <vector>
 
 struct sqlite3;
 
 namespace korva::server {
 
-// Attach order, which is also the order unqualified names are resolved in.
-const std::vector<std::string>& SchemaNames();
-
-// Creates every table and index on a connection with all schemas attached.
-void CreateSchemaObjects(sqlite3* db);
+// Every table and index is created by the administration
+// (server/admin/CreateDatabase.h).
 
 // The session-private tables (the session table and the keyed list table)
 // live in the connection's temp schema, so the host's parameters never reach

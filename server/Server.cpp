@@ -3,22 +3,14 @@
 #include "platform/core/Exception.h"
 #include "platform/core/NumberText.h"
 #include "server/DialectErrors.h"
-#include "server/ErrorMessages.h"
 #include "server/PasswordHash.h"
 #include "server/Schema.h"
 #include "server/SqlStatement.h"
+#include "server/SqliteErrorText.h"
 
 #include <sqlite3.h>
 
 #include <cmath>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -41,11 +33,6 @@ std::map<std::string, std::weak_ptr<Server>>& Registry()
     return r;
 }
 
-std::string SchemaFile(const std::string& folder, const std::string& schema)
-{
-    return (fs::path(folder) / (schema + ".db")).string();
-}
-
 const char* const kUpsertSetting =
     "INSERT INTO korva.server_setting (name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value";
 
@@ -58,52 +45,9 @@ std::string Canonical(const std::string& folder)
 
 } // namespace
 
-std::string UpperAscii(std::string s)
+std::string SchemaFile(const std::string& folder, const std::string& schema)
 {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string LowerAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// Replaces the file whole or not at all: the text goes to a new file beside
-// it (created, never opened through a link), reaches the disk, and only then
-// takes the name; a link planted under the name is replaced, never followed.
-void WritePrivateFile(const std::string& path, const std::string& content)
-{
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    auto fail = [&](int fd) {
-        const std::string reason = std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        throw EDatabaseError("ORA-00600: internal error: cannot write " + path + ": " + reason);
-    };
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fail(fd);
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0)
-            fail(fd);
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        throw EDatabaseError("ORA-00600: internal error: cannot write " + path + ": " + std::strerror(errno));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        fail(-1);
+    return (fs::path(folder) / (schema + ".db")).string();
 }
 
 namespace {
@@ -172,41 +116,6 @@ SqliteConnection OpenSchemaConnection(const std::string& folder, bool create)
 bool Server::Exists(const std::string& folder)
 {
     return fs::exists(SchemaFile(folder, "korva"));
-}
-
-void Server::Create(const std::string& folder, bool force)
-{
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec)
-        throw EDatabaseError("ORA-00600: internal error: cannot create folder " + folder + ": " + ec.message());
-    if (Exists(folder)) {
-        if (!force)
-            throw EDatabaseError("ORA-01501: database already exists in " + folder + " (use --force to replace it)");
-        for (const auto& schema : SchemaNames()) {
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                fs::remove(SchemaFile(folder, schema) + suffix, ec);
-        }
-        fs::remove(fs::path(folder) / kModuleConfFile, ec);
-        fs::remove(fs::path(folder) / kDemoCredentialsFile, ec);
-    }
-    // The schema files hold the password hashes: owner only, folder and files.
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
-    for (const auto& schema : SchemaNames()) {
-        const int fd = ::open(SchemaFile(folder, schema).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw EDatabaseError("ORA-00600: internal error: cannot create " + SchemaFile(folder, schema) + ": " + std::strerror(errno));
-        ::close(fd);
-    }
-    const SqliteConnection c(OpenSchemaConnection(folder, true));
-    std::string wal;
-    for (const auto& schema : SchemaNames())
-        wal += "PRAGMA " + schema + ".journal_mode = WAL;";
-    ExecScript(c.get(), wal);
-    ExecScript(c.get(), "BEGIN");
-    CreateSchemaObjects(c.get());
-    SqlStatement(c.get(), "INSERT OR IGNORE INTO korva.server_setting (name, value) VALUES ('clock_offset_seconds', '0')").Run();
-    ExecScript(c.get(), "COMMIT");
 }
 
 Server::Server(std::string folder) : folder_(std::move(folder))

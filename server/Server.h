@@ -2,6 +2,9 @@
 // One database folder as the server sees it: its files, its catalog, its
 // settings and its users. One object per folder and process, shared by every
 // session on that folder.
+#include "server/AsciiCase.h"
+#include "server/DemoCredentials.h"
+#include "server/PrivateFile.h"
 #include "server/ServerCatalog.h"
 #include "server/SqlStatement.h"
 
@@ -24,19 +27,14 @@ inline constexpr const char* kFaultRoutine = "fault_routine";
 inline constexpr const char* kFaultText = "fault_text";
 } // namespace setting
 
-// Files of a database folder beside the schema files.
-inline constexpr const char* kModuleConfFile = "module.conf";            // KORVA_ROLE_PASSWORD=...
-inline constexpr const char* kDemoCredentialsFile = "demo-credentials.conf"; // KORVA_DEMO_USER / KORVA_DEMO_PASSWORD
-
 class Server {
 public:
     // The server of an existing database folder; the same object for every
     // spelling of the folder's path. Throws EDatabaseError when the folder
     // holds no database.
     static std::shared_ptr<Server> Open(const std::string& folder);
-    // Creates the schema files of a new database (the folder may exist but
-    // must hold no database unless force is given, which removes the old files).
-    static void Create(const std::string& folder, bool force);
+    // A new database is the administration's to create
+    // (server/admin/CreateDatabase.h).
     static bool Exists(const std::string& folder);
 
     const std::string& Folder() const { return folder_; }
@@ -78,14 +76,12 @@ private:
     mutable SqliteConnection gate_; // opened at the first consistent read
 };
 
-// Opens a fresh connection on a folder without the registry (used by Create).
-// A connection with every schema file of the folder attached. Only `init`
+// The file of a schema in a database folder.
+std::string SchemaFile(const std::string& folder, const std::string& schema);
+// Opens a fresh connection on a folder without the registry (used by the
+// database's creation): every schema file of the folder attached. Only `init`
 // creates the files: otherwise a missing one fails with its name, and a file
 // the process may not write is attached for reading.
 SqliteConnection OpenSchemaConnection(const std::string& folder, bool create = false);
-// Writes a small KEY=value file readable only by its owner.
-void WritePrivateFile(const std::string& path, const std::string& content);
-std::string UpperAscii(std::string s);
-std::string LowerAscii(std::string s);
 
 } // namespace korva::server

@@ -5,7 +5,7 @@
 #include "server/CompensatedSum.h"
 #include "server/DialectErrors.h"
 #include "server/DecimalArithmetic.h"
-#include "server/ErrorMessages.h"
+#include "server/SqliteErrorText.h"
 #include "server/PasswordHash.h"
 #include "server/RuntimeFunctions.h"
 #include "server/Server.h"

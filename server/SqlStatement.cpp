@@ -1,7 +1,7 @@
 #include "server/SqlStatement.h"
 
 #include "platform/core/Exception.h"
-#include "server/ErrorMessages.h"
+#include "server/SqliteErrorText.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
 #include "server/TableCatalog.h"
 
-#include "server/Schema.h"
-#include "server/Server.h"
-#include "server/routines/StoredRoutines.h"
+#include "server/AsciiCase.h"
+#include "server/SchemaNames.h"
+#include "server/routines/RoutineDefs.h"
 
 namespace korva::server {
 

@@ -630,7 +630,7 @@ std::map<double, Volta> MedeEmTurnos(const std::vector<double>& escalas, const s
 
 int main(int argc, char** argv)
 {
-    korva::server::RegisterEmbeddedDriver();
+    korva::server::RegisterServerDrivers();
     std::string cache, escalas = "1,10,100";
     int reps = 3;
     for (int i = 1; i < argc; ++i) {

@@ -15,9 +15,10 @@
 #include "platform/report/PageList.h"
 #include "platform/report/PdfDevice.h"
 #include "reports/balanco/BalancoLayout.h"
-#include "server/DemoData.h"
+#include "server/DemoCredentials.h"
 #include "server/DriverRegistration.h"
 #include "server/Server.h"
+#include "server/admin/DemoData.h"
 #include "tools/balanco/BalancoPdf.h"
 
 #include <QFileInfo>
@@ -71,7 +72,7 @@ void FetchAll(db::Query& q)
 
 int main(int argc, char** argv)
 {
-    korva::server::RegisterEmbeddedDriver();
+    korva::server::RegisterServerDrivers();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;

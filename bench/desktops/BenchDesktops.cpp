@@ -22,11 +22,12 @@
 #include "platform/db/Query.h"
 #include "platform/db/ReadSnapshot.h"
 #include "reports/balanco/BalancoQueries.h"
-#include "server/DemoData.h"
+#include "server/DemoCredentials.h"
 #include "server/DriverRegistration.h"
 #include "server/Server.h"
+#include "server/admin/DemoData.h"
+#include "server/admin/PgDatabase.h"
 #include "server/postgres/PgConnection.h"
-#include "server/postgres/PgDatabase.h"
 #include "tools/balanco/BalancoRun.h"
 
 #include <spawn.h>
@@ -129,7 +130,7 @@ void ReadyAndWait(const std::string& out, long long& start, long long& until, co
 int Desktop(const Target& t, const std::string& go, const std::string& out)
 {
     long long start = 0, until = 0;
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     std::ofstream log(out);
     try {
         db::Database database("Data_Base");
@@ -180,7 +181,7 @@ int Desktop(const Target& t, const std::string& go, const std::string& out)
 int Poster(const Target& t, int which, const std::string& go, const std::string& out)
 {
     long long start = 0, until = 0;
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     std::ofstream log(out);
     try {
         db::Database database("Data_Base");
@@ -226,7 +227,7 @@ int Poster(const Target& t, int which, const std::string& go, const std::string&
 // the process's peak memory while it did.
 int PeakMemory(const Target& t)
 {
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     db::Database database("Data_Base");
     Connect(database, t);
     db::Query q("Data_Base");
@@ -424,7 +425,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     const std::string scratch = fs::temp_directory_path() / ("korva-bench-desktops-" + std::to_string(getpid()));
     fs::create_directories(scratch);
     int status = 0;

@@ -36,8 +36,8 @@
 #include "reports/balanco/BalancoQueries.h"
 #include "server/DriverRegistration.h"
 #include "server/Session.h"
+#include "server/admin/PgDatabase.h"
 #include "server/postgres/PgConnection.h"
-#include "server/postgres/PgDatabase.h"
 #include "server/postgres/PgSession.h"
 
 #include <unistd.h>
@@ -500,7 +500,7 @@ std::string ReadLine(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     std::string uri, cache = "/tmp", scales = "1,10";
     int reps = 3;
     bool keep = false;

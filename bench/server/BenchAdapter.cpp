@@ -155,7 +155,7 @@ void RotinaPorLinha(server::Session& sessao, bench::ConexaoCrua& crua, int reps)
 
 int main(int argc, char** argv)
 {
-    korva::server::RegisterEmbeddedDriver();
+    korva::server::RegisterServerDrivers();
     std::string cache;
     double escala = 100;
     int reps = 3;

@@ -3,11 +3,13 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
-#include "server/DemoData.h"
+#include "server/DemoCredentials.h"
 #include "server/Schema.h"
-#include "server/SessionCore.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "server/SessionCore.h"
+#include "server/admin/CreateDatabase.h"
+#include "server/admin/DemoData.h"
 
 #include <chrono>
 #include <ctime>

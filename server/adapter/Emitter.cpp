@@ -548,7 +548,7 @@ void Emitter::emit(const Expr& e)
         return;
     case ExprKind::Column:
         if (e.routine) {
-            out_ += e.routine->sqliteName;
+            out_ += e.routine->functionName;
             out_ += "()";
         } else {
             emitColumnOf(*e.item, e.column);
@@ -690,7 +690,7 @@ void Emitter::emit(const Expr& e)
 void Emitter::emitFunction(const Expr& e)
 {
     if (e.routine) {
-        out_ += e.routine->sqliteName;
+        out_ += e.routine->functionName;
         out_ += '(';
         emitArgs(e.args);
         out_ += ')';
@@ -950,7 +950,7 @@ void Emitter::emitDelete(const Statement& s)
 void Emitter::emitProcedureCall(const Statement& s)
 {
     out_ += "SELECT ";
-    out_ += s.routine->sqliteName;
+    out_ += s.routine->functionName;
     out_ += '(';
     emitArgs(s.callArgs);
     out_ += ')';

@@ -2,7 +2,7 @@
 // The PostgreSQL spelling. The runtime functions keep the embedded server's
 // names (RuntimeNames.h): on PostgreSQL they live in the schema korva_rt,
 // which every session puts first on its search path
-// (server/postgres/PgSchema.cpp).
+// (server/postgres/PgSession.cpp).
 //
 // Where PostgreSQL and the dialect differ, the difference is bridged here or
 // in those functions, never left to change a statement's meaning:

@@ -38,7 +38,7 @@
 //   korva_sum(n)                    -> aggregate and window SUM with compensated
 //                                      summation; NULL for no values
 // Stored routines are not listed here: they are reached through
-// RoutineDef::sqliteName of the catalog.
+// RoutineDef::functionName of the catalog.
 
 namespace korva::server::runtime {
 

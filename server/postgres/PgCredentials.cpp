@@ -1,8 +1,8 @@
 #include "server/postgres/PgCredentials.h"
 
 #include "platform/core/Exception.h"
-#include "server/DemoData.h"
-#include "server/Server.h"
+#include "server/DemoCredentials.h"
+#include "server/PrivateFile.h"
 
 #include <libpq-fe.h>
 

@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <map>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -151,62 +152,61 @@ void SimulaErroCtb(sqlite3_context*, int argc, sqlite3_value** argv)
     throw EDatabaseError("ORA-20999: CTB_ONLINE: " + text.value_or("Erro na contabilização on-line."));
 }
 
+// The body of each routine of StoredRoutineDefs, by the function that
+// implements it.
+const std::map<std::string, SqlFunctionBody>& Bodies()
+{
+    static const std::map<std::string, SqlFunctionBody> bodies{
+        {"korva_r_permissao_empresa", PermissaoEmpresa},
+        {"korva_r_set_empresa", SetEmpresa},
+        {"korva_r_get_empresa", GetEmpresa},
+        {"korva_r_set_nls_parameters", SetNlsParameters},
+        {"korva_r_mensagem_erro", MensagemErroFn},
+        {"korva_r_valor_atualizado", routines::ValorAtualizado::Body},
+        {"korva_r_valor_aberto", routines::ValorAberto::Body},
+        {"korva_r_saldo_anterior", SaldoAnterior},
+        {"korva_r_custo_medio", routines::CustoMedio::Body},
+        {"korva_r_estoque_atual_almoxarifado", routines::EstoqueAtual::Body},
+        {"korva_r_grava_inconsistencia", GravaInconsistencia},
+        {"korva_r_zera_inconsistencia", ZeraInconsistencia},
+        {"korva_r_adiciona_inconsistencia", AdicionaInconsistencia},
+        {"korva_r_simula_erro_ctb", SimulaErroCtb},
+    };
+    return bodies;
+}
+
 struct Entry {
-    RoutineDef def;
+    const RoutineDef* def;
     SqlFunctionBody body;
     std::string dotted; // the name the fault setting uses
 };
 
-Entry Routine(std::vector<std::string> path, const char* sqliteName, int minArgs, int maxArgs, bool procedure,
-              ValueType result, SqlFunctionBody body)
-{
-    std::string dotted;
-    for (const std::string& part : path)
-        dotted += (dotted.empty() ? "" : ".") + part;
-    return Entry{RoutineDef{std::move(path), sqliteName, minArgs, maxArgs, procedure, result}, body, std::move(dotted)};
-}
-
 const std::vector<Entry>& Entries()
 {
-    using V = ValueType;
-    static const std::vector<Entry> entries{
-        Routine({"korva", "permissao_empresa"}, "korva_r_permissao_empresa", 1, 1, false, V::Number, PermissaoEmpresa),
-        Routine({"korva", "pkg_korva", "set_empresa"}, "korva_r_set_empresa", 1, 1, true, V::Unknown, SetEmpresa),
-        Routine({"korva", "pkg_korva", "get_empresa"}, "korva_r_get_empresa", 0, 0, false, V::Number, GetEmpresa),
-        Routine({"korva", "set_nls_parameters"}, "korva_r_set_nls_parameters", 0, 0, true, V::Unknown, SetNlsParameters),
-        Routine({"korva", "pkg_erro", "mensagem_erro"}, "korva_r_mensagem_erro", 1, 1, false, V::Text, MensagemErroFn),
-        Routine({"korva_fin", "pkg_titulo_receber", "valor_atualizado"}, "korva_r_valor_atualizado", 2, 2, false, V::Number, routines::ValorAtualizado::Body),
-        Routine({"korva_fin", "pkg_titulo_pagar", "valor_aberto"}, "korva_r_valor_aberto", 2, 2, false, V::Number, routines::ValorAberto::Body),
-        Routine({"korva_fin", "saldo_anterior"}, "korva_r_saldo_anterior", 2, 2, false, V::Number, SaldoAnterior),
-        Routine({"korva_mat", "custo_medio"}, "korva_r_custo_medio", 3, 3, false, V::Number, routines::CustoMedio::Body),
-        Routine({"korva_mat", "estoque_atual_almoxarifado"}, "korva_r_estoque_atual_almoxarifado", 3, 3, false, V::Number, routines::EstoqueAtual::Body),
-        Routine({"korva_fis", "pkg_inconsistencia_contabil", "grava_inconsistencia"}, "korva_r_grava_inconsistencia", 0, 0, true, V::Unknown, GravaInconsistencia),
-        Routine({"korva_fis", "pkg_inconsistencia_contabil", "zera_inconsistencia"}, "korva_r_zera_inconsistencia", 0, 0, true, V::Unknown, ZeraInconsistencia),
-        Routine({"korva_fis", "pkg_inconsistencia_contabil", "adiciona_inconsistencia"}, "korva_r_adiciona_inconsistencia", 6, 6, true, V::Unknown, AdicionaInconsistencia),
-        Routine({"korva_fis", "pkg_inconsistencia_contabil", "simula_erro_ctb"}, "korva_r_simula_erro_ctb", 0, 1, true, V::Unknown, SimulaErroCtb),
-    };
+    static const std::vector<Entry> entries = [] {
+        std::vector<Entry> e;
+        for (const RoutineDef& def : StoredRoutineDefs()) {
+            const auto body = Bodies().find(def.functionName);
+            if (body == Bodies().end())
+                throw EDatabaseError("ORA-00600: internal error: no body for stored routine " + def.functionName);
+            std::string dotted;
+            for (const std::string& part : def.path)
+                dotted += (dotted.empty() ? "" : ".") + part;
+            e.push_back(Entry{&def, body->second, std::move(dotted)});
+        }
+        return e;
+    }();
     return entries;
 }
 
 } // namespace
-
-const std::vector<RoutineDef>& StoredRoutineDefs()
-{
-    static const std::vector<RoutineDef> defs = [] {
-        std::vector<RoutineDef> d;
-        for (const Entry& e : Entries())
-            d.push_back(e.def);
-        return d;
-    }();
-    return defs;
-}
 
 void RegisterStoredRoutines(sqlite3* db, SessionCore* session)
 {
     for (const Entry& e : Entries()) {
         // Never deterministic: they read tables and session state.
         RegisterSqlFunction(db, session,
-                            {e.def.sqliteName.c_str(), e.def.minArgs, e.def.maxArgs, false, e.body, e.dotted.c_str()});
+                            {e.def->functionName.c_str(), e.def->minArgs, e.def->maxArgs, false, e.body, e.dotted.c_str()});
     }
 }
 

@@ -2,9 +2,9 @@
 // The stored code of the suite's schemas, as SQLite functions that reach
 // their session: company rights and the current company, the session formats,
 // the error messages, the financial and stock figures of the report and the
-// posting inconsistencies. The rest of the server registers the routines and
-// reads their definitions here, and owns what they keep per session through
-// RoutineCache.h; nothing else of server/routines/ is seen outside it. The
+// posting inconsistencies. The rest of the server registers the routines
+// here, reads their definitions in RoutineDefs.h and owns what they keep per
+// session through RoutineCache.h; nothing else of server/routines/ is seen outside it. The
 // routines that read their tables in one go keep a file each
 // (ValorAtualizado, ValorAberto, CustoMedio, EstoqueAtual: formula, call
 // path and pass together).
@@ -14,7 +14,7 @@
 //       puts one pending inconsistency on the session;
 //   korva_fis.pkg_inconsistencia_contabil.simula_erro_ctb([texto])
 //       fails with "ORA-20999: CTB_ONLINE: <texto>", as the online posting does.
-#include "server/Adapter.h"
+#include "server/routines/RoutineDefs.h"
 
 #include <vector>
 
@@ -24,7 +24,6 @@ namespace korva::server {
 
 class SessionCore;
 
-const std::vector<RoutineDef>& StoredRoutineDefs();
 void RegisterStoredRoutines(sqlite3* db, SessionCore* session);
 
 } // namespace korva::server

@@ -112,7 +112,7 @@ TEST_F(EmbeddedServer, OracleDriverIsTheEmbeddedServerOnceRegistered)
     test::ScriptedDriver fake;
     RegisterDriver("oracle", &fake);
     EXPECT_EQ(FindDriver("ORACLE"), &fake);
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     EXPECT_EQ(FindDriver("ORACLE"), embedded);
 }
 

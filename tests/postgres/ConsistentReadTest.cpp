@@ -10,8 +10,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/ReadSnapshot.h"
 #include "server/DriverRegistration.h"
+#include "server/admin/PgDatabase.h"
 #include "server/postgres/PgConnection.h"
-#include "server/postgres/PgDatabase.h"
 #include "tests/support/PrivateCluster.h"
 #include "tests/support/TempFolder.h"
 
@@ -140,7 +140,7 @@ TEST(ConsistentRead, CancelInterruptsTheRunningStatement)
 
 TEST(ConsistentRead, RequestedCancelStopsEveryLaterStatementOfTheConnection)
 {
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     for (const Server& server : BothLogins()) {
         SCOPED_TRACE(server.name);
         const bool embedded = std::string(server.name) == "embedded";

@@ -5,8 +5,8 @@
 // changes the module's own logins and no other role of the cluster, and a
 // login connects only to the databases it is registered in.
 #include "server/PasswordHash.h"
+#include "server/admin/PgDatabase.h"
 #include "server/postgres/PgConnection.h"
-#include "server/postgres/PgDatabase.h"
 #include "tests/postgres/BothServers.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "platform/db/Query.h"
 #include "server/DriverRegistration.h"
 #include "server/Server.h"
+#include "server/admin/PgDatabase.h"
 #include "server/postgres/PgConnection.h"
-#include "server/postgres/PgDatabase.h"
 
 #include <cmath>
 
@@ -102,7 +102,7 @@ TEST(SessionsOnPostgres, AttachTakesALiveSessionAndRefusesAnyOtherHandle)
 TEST(SessionsOnPostgres, ConnectionChoosesTheDriverByItsLocation)
 {
     BothServers& s = Servers();
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     db::Database database("Data_Base_Pg");
     database.Params().Add("SERVER NAME=" + s.postgres.Location());
     database.Params().Add("USER NAME=demo");

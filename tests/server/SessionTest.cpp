@@ -227,7 +227,7 @@ TEST_F(Sessions, EveryFunctionTheAdapterEmitsIsRegistered)
     }
     for (const RoutineDef& r : StoredRoutineDefs()) {
         for (int n = r.minArgs; n <= r.maxArgs; ++n)
-            EXPECT_TRUE(registered(r.sqliteName, n)) << r.sqliteName << "/" << n;
+            EXPECT_TRUE(registered(r.functionName, n)) << r.functionName << "/" << n;
     }
 }
 

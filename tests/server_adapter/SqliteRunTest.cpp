@@ -8,6 +8,7 @@
 #include "server/RuntimeFunctions.h"
 #include "server/Server.h"
 #include "server/SessionCore.h"
+#include "server/admin/CreateDatabase.h"
 #include "tests/server_adapter/Statements.h"
 #include "tests/server_adapter/TestCatalog.h"
 #include "tests/support/TempFolder.h"
@@ -107,7 +108,7 @@ protected:
     // suite's formats and the server's clock set to 15/01/2024 18:00.
     void RegisterRuntime()
     {
-        Server::Create(folder_.Path(), false);
+        CreateDatabase(folder_.Path(), false);
         server_ = Server::Open(folder_.Path());
         server_->SetClockOffset((kNow - ServerNow(0)) * 86400);
         runtime_ = std::make_shared<SessionCore>(server_, "AUDITOR");

@@ -75,10 +75,10 @@ TestCatalog::TestCatalog()
 
     auto routine = [this](std::vector<std::string> path, int minArgs, int maxArgs, bool procedure,
                           ValueType result) {
-        std::string sqliteName;
+        std::string functionName;
         for (const auto& part : path)
-            sqliteName += (sqliteName.empty() ? "" : "__") + part;
-        routines_.push_back(RoutineDef{std::move(path), sqliteName, minArgs, maxArgs, procedure, result});
+            functionName += (functionName.empty() ? "" : "__") + part;
+        routines_.push_back(RoutineDef{std::move(path), functionName, minArgs, maxArgs, procedure, result});
     };
     routine({"korva", "permissao_empresa"}, 1, 1, false, ValueType::Number);
     routine({"korva", "pkg_korva", "set_empresa"}, 1, 1, true, ValueType::Unknown);

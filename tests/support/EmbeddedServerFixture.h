@@ -7,7 +7,7 @@
 // AnyServerFixture.
 #include "platform/core/Exception.h"
 #include "platform/db/TsvWriter.h"
-#include "server/DemoData.h"
+#include "server/DemoCredentials.h"
 #include "server/Server.h"
 #include "server/Session.h"
 #include "tests/support/TempDatabase.h"

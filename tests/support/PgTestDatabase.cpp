@@ -60,7 +60,7 @@ PgTestDatabase::PgTestDatabase(const std::string& tag, const server::DemoOptions
 {
     if (!Available())
         throw std::runtime_error("no PostgreSQL cluster: KORVA_PG_STATE names none (the test needs the fixture \"postgres\")");
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     setenv("PGPASSFILE", (StateFolder() + "/pgpass").c_str(), 1);
     admin_ = ReadLine(StateFolder() + "/uri");
     // tag is one of the tests' own words; the process id keeps parallel programs apart.

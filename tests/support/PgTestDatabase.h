@@ -4,8 +4,8 @@
 // fixture "postgres", scripts/pg-cluster.sh), filled like a TempDatabase of
 // the embedded server (the same generator, options and demo user), dropped
 // with the object. The cluster's state folder comes in KORVA_PG_STATE.
-#include "server/DemoData.h"
-#include "server/postgres/PgDatabase.h"
+#include "server/admin/DemoData.h"
+#include "server/admin/PgDatabase.h"
 
 #include <memory>
 #include <string>

@@ -24,7 +24,7 @@ TempDatabase::TempDatabase(const std::string& tag) : TempDatabase(tag, WithoutRo
 TempDatabase::TempDatabase(const std::string& tag, const server::DemoOptions& options)
     : scratch_(tag), folder_(scratch_.File("db"))
 {
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     created_ = server::InitDemoDatabase(folder_, options);
 }
 

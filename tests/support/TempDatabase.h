@@ -4,7 +4,7 @@
 // a scale is given) in a temporary folder removed with the object. Creating
 // one also registers the server's driver, as the programs' start-up does, so
 // that connections of the test program reach it.
-#include "server/DemoData.h"
+#include "server/admin/DemoData.h"
 #include "tests/support/TempFolder.h"
 
 #include <memory>

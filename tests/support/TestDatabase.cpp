@@ -3,7 +3,7 @@
 #include "platform/core/NumberText.h"
 #include "server/Server.h"
 #include "server/Session.h"
-#include "server/postgres/PgDatabase.h"
+#include "server/admin/PgDatabase.h"
 #include "server/postgres/PgSession.h"
 #include "tests/support/PgTestDatabase.h"
 #include "tests/support/TempDatabase.h"

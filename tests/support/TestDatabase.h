@@ -6,7 +6,7 @@
 // then hold on both drivers; the server's administration (users, role
 // password, clock, faults) goes to whichever holds the database.
 #include "platform/db/Driver.h"
-#include "server/DemoData.h"
+#include "server/admin/DemoData.h"
 
 #include <memory>
 #include <string>

@@ -13,7 +13,6 @@
 #include "tools/balanco/BalancoPdf.h"
 #include "tools/balanco/BalancoRun.h"
 #include "tools/balanco/SignalCancel.h"
-#include "server/DemoData.h"
 #include "server/DriverRegistration.h"
 #include "tools/balanco/TsvWriter.h"
 #include "reports/balanco/BalancoXlsx.h"
@@ -34,7 +33,7 @@ int main(int argc, char** argv)
 {
     // Before any thread exists, so that every thread leaves the signals to it.
     tools::SignalCancel signalWatch;
-    server::RegisterEmbeddedDriver();
+    server::RegisterServerDrivers();
     tools::BalancoOptions opt;
     bool postgres = false;
     try {

@@ -1,4 +1,4 @@
-#include "server/DemoData.h"
+#include "server/admin/DemoData.h"
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exception.h"
@@ -6,7 +6,8 @@
 #include "server/RuntimeFunctions.h"
 #include "server/Schema.h"
 #include "server/Server.h"
-#include "server/demo/DemoRows.h"
+#include "server/admin/CreateDatabase.h"
+#include "server/admin/demo/DemoRows.h"
 
 #include <sqlite3.h>
 
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -33,7 +33,7 @@ namespace {
 // Fills a new database in folder (which holds nothing yet).
 DemoResult Build(const std::string& folder, const DemoOptions& options)
 {
-    Server::Create(folder, false);
+    CreateDatabase(folder, false);
     auto server = Server::Open(folder);
     DemoResult result;
     // The dialect reads an unquoted password as a name: it must start with a letter.
@@ -135,42 +135,6 @@ DemoResult InitDemoDatabase(const std::string& folder, const DemoOptions& option
     result.moduleConfPath = (fs::path(folder) / kModuleConfFile).string();
     result.credentialsPath = (fs::path(folder) / kDemoCredentialsFile).string();
     return result;
-}
-
-bool ReadDemoCredentials(const std::string& folder, std::string& user, std::string& password)
-{
-    return ReadDemoCredentialsFile((fs::path(folder) / kDemoCredentialsFile).string(), user, password);
-}
-
-bool ReadDemoCredentialsFile(const std::string& file, std::string& user, std::string& password)
-{
-    std::ifstream in(file);
-    if (!in)
-        return false;
-    std::string line;
-    user.clear();
-    password.clear();
-    while (std::getline(in, line)) {
-        if (line.rfind("KORVA_DEMO_USER=", 0) == 0)
-            user = line.substr(16);
-        else if (line.rfind("KORVA_DEMO_PASSWORD=", 0) == 0)
-            password = line.substr(20);
-    }
-    return !user.empty();
-}
-
-std::string ReadRolePasswordFile(const std::string& file)
-{
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("KORVA_ROLE_PASSWORD=", 0) == 0)
-            return line.substr(20);
-    return {};
-}
-
-std::string ReadModuleRolePassword(const std::string& folder)
-{
-    return ReadRolePasswordFile((fs::path(folder) / kModuleConfFile).string());
 }
 
 } // namespace korva::server

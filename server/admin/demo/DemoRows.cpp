@@ -1,4 +1,4 @@
-#include "server/demo/DemoRows.h"
+#include "server/admin/demo/DemoRows.h"
 
 #include <cmath>
 

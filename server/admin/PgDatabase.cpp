@@ -1,4 +1,4 @@
-#include "server/postgres/PgDatabase.h"
+#include "server/admin/PgDatabase.h"
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exception.h"

@@ -1,5 +1,5 @@
-#include "server/LogoImage.h"
-#include "server/demo/DemoRows.h"
+#include "server/admin/LogoImage.h"
+#include "server/admin/demo/DemoRows.h"
 
 namespace korva::server::demo {
 

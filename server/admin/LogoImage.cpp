@@ -1,4 +1,4 @@
-#include "server/LogoImage.h"
+#include "server/admin/LogoImage.h"
 
 #include <vector>
 

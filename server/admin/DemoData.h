@@ -1,6 +1,9 @@
 #pragma once
 // The demo and benchmark database: a deterministic generator (same seed and
 // same day give the same rows) whose volume grows linearly with the scale.
+// Part of the administration: korva-server, the demo host, the benchmarks
+// and the tests make databases; the drivers only read what it leaves
+// (DemoCredentials.h).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,16 +40,5 @@ struct DemoResult {
 // a folder of its own and takes its place only when complete: a failure
 // leaves the folder as it was (with --force, the old database still there).
 DemoResult InitDemoDatabase(const std::string& folder, const DemoOptions& options);
-
-// Reads the demo user's name and password from the folder's credentials file;
-// false when there is none.
-bool ReadDemoCredentials(const std::string& folder, std::string& user, std::string& password);
-// The same from a credentials file named in full.
-bool ReadDemoCredentialsFile(const std::string& file, std::string& user, std::string& password);
-// The KORVA_ROLE_PASSWORD line of a file (a folder's module.conf, a
-// PostgreSQL database's credentials file); "" when it has none.
-std::string ReadRolePasswordFile(const std::string& file);
-// The role password a folder's module.conf holds; "" when none.
-std::string ReadModuleRolePassword(const std::string& folder);
 
 } // namespace korva::server

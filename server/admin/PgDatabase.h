@@ -3,7 +3,7 @@
 // indexes of the embedded server, the runtime and stored code (PgRuntime.sql),
 // the demo rows, the demo user as a login role, and the administration's
 // changes (users, role password, clock offset, fault).
-#include "server/DemoData.h"
+#include "server/admin/DemoData.h"
 
 #include <string>
 #include <vector>
