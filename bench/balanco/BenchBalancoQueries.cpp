@@ -38,6 +38,10 @@ using namespace korva;
 
 namespace {
 
+using bench::Cents;
+using bench::RowsToTheCent;
+using bench::RowTexts;
+
 struct Medida {
     std::string consulta;
     long linhas = 0;
@@ -47,33 +51,6 @@ struct Medida {
     double piso = 1e300;   // the set-based floor
     double parede = 1e300; // the layer's best wall-clock time
 };
-
-// A row as text for comparing: numbers to the cent, NULL as nothing.
-using Linhas = std::vector<std::string>;
-
-std::string Centavos(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return std::string(buf) == "-0.00" ? "0.00" : buf;
-}
-
-// The rows of an open query, sorted (rows with equal sort keys may come in
-// either order).
-Linhas LinhasDe(db::Query& q)
-{
-    Linhas out;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::string linha;
-        for (int i = 0; i < q.FieldCount(); ++i) {
-            const Variant& v = q.CurrentValue(i);
-            linha += (i ? "\t" : "") + (v.IsEmptyOrNull() ? std::string() : v.IsNumeric() ? Centavos(v.AsDouble()) : v.AsString());
-        }
-        out.push_back(linha);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 long RodaCru(sqlite3* db, const std::string& sql, const std::map<std::string, double>& valores)
 {
@@ -113,7 +90,7 @@ double Contagem(sqlite3* db, const std::string& sql, const std::map<std::string,
 }
 
 // Runs a floor statement: numbers bound by name, the user as text.
-Linhas RodaPiso(sqlite3* db, const std::string& sql, const std::map<std::string, double>& valores, const std::string& usuario)
+RowTexts RodaPiso(sqlite3* db, const std::string& sql, const std::map<std::string, double>& valores, const std::string& usuario)
 {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
@@ -125,7 +102,7 @@ Linhas RodaPiso(sqlite3* db, const std::string& sql, const std::map<std::string,
         else
             sqlite3_bind_double(st, i, valores.at(nome));
     }
-    Linhas out;
+    RowTexts out;
     int rc;
     const int colunas = sqlite3_column_count(st);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -134,7 +111,7 @@ Linhas RodaPiso(sqlite3* db, const std::string& sql, const std::map<std::string,
             const int t = sqlite3_column_type(st, i);
             linha += (i ? "\t" : "");
             if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-                linha += Centavos(sqlite3_column_double(st, i));
+                linha += Cents(sqlite3_column_double(st, i));
             else if (t == SQLITE_TEXT)
                 linha += reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         }
@@ -479,9 +456,9 @@ std::vector<Medida> MedeEscala(double escala, const std::string& cache, int reps
         // The floor counts only when it computes the module's rows.
         q->Close();
         q->Open();
-        const Linhas esperadas = LinhasDe(*q);
+        const RowTexts esperadas = RowsToTheCent(*q);
         q->Close();
-        const Linhas doPiso = RodaPiso(crua.db, piso, valores, usuario);
+        const RowTexts doPiso = RodaPiso(crua.db, piso, valores, usuario);
         if (doPiso != esperadas) {
             std::string texto = std::string("the floor's rows differ from ") + nome + "'s\n  module:\n";
             for (const auto& l : esperadas)

@@ -59,31 +59,9 @@ using namespace korva;
 
 namespace {
 
-// A result as text for comparing: numbers to the cent, NULL as nothing, rows
-// sorted (rows with equal sort keys may come in either order).
-using Rows = std::vector<std::string>;
-
-std::string Cents(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return std::string(buf) == "-0.00" ? "0.00" : buf;
-}
-
-Rows RowsOf(db::Query& q)
-{
-    Rows out;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::string row;
-        for (int i = 0; i < q.FieldCount(); ++i) {
-            const Variant& v = q.CurrentValue(i);
-            row += (i ? "\t" : "") + (v.IsEmptyOrNull() ? std::string() : v.IsNumeric() ? Cents(v.AsDouble()) : v.AsString());
-        }
-        out.push_back(row);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using Rows = bench::RowTexts;
+using bench::Cents;
+using bench::RowsToTheCent;
 
 bool IsNumberType(Oid type)
 {
@@ -364,7 +342,7 @@ std::pair<double, double> MedeModulo(Servidor& s, int item, const Janela& j, db:
             if (item == i || item == 3) {
                 linhas += sozinhas[i]->RecordCount();
                 if (rows) {
-                    const Rows r = RowsOf(*sozinhas[i]);
+                    const Rows r = RowsToTheCent(*sozinhas[i]);
                     rows->insert(rows->end(), r.begin(), r.end());
                 }
             }

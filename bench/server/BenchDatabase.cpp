@@ -11,6 +11,7 @@
 #include "server/admin/CreateDatabase.h"
 #include "server/admin/DemoData.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -124,6 +125,28 @@ ConexaoCrua::ConexaoCrua(server::Session& session)
 }
 
 ConexaoCrua::~ConexaoCrua() = default;
+
+std::string Cents(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return std::string(buf) == "-0.00" ? "0.00" : buf;
+}
+
+RowTexts RowsToTheCent(db::Query& q)
+{
+    RowTexts out;
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::string row;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const Variant& v = q.CurrentValue(i);
+            row += (i ? "\t" : "") + (v.IsEmptyOrNull() ? std::string() : v.IsNumeric() ? Cents(v.AsDouble()) : v.AsString());
+        }
+        out.push_back(row);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 double Seconds()
 {

@@ -3,6 +3,7 @@
 // cache folder, generated once and reused by later runs.
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -45,6 +46,14 @@ private:
 // Reopens the query and reads every value of every row, as a window showing
 // the whole result would: the work each benchmark times. Returns the rows.
 long OpenAndReadAll(db::Query& q);
+
+// Rows as text for comparing the module's with a floor's: numbers to the
+// cent, NULL as nothing.
+using RowTexts = std::vector<std::string>;
+std::string Cents(double v);
+// An open query's rows so, sorted (rows with equal sort keys may come in
+// either order).
+RowTexts RowsToTheCent(db::Query& q);
 
 double Seconds(); // a steady clock in seconds
 // The calling thread's CPU time in seconds: on a machine shared with other
