@@ -663,7 +663,9 @@ $$;
 -- row the caller cannot see.
 
 -- open = valor_titulo − receipts up to d; after the due date, plus
--- open × rate / 100 × whole days / 30; rounded to 2 decimals.
+-- open × rate / 100 × whole days / 30; rounded to 2 decimals. OFFSET 0 keeps
+-- the open amount a sub-select of its own: pulled up, its receipts' sum would
+-- be read once for each of the two places the formula names it.
 CREATE FUNCTION korva_rt.korva_r_valor_atualizado(s numeric, d timestamp) RETURNS numeric
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
@@ -680,7 +682,8 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atual
                              AND coalesce(t."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
                                  WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
                                       t."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
-                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL)) a)
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL)
+                          OFFSET 0) a)
        END
 $$;
 
