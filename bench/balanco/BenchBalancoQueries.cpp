@@ -263,18 +263,6 @@ std::string PisoPassivo()
            "        abs(coalesce(:TOTAL_ATIVO, 0) - total_passivo), conta FROM passivo";
 }
 
-std::vector<double> Escalas(const std::string& texto)
-{
-    std::vector<double> v;
-    std::size_t i = 0;
-    while (i <= texto.size()) {
-        const std::size_t virgula = std::min(texto.find(',', i), texto.size());
-        v.push_back(std::stod(texto.substr(i, virgula - i)));
-        i = virgula + 1;
-    }
-    return v;
-}
-
 void MostraPlano(sqlite3* db, const std::string& nome, const std::string& sql)
 {
     std::printf("\n-- %s\n%s\n", nome.c_str(), sql.c_str());
@@ -625,7 +613,7 @@ int main(int argc, char** argv)
     }
     try {
         std::map<double, std::vector<Medida>> todas;
-        for (double e : Escalas(escalas)) {
+        for (double e : bench::ParseScales(escalas)) {
             todas[e] = MedeEscala(e, cache, reps);
             if (gPlanos || gCustos)
                 continue;

@@ -454,18 +454,6 @@ bool WaitForAutovacuum(PGconn* conn)
     return false;
 }
 
-std::vector<double> Scales(const std::string& text)
-{
-    std::vector<double> v;
-    std::size_t i = 0;
-    while (i <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', i), text.size());
-        v.push_back(std::stod(text.substr(i, comma - i)));
-        i = comma + 1;
-    }
-    return v;
-}
-
 std::string ReadLine(const std::string& path)
 {
     std::ifstream in(path);
@@ -516,7 +504,7 @@ int main(int argc, char** argv)
     std::string demoPassword; // the demo login is one role for the whole cluster
     db::Database banco("Data_Base");
     try {
-        for (const double scale : Scales(scales)) {
+        for (const double scale : bench::ParseScales(scales)) {
             const std::string folder = bench::DemoFolder(scale, cache);
 
             // The same rows on PostgreSQL, in a database of this scale.

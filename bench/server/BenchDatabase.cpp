@@ -148,6 +148,18 @@ RowTexts RowsToTheCent(db::Query& q)
     return out;
 }
 
+std::vector<double> ParseScales(const std::string& text)
+{
+    std::vector<double> v;
+    std::size_t i = 0;
+    while (i <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', i), text.size());
+        v.push_back(std::stod(text.substr(i, comma - i)));
+        i = comma + 1;
+    }
+    return v;
+}
+
 double Seconds()
 {
     using namespace std::chrono;

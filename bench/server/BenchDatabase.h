@@ -55,6 +55,9 @@ std::string Cents(double v);
 // either order).
 RowTexts RowsToTheCent(db::Query& q);
 
+// The scales of a --scales argument: "1,10,100".
+std::vector<double> ParseScales(const std::string& text);
+
 double Seconds(); // a steady clock in seconds
 // The calling thread's CPU time in seconds: on a machine shared with other
 // jobs it measures the work done, where the wall clock also counts the
