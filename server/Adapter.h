@@ -33,6 +33,10 @@ struct RoutineDef {
     int maxArgs = 0;
     bool procedure = false;        // true: may only be called as a statement inside BEGIN ... END;
     ValueType result = ValueType::Unknown;
+    // What the target's function takes after the call's own arguments,
+    // written as is (empty: nothing): a value the target reads once per
+    // statement instead of once per call.
+    std::string addedArgument;
 };
 
 // What the adapter may look up. Names are compared without regard to case.

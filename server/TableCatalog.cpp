@@ -47,11 +47,20 @@ const RoutineDef* TableCatalog::FindRoutine(const std::vector<std::string>& path
     std::vector<std::string> wanted;
     for (const auto& p : path)
         wanted.push_back(LowerAscii(p));
+    for (const RoutineDef& r : replaced_) {
+        if (r.path == wanted)
+            return &r;
+    }
     for (const RoutineDef& r : StoredRoutineDefs()) {
         if (r.path == wanted)
             return &r;
     }
     return nullptr;
+}
+
+void TableCatalog::replaceRoutine(RoutineDef def)
+{
+    replaced_.push_back(std::move(def));
 }
 
 } // namespace korva::server

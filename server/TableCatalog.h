@@ -24,9 +24,13 @@ protected:
     // The session-private tables belong to the korva schema by name but live
     // in each connection's temp schema: call once the tables are read.
     void aliasSessionTables();
+    // A routine this server implements otherwise than the shared definitions
+    // say (a database made later, with a faster function).
+    void replaceRoutine(RoutineDef def);
 
     std::map<std::string, TableDef> tables_; // "schema.name", both lower case
     std::vector<std::string> searchOrder_;   // temp, then the schemas in attach order
+    std::vector<RoutineDef> replaced_;
 };
 
 } // namespace korva::server

@@ -693,6 +693,10 @@ void Emitter::emitFunction(const Expr& e)
         out_ += e.routine->functionName;
         out_ += '(';
         emitArgs(e.args);
+        if (!e.routine->addedArgument.empty()) {
+            out_ += e.args.empty() ? "" : ", ";
+            out_ += e.routine->addedArgument;
+        }
         out_ += ')';
         return;
     }

@@ -623,6 +623,27 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva.permissao_empresa') THEN korva_rt.
             ELSE 0 END
 $$;
 
+-- The companies the session's login has rights to, as the function above
+-- reads them. Statements call the right as korva_r_permissao_empresa_in(c,
+-- (SELECT korva_rt.korva_user_companies())): the rights are read once per
+-- statement, before its rows, and the function is inlined into the statement,
+-- so a right per row costs no more than a look into the list.
+CREATE FUNCTION korva_rt.korva_user_companies() RETURNS numeric[]
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS
+$$
+SELECT coalesce(array_agg(e."CODIGO_EMPRESA"), '{}') FROM korva.usuario_empresa e
+ WHERE e."USUARIO" = upper(session_user::text)
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_permissao_empresa_in(c numeric, companies numeric[]) RETURNS numeric
+LANGUAGE sql STABLE AS
+$$
+SELECT CASE WHEN korva_rt.korva_faulty('korva.permissao_empresa') THEN korva_rt.korva_fail('korva.permissao_empresa')
+            WHEN c IS NULL THEN NULL
+            WHEN c = ANY (companies) THEN 1
+            ELSE 0 END
+$$;
+
 CREATE FUNCTION korva_rt.korva_r_set_empresa(c numeric) RETURNS void
 LANGUAGE plpgsql AS
 $$
@@ -722,28 +743,194 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
        END
 $$;
 
-CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
+-- ------------------------------------------------------------ group reads
+-- A statement that values a warehouse's stock rows, or a company's, calls
+-- the stock and cost routines once per row. Inside a consistent read (a
+-- read-only transaction at repeatable read, as the module's runs are) every
+-- call sees the same state, so after a few calls for one warehouse (or
+-- company) at one date the routine reads that group in one go and answers
+-- the rest of the run from what it read. Outside one, each call reads for
+-- itself, at its statement's moment, as it always did.
+--
+-- What was read lives in the session's temporary tables below, made by the
+-- definer when the session starts (a read-only transaction may not create
+-- them): the login cannot read or write them, so no session sees what its
+-- rights do not show, nor changes the answers of its own routines. They are
+-- emptied at the first call of each consistent read; what a run reads is
+-- undone with it anyway when it ends by rolling back.
+
+CREATE FUNCTION korva_rt.korva_prepare_passes() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+BEGIN
+  -- A table of that name the login made before would be the login's: it is
+  -- left alone, and the routines answer call by call (korva_pass_begin).
+  CREATE TEMP TABLE IF NOT EXISTS korva_pass_group (
+    routine text, grp numeric, d timestamp,
+    calls integer NOT NULL,   -- calls that answered by themselves
+    due integer NOT NULL,     -- ... before the group is read
+    state "char" NOT NULL,    -- c: counting calls, r: read, h: hidden (a NULL for every call)
+    PRIMARY KEY (routine, grp, d));
+  CREATE TEMP TABLE IF NOT EXISTS korva_pass_stock (a numeric, d timestamp, m numeric, q numeric, PRIMARY KEY (a, d, m));
+  CREATE TEMP TABLE IF NOT EXISTS korva_pass_cost (c numeric, d timestamp, m numeric, v numeric, PRIMARY KEY (c, d, m));
+END
+$$;
+
+-- At the first call of a consistent read: whether this session has the
+-- tables, made by the definer, and if so they start empty. The answer holds
+-- until the transaction ends (korva.pass_run: 1 yes, 0 no).
+CREATE FUNCTION korva_rt.korva_pass_begin() RETURNS boolean
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+DECLARE
+  ok boolean;
+BEGIN
+  SELECT count(*) = 3 INTO ok FROM pg_class c
+   WHERE c.oid IN (to_regclass('pg_temp.korva_pass_group'), to_regclass('pg_temp.korva_pass_stock'), to_regclass('pg_temp.korva_pass_cost'))
+     AND c.relpersistence = 't' AND c.relowner = (SELECT r.oid FROM pg_roles r WHERE r.rolname = current_user);
+  IF ok THEN
+    DELETE FROM pg_temp.korva_pass_group;
+    DELETE FROM pg_temp.korva_pass_stock;
+    DELETE FROM pg_temp.korva_pass_cost;
+  END IF;
+  PERFORM set_config('korva.pass_run', CASE WHEN ok THEN '1' ELSE '0' END, true);
+  RETURN ok;
+END
+$$;
+
+-- The calls for one group that answer by themselves before it is read:
+-- until they would have read about an eighth of the group's rows, never
+-- fewer than 16 (the embedded server's rule). korva.calls_before_read, set
+-- by tests, fixes the number instead.
+CREATE FUNCTION korva_rt.korva_pass_due(p_rows regclass, p_groups regclass, p_rows_per_call integer) RETURNS integer
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS
+$$
+SELECT CASE WHEN current_setting('korva.calls_before_read', true) ~ '^[0-9]{1,9}$'
+            THEN current_setting('korva.calls_before_read', true)::integer
+            ELSE greatest(16, least(1000000000, floor(greatest(r.reltuples, 0) / greatest(g.reltuples, 1) / (p_rows_per_call * 8))))::integer
+       END
+  FROM pg_class r, pg_class g WHERE r.oid = p_rows AND g.oid = p_groups
+$$;
+
+-- A call the group's read did not answer: whether it answers by itself (c,
+-- counted), the group is read (r) or hidden (h), or is due to be read now
+-- (d: the caller reads it and records that with korva_pass_read).
+CREATE FUNCTION korva_rt.korva_pass_count(p_routine text, p_grp numeric, p_d timestamp, p_rows regclass, p_groups regclass, p_rows_per_call integer)
+RETURNS "char"
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+DECLARE
+  n integer;
+  due integer;
+  st "char";
+BEGIN
+  SELECT g.calls, g.due, g.state INTO n, due, st FROM pg_temp.korva_pass_group g
+   WHERE g.routine = p_routine AND g.grp = p_grp AND g.d = p_d;
+  IF NOT FOUND THEN
+    n := 0;
+    due := korva_rt.korva_pass_due(p_rows, p_groups, p_rows_per_call);
+    st := 'c';
+    INSERT INTO pg_temp.korva_pass_group VALUES (p_routine, p_grp, p_d, 0, due, st);
+  END IF;
+  IF st <> 'c' THEN
+    RETURN st;
+  ELSIF n >= due THEN
+    RETURN 'd';
+  END IF;
+  UPDATE pg_temp.korva_pass_group g SET calls = n + 1 WHERE g.routine = p_routine AND g.grp = p_grp AND g.d = p_d;
+  RETURN 'c';
+END
+$$;
+
+-- Records a group read (r) or hidden (h); korva.passes_read counts the reads
+-- of the transaction.
+CREATE FUNCTION korva_rt.korva_pass_read(p_routine text, p_grp numeric, p_d timestamp, p_state "char") RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+BEGIN
+  UPDATE pg_temp.korva_pass_group g SET state = p_state WHERE g.routine = p_routine AND g.grp = p_grp AND g.d = p_d;
+  IF p_state = 'r' THEN
+    PERFORM set_config('korva.passes_read', (coalesce(nullif(current_setting('korva.passes_read', true), ''), '0')::integer + 1)::text, true);
+  END IF;
+END
+$$;
+
+-- Average cost of material m for company c on date d: the cost of its latest
+-- row up to d; NULL without one, or for a company the session may not see.
+CREATE FUNCTION korva_rt.korva_r_custo_medio_call(m numeric, d timestamp, c numeric) RETURNS numeric
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+-- Of two rows on the latest day, the greater cost, as on the embedded
+-- server, whose order puts a row without a cost last (PostgreSQL's
+-- descending order puts it first unless told).
+SELECT x."CUSTO_MEDIO" FROM korva_mat.custo_material x
+ WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_EMPRESA" = c AND x."DATA" <= d
+   AND c = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])
+ ORDER BY x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST LIMIT 1
+$$;
+
+-- The same from the company's costs read at once.
+CREATE FUNCTION korva_rt.korva_r_custo_medio_pass(m numeric, d timestamp, c numeric) RETURNS numeric
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+DECLARE
+  v numeric;
+  st "char";
+BEGIN
+  IF current_setting('korva.pass_run', true) IS DISTINCT FROM '1' THEN
+    IF NOT korva_rt.korva_pass_begin() THEN
+      RETURN korva_rt.korva_r_custo_medio_call(m, d, c);
+    END IF;
+  END IF;
+  SELECT p.v INTO v FROM pg_temp.korva_pass_cost p WHERE p.c = $3 AND p.d = $2 AND p.m = $1;
+  IF FOUND THEN
+    RETURN v;
+  END IF;
+  st := korva_rt.korva_pass_count('custo_medio', c, d, 'korva_mat.custo_material', 'korva_fis.empresa', 8);
+  IF st = 'c' THEN
+    RETURN korva_rt.korva_r_custo_medio_call(m, d, c);
+  ELSIF st = 'd' THEN
+    IF c = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) THEN
+      INSERT INTO pg_temp.korva_pass_cost
+      SELECT DISTINCT ON (x."CODIGO_MATERIAL") $3, $2, x."CODIGO_MATERIAL", x."CUSTO_MEDIO" FROM korva_mat.custo_material x
+       WHERE x."CODIGO_EMPRESA" = $3 AND x."DATA" <= $2
+       ORDER BY x."CODIGO_MATERIAL", x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST;
+      PERFORM korva_rt.korva_pass_read('custo_medio', c, d, 'r');
+      SELECT p.v INTO v FROM pg_temp.korva_pass_cost p WHERE p.c = $3 AND p.d = $2 AND p.m = $1;
+      RETURN v;
+    END IF;
+    PERFORM korva_rt.korva_pass_read('custo_medio', c, d, 'h');
+  END IF;
+  -- Read without a row for m, or hidden.
+  RETURN NULL;
+END
+$$;
+
+-- The routine as statements call it: written to be inlined into them, so a
+-- call costs no more than the path it takes. Volatile because the group
+-- read writes what it read; the call path keeps its statement's moment.
+CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
+LANGUAGE sql VOLATILE AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
             THEN korva_rt.korva_fail('korva_mat.custo_medio')
-            -- Of two rows on the latest day, the greater cost, as on the embedded
-            -- server, whose order puts a row without a cost last (PostgreSQL's
-            -- descending order puts it first unless told).
-            ELSE (SELECT x."CUSTO_MEDIO" FROM korva_mat.custo_material x
-                   WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_EMPRESA" = c AND x."DATA" <= d
-                     AND c = ANY ((SELECT x.empresas FROM korva_rt.sessao x
-                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])
-                   ORDER BY x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST LIMIT 1)
+            WHEN m IS NULL OR d IS NULL OR c IS NULL THEN NULL
+            WHEN current_setting('transaction_read_only') = 'on' AND current_setting('transaction_isolation') <> 'read committed'
+                 AND current_setting('korva.pass_run', true) IS DISTINCT FROM '0'
+            THEN korva_rt.korva_r_custo_medio_pass(m, d, c)
+            ELSE korva_rt.korva_r_custo_medio_call(m, d, c)
        END
 $$;
 
-CREATE FUNCTION korva_rt.korva_r_estoque_atual_almoxarifado(m numeric, a numeric, d timestamp) RETURNS numeric
+-- Stock of material m in warehouse a on date d: the sum of its movements up
+-- to d, 0 without any; NULL for a material or warehouse without its row, or a
+-- warehouse the session may not see.
+CREATE FUNCTION korva_rt.korva_r_estoque_atual_call(m numeric, a numeric, d timestamp) RETURNS numeric
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
-SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
-            THEN korva_rt.korva_fail('korva_mat.estoque_atual_almoxarifado')
-            WHEN d IS NULL
+SELECT CASE WHEN d IS NULL
                  OR NOT EXISTS (SELECT 1 FROM korva_mat.material x WHERE x."CODIGO_MATERIAL" = m)
                  OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = a
                                    AND coalesce(x."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
@@ -752,6 +939,72 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
                                  WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL)) THEN NULL
             ELSE coalesce((SELECT sum(x."QUANTIDADE") FROM korva_mat.movimento_estoque x
                             WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_ALMOXARIFADO" = a AND x."DATA" <= d), 0)
+       END
+$$;
+
+-- The same from the warehouse's movements read at once. A material that has
+-- movements there and no row of its own keeps a NULL.
+CREATE FUNCTION korva_rt.korva_r_estoque_atual_pass(m numeric, a numeric, d timestamp) RETURNS numeric
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+DECLARE
+  v numeric;
+  st "char";
+BEGIN
+  IF current_setting('korva.pass_run', true) IS DISTINCT FROM '1' THEN
+    IF NOT korva_rt.korva_pass_begin() THEN
+      RETURN korva_rt.korva_r_estoque_atual_call(m, a, d);
+    END IF;
+  END IF;
+  SELECT p.q INTO v FROM pg_temp.korva_pass_stock p WHERE p.a = $2 AND p.d = $3 AND p.m = $1;
+  IF FOUND THEN
+    RETURN v;
+  END IF;
+  st := korva_rt.korva_pass_count('estoque_atual', a, d, 'korva_mat.movimento_estoque', 'korva_mat.almoxarifado', 18);
+  IF st = 'c' THEN
+    RETURN korva_rt.korva_r_estoque_atual_call(m, a, d);
+  ELSIF st = 'd' THEN
+    IF EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = $2
+                 AND coalesce(x."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]),
+                              x."CODIGO_EMPRESA" IS NULL AND ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL)) THEN
+      -- Each material's row looked up once per group it has movements in
+      -- (a scalar sub-select: a hashed one would read every material).
+      INSERT INTO pg_temp.korva_pass_stock
+      SELECT $2, $3, g.m, CASE WHEN (SELECT true FROM korva_mat.material y WHERE y."CODIGO_MATERIAL" = g.m) THEN g.q END
+        FROM (SELECT x."CODIGO_MATERIAL" m, sum(x."QUANTIDADE") q FROM korva_mat.movimento_estoque x
+               WHERE x."CODIGO_ALMOXARIFADO" = $2 AND x."DATA" <= $3 GROUP BY x."CODIGO_MATERIAL") g;
+      st := 'r';
+    ELSE
+      st := 'h';
+    END IF;
+    PERFORM korva_rt.korva_pass_read('estoque_atual', a, d, st);
+    IF st = 'r' THEN
+      SELECT p.q INTO v FROM pg_temp.korva_pass_stock p WHERE p.a = $2 AND p.d = $3 AND p.m = $1;
+      IF FOUND THEN
+        RETURN v;
+      END IF;
+    END IF;
+  END IF;
+  IF st = 'h' THEN
+    RETURN NULL;
+  END IF;
+  -- Read, without movements of m there.
+  RETURN CASE WHEN (SELECT true FROM korva_mat.material y WHERE y."CODIGO_MATERIAL" = m) THEN 0 END;
+END
+$$;
+
+CREATE FUNCTION korva_rt.korva_r_estoque_atual_almoxarifado(m numeric, a numeric, d timestamp) RETURNS numeric
+LANGUAGE sql VOLATILE AS
+$$
+SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
+            THEN korva_rt.korva_fail('korva_mat.estoque_atual_almoxarifado')
+            WHEN m IS NULL OR a IS NULL OR d IS NULL THEN NULL
+            WHEN current_setting('transaction_read_only') = 'on' AND current_setting('transaction_isolation') <> 'read committed'
+                 AND current_setting('korva.pass_run', true) IS DISTINCT FROM '0'
+            THEN korva_rt.korva_r_estoque_atual_pass(m, a, d)
+            ELSE korva_rt.korva_r_estoque_atual_call(m, a, d)
        END
 $$;
 

@@ -3,6 +3,7 @@
 #include "platform/core/SysUtils.h"
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgValues.h"
+#include "server/routines/RoutineDefs.h"
 
 namespace korva::server::pg {
 
@@ -28,6 +29,23 @@ SELECT CASE WHEN c.table_schema LIKE 'pg_temp%' THEN 'temp' ELSE c.table_schema 
         def.columns.push_back(ColumnDef{UpperCase(PQgetvalue(r.get(), i, 2)), TypeOfName(PQgetvalue(r.get(), i, 3))});
     }
     aliasSessionTables();
+
+    // The company right read once per statement, as an uncorrelated
+    // sub-select the server runs before the rows: called per row, the right
+    // would be a lookup of the rights table per row. A database made before
+    // has only the per-row function.
+    const Result in = Exec(conn, "SELECT to_regprocedure('korva_rt.korva_r_permissao_empresa_in(numeric, numeric[])') IS NOT NULL "
+                                 "AND to_regprocedure('korva_rt.korva_user_companies()') IS NOT NULL");
+    if (std::string(PQgetvalue(in.get(), 0, 0)) == "t") {
+        for (const RoutineDef& r : StoredRoutineDefs()) {
+            if (r.functionName == "korva_r_permissao_empresa") {
+                RoutineDef def = r;
+                def.functionName = "korva_r_permissao_empresa_in";
+                def.addedArgument = "(SELECT korva_rt.korva_user_companies())";
+                replaceRoutine(std::move(def));
+            }
+        }
+    }
 }
 
 } // namespace korva::server::pg

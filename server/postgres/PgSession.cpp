@@ -50,6 +50,16 @@ CREATE TEMP TABLE IF NOT EXISTS clausula_in ("CHAVE" numeric, "NUMERO" numeric, 
 CREATE INDEX IF NOT EXISTS clausula_in_chave ON pg_temp.clausula_in ("CHAVE", "NUMERO");
 CREATE TEMP TABLE IF NOT EXISTS korva_pending (ordem serial, codigo_empresa numeric, data timestamp, chave numeric,
   especie text, documento text, descricao_erro text))SQL");
+    // The stock and cost routines' group reads keep what they read in tables
+    // the definer makes; a database set up before them has no such function
+    // and its routines answer call by call.
+    Exec(conn, R"SQL(
+DO $$
+BEGIN
+  IF to_regprocedure('korva_rt.korva_prepare_passes()') IS NOT NULL THEN
+    PERFORM korva_rt.korva_prepare_passes();
+  END IF;
+END $$)SQL");
 }
 
 std::shared_ptr<PgSessionState> Register(PGconn* conn, bool owns)
