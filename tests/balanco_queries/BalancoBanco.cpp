@@ -3,6 +3,7 @@
 #include "data/RotinasBanco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadSnapshot.h"
 #include "reports/balanco/BalancoQueries.h"
 #include "server/SessionCore.h"
 
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace korva::teste {
 
@@ -136,7 +138,7 @@ void BalancoBanco::Prepara(const Cenario& cenario)
             grava(l);
 }
 
-Balanco BalancoBanco::Roda(const Execucao& e)
+Balanco BalancoBanco::Roda(const Execucao& e, bool leituraConsistente)
 {
     data::LimpaClausulaIn(1);
     for (int codigo : e.almoxarifados)
@@ -150,6 +152,9 @@ Balanco BalancoBanco::Roda(const Execucao& e)
     p.dataBase = TDateTime(e.base);
     p.ocultarSaldoZero = e.ocultarSaldoZero;
 
+    std::optional<db::ReadSnapshot> leitura;
+    if (leituraConsistente)
+        leitura.emplace(*banco_);
     balanco::TBalancoQueries consultas;
     consultas.Parametros = [&p] { return p; };
     consultas.Abre();

@@ -54,7 +54,9 @@ public:
     // 1 and 2 of company 2) and the case's own rows.
     void Prepara(const Cenario& cenario);
     // Writes the chosen warehouses under key 1 and opens the three queries.
-    Balanco Roda(const Execucao& execucao);
+    // leituraConsistente: the queries inside one consistent read, begun after
+    // the keyed list is written, as the window runs them.
+    Balanco Roda(const Execucao& execucao, bool leituraConsistente = false);
 
     db::DriverSession& Sessao() { return *sessao_; }
     // The session the cases' rows are written and removed with.

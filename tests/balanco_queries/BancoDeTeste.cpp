@@ -3,6 +3,7 @@
 #include "BancoDeTeste.h"
 
 #include "server/Session.h"
+#include "tests/support/TestSession.h"
 #include "server/SessionCore.h"
 #include "server/routines/RoutineCache.h"
 
@@ -42,16 +43,29 @@ BalancoBanco& BancoDeTeste()
     return *Instancia();
 }
 
-// On the embedded server every case runs twice: with the stored routines
-// answering call by call, and with them answering from one pass over their
-// tables from the first call of each statement; both must give the same rows,
-// to the last digit. PostgreSQL has the one way.
+// Every case runs twice: with the stored routines answering call by call,
+// and with them reading their tables in one go from the first call of each
+// statement (on the embedded server one pass over all keys; on PostgreSQL,
+// inside a consistent read, one read per warehouse or company); both must
+// give the same rows, to the last digit.
 Balanco RodaCaso(const Cenario& cenario, const Execucao& execucao)
 {
     BancoDeTeste().Prepara(cenario);
     server::Session* embutida = BancoDeTeste().SessaoEmbutida();
-    if (!embutida)
-        return BancoDeTeste().Roda(execucao);
+    if (!embutida) {
+        db::DriverSession& sessao = BancoDeTeste().Sessao();
+        const Balanco umAUm = BancoDeTeste().Roda(execucao);
+        test::SetPgCallsBeforeRead(sessao, 0);
+        const Balanco emGrupos = BancoDeTeste().Roda(execucao, true);
+        test::SetPgCallsBeforeRead(sessao, std::nullopt);
+        for (const auto& [secao, a, b] : {std::tuple{"relatorio", &umAUm.relatorio, &emGrupos.relatorio},
+                                          std::tuple{"estoque", &umAUm.estoque, &emGrupos.estoque},
+                                          std::tuple{"passivo", &umAUm.passivo, &emGrupos.passivo}}) {
+            EXPECT_EQ(b->colunas, a->colunas) << secao;
+            EXPECT_EQ(b->linhas, a->linhas) << secao << " from group reads";
+        }
+        return umAUm;
+    }
     server::SessionCore& estado = embutida->State();
     estado.Routines().Policy().SetCallsBeforeRead(std::numeric_limits<std::int64_t>::max());
     const Balanco umAUm = BancoDeTeste().Roda(execucao);

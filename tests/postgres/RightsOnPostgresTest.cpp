@@ -157,6 +157,16 @@ TEST(RightsOnPostgres, ALoginReachesOnlyItsCompaniesRowsAndOnlyAfterEnablingTheR
     const std::string openOfTwo = "SELECT korva_rt.korva_r_valor_aberto(" + payableOfTwo + ", now()::timestamp) IS NULL";
     const std::string receipts = "DELETE FROM korva_fin.recebimento_titulo";
     const std::string newBank = "INSERT INTO korva_fin.banco (\"CODIGO_BANCO\", \"NOME\") VALUES (-1, 'X')";
+    // The stock and cost routines read warehouse by warehouse and company by
+    // company inside a consistent read, into tables of the definer.
+    const std::string stockOfTwo = Value(r.admin.get(), "SELECT count(*) FROM korva_mat.estoque e JOIN korva_mat.almoxarifado a "
+                                                        "ON a.\"CODIGO_ALMOXARIFADO\" = e.\"CODIGO_ALMOXARIFADO\" "
+                                                        "WHERE coalesce(a.\"CODIGO_EMPRESA\", 2) = 2");
+    const std::string stockValued = "SELECT count(*) FROM korva_mat.estoque e WHERE korva_rt.korva_r_estoque_atual_almoxarifado("
+                                    "e.\"CODIGO_MATERIAL\", e.\"CODIGO_ALMOXARIFADO\", now()::timestamp) IS NOT NULL";
+    const std::string costsOfOne = "SELECT count(*) FROM korva_mat.estoque e WHERE korva_rt.korva_r_custo_medio("
+                                   "e.\"CODIGO_MATERIAL\", now()::timestamp, 1) IS NOT NULL";
+    const std::string groupRun = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
     struct Case {
         const char* what;
@@ -182,6 +192,11 @@ TEST(RightsOnPostgres, ALoginReachesOnlyItsCompaniesRowsAndOnlyAfterEnablingTheR
         {"enabled: its own session row only", {}, "SELECT count(*) FROM korva_rt.sessao", "1"},
         {"enabled: a routine values its company's title", {}, openOfTwo, "f"},
         {"enabled: a routine reads no title of another company", {}, openOfOne, "t"},
+        {"enabled: group reads value only its company's stock rows", {"SELECT korva_rt.korva_prepare_passes()", "SET korva.calls_before_read = '0'", groupRun},
+         stockValued, stockOfTwo},
+        {"enabled: group reads value no cost of another company", {}, costsOfOne, "0"},
+        {"enabled: what the group reads read is not the login's to read", {}, "SELECT count(*) FROM pg_temp.korva_pass_stock", "ERROR"},
+        {"enabled: nor to write", {"ROLLBACK", "RESET korva.calls_before_read"}, "INSERT INTO pg_temp.korva_pass_cost VALUES (1, now(), 1, 1)", "ERROR"},
         {"enabled: another company's row is not updated", {}, touchOne, "changed 0"},
         {"enabled: another company's row is not deleted", {}, deleteOne, "changed 0"},
         {"enabled: its row cannot move to another company", {}, moveTwo, "ERROR"},

@@ -39,16 +39,32 @@ protected:
     static Variant Day(double d) { return Variant(TDateTime(d)); }
     static Variant Null() { return Variant::Null(); }
 
-    // On the embedded server, runs the checks once answering call by call
-    // and once from the pass over all keys that a statement calling the
-    // routine row after row makes (here from its first call), so both give
-    // every edge alike. PostgreSQL has the one way.
+    // Runs the checks on every path a routine answers by. On the embedded
+    // server: call by call, and from the pass over all keys that a statement
+    // calling the routine row after row makes (here from its first call). On
+    // PostgreSQL: outside a consistent read, and inside one both call by call
+    // and, for the routines that read by group (pgGroups), from the group
+    // read at the first call. Every edge must come out alike.
     template <class Checks>
-    void BothPaths(Checks checks)
+    void BothPaths(Checks checks, bool pgGroups = false)
     {
         Session* embedded = Embedded();
         if (!embedded) {
             checks();
+            auto& pg = dynamic_cast<pg::PgSession&>(*session);
+            for (const bool grouped : {false, true}) {
+                SCOPED_TRACE(grouped ? "in a consistent read, from group reads" : "in a consistent read, call by call");
+                SetPgCallsBeforeRead(*session, grouped ? 0 : kPgNever);
+                pg.BeginReadSnapshot();
+                checks();
+                const int read = PgGroupsRead(*session);
+                pg.EndReadSnapshot();
+                if (grouped && pgGroups)
+                    EXPECT_GT(read, 0);
+                else
+                    EXPECT_EQ(read, 0);
+            }
+            SetPgCallsBeforeRead(*session, std::nullopt);
             return;
         }
         for (const bool batch : {false, true}) {
@@ -178,7 +194,7 @@ TEST_F(Routines, CustoMedio)
     BothPaths([&] {
         for (const Case& c : cases)
             EXPECT_EQ(Call(fn, {Variant(c.m), Day(c.d), Variant(c.c)}), c.expected) << c.m << " " << c.d - D << " " << c.c;
-    });
+    }, true);
 }
 
 TEST_F(Routines, EstoqueAtualAlmoxarifado)
@@ -200,7 +216,42 @@ TEST_F(Routines, EstoqueAtualAlmoxarifado)
     BothPaths([&] {
         for (const Case& c : cases)
             EXPECT_EQ(Call(fn, {Variant(c.m), Variant(c.a), Day(c.d)}), c.expected) << c.m << " " << c.a << " " << c.d - D;
-    });
+    }, true);
+}
+
+// On PostgreSQL what a group read read lasts one consistent read: within it
+// another session's change is not seen, the next run sees it, and so does a
+// statement outside any run.
+TEST_F(Routines, AGroupReadLastsOneConsistentRead)
+{
+    if (Embedded())
+        GTEST_SKIP() << "the embedded server's passes have tests of their own";
+    Rows("korva_mat.material", "codigo_material", {{1}});
+    Rows("korva_mat.almoxarifado", "codigo_almoxarifado, codigo_empresa", {{1, 1}});
+    Rows("korva_mat.movimento_estoque", "codigo_almoxarifado, codigo_material, data, quantidade", {{1, 1, Day(D - 5), 10}});
+    Rows("korva_mat.custo_material", "codigo_material, codigo_empresa, data, custo_medio", {{1, 1, Day(D - 5), 5}});
+    const std::string sql = "select korva_mat.estoque_atual_almoxarifado(1, 1, :d) q, korva_mat.custo_medio(1, :d, 1) c from dual";
+    const db::ParamValues at{{"D", Day(D)}};
+    auto& pg = dynamic_cast<pg::PgSession&>(*session);
+    auto other = database->Login(kUser, kPassword);
+    SetPgCallsBeforeRead(*session, 0);
+
+    pg.BeginReadSnapshot();
+    EXPECT_EQ(Run(sql, at), "Q\tC\n10\t5\n");
+    EXPECT_EQ(PgGroupsRead(*session), 2);
+    RunOn(*other, "insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 1, :d, 5)", at);
+    RunOn(*other, "insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) values (1, 1, :d, 7)", at);
+    EXPECT_EQ(Run(sql, at), "Q\tC\n10\t5\n");
+    pg.EndReadSnapshot();
+
+    pg.BeginReadSnapshot();
+    EXPECT_EQ(Run(sql, at), "Q\tC\n15\t7\n");
+    EXPECT_EQ(PgGroupsRead(*session), 2);
+    pg.EndReadSnapshot();
+
+    RunOn(*other, "insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 1, :d, 1)", at);
+    EXPECT_EQ(Run(sql, at), "Q\tC\n16\t7\n");
+    SetPgCallsBeforeRead(*session, std::nullopt);
 }
 
 // A statement that values many keys at one date: the first calls answer one
@@ -424,7 +475,7 @@ TEST_F(Routines, CallsOfOneStatementDifferingInOneArgumentGetTheirOwnValues)
             }
             EXPECT_EQ(Run("select v from (" + rows + ") where v <> 0 order by n", params), expected);
         }
-    });
+    }, true);
 }
 
 // A pass serves the later statements of the session at its date for as long

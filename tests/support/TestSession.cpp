@@ -3,6 +3,8 @@
 #include "platform/core/Exception.h"
 #include "platform/db/TsvWriter.h"
 #include "server/Session.h"
+#include "server/postgres/PgConnection.h"
+#include "server/postgres/PgSession.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,20 @@ server::Session& TestSession::EmbeddedSession()
     if (!s)
         throw Exception("the test needs the embedded server");
     return *s;
+}
+
+void SetPgCallsBeforeRead(db::DriverSession& s, std::optional<long> calls)
+{
+    if (auto* pg = dynamic_cast<server::pg::PgSession*>(&s))
+        server::pg::Exec(pg->Connection(), "SELECT set_config('korva.calls_before_read', $1, false)",
+                         {calls ? std::to_string(*calls).c_str() : ""});
+}
+
+int PgGroupsRead(db::DriverSession& s)
+{
+    auto& pg = dynamic_cast<server::pg::PgSession&>(s);
+    const server::pg::Result r = server::pg::Exec(pg.Connection(), "SELECT coalesce(nullif(current_setting('korva.passes_read', true), ''), '0')");
+    return std::stoi(PQgetvalue(r.get(), 0, 0));
 }
 
 } // namespace korva::test

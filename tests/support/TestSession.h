@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ std::string Tsv(db::DriverSession& s, const std::string& sql, const db::ParamVal
 // The single value of a one-row, one-column result as TSV text (anything else
 // fails the test).
 std::string ValueOn(db::DriverSession& s, const std::string& sql, const db::ParamValues& params = {});
+
+// PostgreSQL's stock and cost routines inside a consistent read: how many
+// calls for one warehouse or company answer by themselves before the routine
+// reads the group (0: at the first call; a number no statement reaches: never);
+// nothing restores the server's own rule. Nothing happens on the embedded
+// server.
+void SetPgCallsBeforeRead(db::DriverSession& s, std::optional<long> calls);
+// The groups read so far in the consistent read open on s (PostgreSQL).
+int PgGroupsRead(db::DriverSession& s);
+inline constexpr long kPgNever = 1000000000;
 
 class TestSession {
 public:
