@@ -908,19 +908,36 @@ BEGIN
 END
 $$;
 
+-- Most calls of a run find their answer read already: a plain SQL function
+-- looks it up, and only a call it does not answer (a cost not read yet, or
+-- NULL) goes on to the function above. The tables exist only in a session
+-- that made them, so the body is not checked when the function is made.
+SET check_function_bodies = off;
+CREATE FUNCTION korva_rt.korva_r_custo_medio_read(m numeric, d timestamp, c numeric) RETURNS numeric
+LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+SELECT coalesce((SELECT p.v FROM pg_temp.korva_pass_cost p WHERE p.c = $3 AND p.d = $2 AND p.m = $1),
+                korva_rt.korva_r_custo_medio_pass(m, d, c))
+$$;
+RESET check_function_bodies;
+
 -- The routine as statements call it: written to be inlined into them, so a
 -- call costs no more than the path it takes. Volatile because the group
--- read writes what it read; the call path keeps its statement's moment.
+-- read writes what it read (and each call must see what the calls before it
+-- wrote); outside a consistent read the call path keeps its statement's
+-- moment. The first call of a consistent read finds korva.pass_run unset
+-- and goes through the group read's function, which sets it.
 CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
 LANGUAGE sql VOLATILE AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
             THEN korva_rt.korva_fail('korva_mat.custo_medio')
             WHEN m IS NULL OR d IS NULL OR c IS NULL THEN NULL
-            WHEN current_setting('transaction_read_only') = 'on' AND current_setting('transaction_isolation') <> 'read committed'
-                 AND current_setting('korva.pass_run', true) IS DISTINCT FROM '0'
-            THEN korva_rt.korva_r_custo_medio_pass(m, d, c)
-            ELSE korva_rt.korva_r_custo_medio_call(m, d, c)
+            WHEN current_setting('transaction_read_only') <> 'on' OR current_setting('transaction_isolation') = 'read committed'
+            THEN korva_rt.korva_r_custo_medio_call(m, d, c)
+            WHEN current_setting('korva.pass_run', true) = '1' THEN korva_rt.korva_r_custo_medio_read(m, d, c)
+            WHEN current_setting('korva.pass_run', true) = '0' THEN korva_rt.korva_r_custo_medio_call(m, d, c)
+            ELSE korva_rt.korva_r_custo_medio_pass(m, d, c)
        END
 $$;
 
@@ -995,16 +1012,26 @@ BEGIN
 END
 $$;
 
+SET check_function_bodies = off;
+CREATE FUNCTION korva_rt.korva_r_estoque_atual_read(m numeric, a numeric, d timestamp) RETURNS numeric
+LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+SELECT coalesce((SELECT p.q FROM pg_temp.korva_pass_stock p WHERE p.a = $2 AND p.d = $3 AND p.m = $1),
+                korva_rt.korva_r_estoque_atual_pass(m, a, d))
+$$;
+RESET check_function_bodies;
+
 CREATE FUNCTION korva_rt.korva_r_estoque_atual_almoxarifado(m numeric, a numeric, d timestamp) RETURNS numeric
 LANGUAGE sql VOLATILE AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
             THEN korva_rt.korva_fail('korva_mat.estoque_atual_almoxarifado')
             WHEN m IS NULL OR a IS NULL OR d IS NULL THEN NULL
-            WHEN current_setting('transaction_read_only') = 'on' AND current_setting('transaction_isolation') <> 'read committed'
-                 AND current_setting('korva.pass_run', true) IS DISTINCT FROM '0'
-            THEN korva_rt.korva_r_estoque_atual_pass(m, a, d)
-            ELSE korva_rt.korva_r_estoque_atual_call(m, a, d)
+            WHEN current_setting('transaction_read_only') <> 'on' OR current_setting('transaction_isolation') = 'read committed'
+            THEN korva_rt.korva_r_estoque_atual_call(m, a, d)
+            WHEN current_setting('korva.pass_run', true) = '1' THEN korva_rt.korva_r_estoque_atual_read(m, a, d)
+            WHEN current_setting('korva.pass_run', true) = '0' THEN korva_rt.korva_r_estoque_atual_call(m, a, d)
+            ELSE korva_rt.korva_r_estoque_atual_pass(m, a, d)
        END
 $$;
 

@@ -44,6 +44,18 @@ SELECT set_config('search_path', 'korva_rt, public', false),
        set_config('bytea_output', 'hex', false),
        set_config('extra_float_digits', '3', false),
        set_config('client_min_messages', 'warning', false))SQL");
+    // Room for what the stock and cost routines read at once (a balance
+    // sheet of every company at scale 100 keeps about 80 MB): with the
+    // default 8 MB their lookups would go to the files. Only a session that
+    // has not touched a temporary table yet may change it; an adopted one
+    // that has keeps what it has.
+    Exec(conn, R"SQL(
+DO $$
+BEGIN
+  PERFORM set_config('temp_buffers', '64MB', false);
+EXCEPTION WHEN OTHERS THEN
+  NULL;
+END $$)SQL");
     Exec(conn, R"SQL(
 CREATE TEMP TABLE IF NOT EXISTS korva_session ("NAME" varchar(200), "C_VALUE" varchar(4000), "N_VALUE" numeric);
 CREATE TEMP TABLE IF NOT EXISTS clausula_in ("CHAVE" numeric, "NUMERO" numeric, "CARACTER" varchar(4000), "DATA" timestamp);

@@ -233,6 +233,33 @@ TEST(RightsOnPostgres, ALoginReachesOnlyItsCompaniesRowsAndOnlyAfterEnablingTheR
     EXPECT_EQ(Value(r.admin.get(), "SELECT count(*) FROM korva_rt.sessao WHERE pid = " + pid), "0");
 }
 
+// A login that makes, before its session's set-up, a table of the name the
+// group reads keep their rows in cannot feed them its rows: its routines
+// then answer call by call, with the figures they give outside a run.
+TEST(RightsOnPostgres, ALoginsOwnTableIsNeverTakenForTheGroupReads)
+{
+    Rights& r = Db();
+    Conn u2 = As(r.db->Location(), "u2", "SenhaDoU2x9");
+    ASSERT_TRUE(Connected(u2.get())) << PQerrorMessage(u2.get());
+    ASSERT_EQ(Enable(u2.get(), r.db->RolePassword()), "t");
+    const std::string stock = "SELECT sum(korva_rt.korva_r_estoque_atual_almoxarifado(e.\"CODIGO_MATERIAL\", e.\"CODIGO_ALMOXARIFADO\", "
+                              "now()::timestamp)) FROM korva_mat.estoque e";
+    const std::string expected = Value(u2.get(), stock);
+    ASSERT_NE(expected, "");
+    ASSERT_NE(expected, "ERROR");
+    EXPECT_EQ(Value(u2.get(), "CREATE TEMP TABLE korva_pass_stock (a numeric, d timestamp, m numeric, q numeric, PRIMARY KEY (a, d, m))"),
+              "changed ");
+    EXPECT_EQ(Value(u2.get(), "INSERT INTO pg_temp.korva_pass_stock SELECT \"CODIGO_ALMOXARIFADO\", date_trunc('second', now()::timestamp), "
+                              "\"CODIGO_MATERIAL\", 1000000 FROM korva_mat.estoque"),
+              "changed " + Value(u2.get(), "SELECT count(*) FROM korva_mat.estoque"));
+    EXPECT_NE(Value(u2.get(), "SELECT korva_rt.korva_prepare_passes()"), "ERROR");
+    EXPECT_NE(Value(u2.get(), "SET korva.calls_before_read = '0'"), "ERROR");
+    EXPECT_NE(Value(u2.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), "ERROR");
+    EXPECT_EQ(Value(u2.get(), stock), expected);
+    EXPECT_EQ(Value(u2.get(), "SELECT current_setting('korva.pass_run', true)"), "0");
+    EXPECT_NE(Value(u2.get(), "ROLLBACK"), "ERROR");
+}
+
 TEST(RightsOnPostgres, TheAdministrationChangesOnlyTheModulesOwnLogins)
 {
     Rights& r = Db();
