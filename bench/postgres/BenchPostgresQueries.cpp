@@ -592,6 +592,12 @@ int main(int argc, char** argv)
             }
             std::printf("  (the floor's rows equal the module's on PostgreSQL to the cent; the embedded server's rows %s)\n",
                         diferencas.empty() ? "equal them too" : "differ, below");
+            // The goals for PostgreSQL, on the chain's first look (the wait after a click).
+            const Vez& cadeia = pg[kItens - 1];
+            const double aoPiso = cadeia.primeira / piso[kItens - 1].primeira;
+            const double aoEmbutido = cadeia.primeira / emb[kItens - 1].primeira;
+            std::printf("  goals, chain on a first look: within 2x its floor: %.2f (%s); within 2x the embedded server: %.2f (%s)\n", aoPiso,
+                        aoPiso <= 2 ? "met" : "not met", aoEmbutido, aoEmbutido <= 2 ? "met" : "not met");
             std::printf("  the keyed list of every warehouse on a new session: postgres %.2f ms, embedded %.2f ms\n", servidores[0].lista * 1e3,
                         servidores[1].lista * 1e3);
             if (autovacuumDurante.empty() && trabalhando == 0)

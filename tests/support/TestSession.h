@@ -43,7 +43,7 @@ std::string ValueOn(db::DriverSession& s, const std::string& sql, const db::Para
 void SetPgCallsBeforeRead(db::DriverSession& s, std::optional<long> calls);
 // The groups read so far in the consistent read open on s (PostgreSQL).
 int PgGroupsRead(db::DriverSession& s);
-inline constexpr long kPgNever = 1000000000;
+inline constexpr long kPgNever = 999999999; // the most the server takes
 
 class TestSession {
 public:
