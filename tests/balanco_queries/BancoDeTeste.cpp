@@ -34,6 +34,18 @@ public:
 
 std::string Vazio(const std::string& s) { return s.empty() ? "~" : s; }
 
+// The rows of a run whose routines read their tables in one go equal those
+// of the run call by call, section by section.
+void MesmasLinhas(const Balanco& umAUm, const Balanco& outra, const char* como)
+{
+    for (const auto& [secao, a, b] : {std::tuple{"relatorio", &umAUm.relatorio, &outra.relatorio},
+                                      std::tuple{"estoque", &umAUm.estoque, &outra.estoque},
+                                      std::tuple{"passivo", &umAUm.passivo, &outra.passivo}}) {
+        EXPECT_EQ(b->colunas, a->colunas) << secao;
+        EXPECT_EQ(b->linhas, a->linhas) << secao << " " << como;
+    }
+}
+
 } // namespace
 
 BalancoBanco& BancoDeTeste()
@@ -58,12 +70,7 @@ Balanco RodaCaso(const Cenario& cenario, const Execucao& execucao)
         test::SetPgCallsBeforeRead(sessao, 0);
         const Balanco emGrupos = BancoDeTeste().Roda(execucao, true);
         test::SetPgCallsBeforeRead(sessao, std::nullopt);
-        for (const auto& [secao, a, b] : {std::tuple{"relatorio", &umAUm.relatorio, &emGrupos.relatorio},
-                                          std::tuple{"estoque", &umAUm.estoque, &emGrupos.estoque},
-                                          std::tuple{"passivo", &umAUm.passivo, &emGrupos.passivo}}) {
-            EXPECT_EQ(b->colunas, a->colunas) << secao;
-            EXPECT_EQ(b->linhas, a->linhas) << secao << " from group reads";
-        }
+        MesmasLinhas(umAUm, emGrupos, "from group reads");
         return umAUm;
     }
     server::SessionCore& estado = embutida->State();
@@ -72,12 +79,7 @@ Balanco RodaCaso(const Cenario& cenario, const Execucao& execucao)
     estado.Routines().Policy().SetCallsBeforeRead(0);
     const Balanco deUmaPassada = BancoDeTeste().Roda(execucao);
     estado.Routines().Policy().SetCallsBeforeRead(std::nullopt);
-    for (const auto& [secao, a, b] : {std::tuple{"relatorio", &umAUm.relatorio, &deUmaPassada.relatorio},
-                                      std::tuple{"estoque", &umAUm.estoque, &deUmaPassada.estoque},
-                                      std::tuple{"passivo", &umAUm.passivo, &deUmaPassada.passivo}}) {
-        EXPECT_EQ(b->colunas, a->colunas) << secao;
-        EXPECT_EQ(b->linhas, a->linhas) << secao << " from one pass";
-    }
+    MesmasLinhas(umAUm, deUmaPassada, "from one pass");
     return umAUm;
 }
 
