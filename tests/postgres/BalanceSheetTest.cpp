@@ -135,6 +135,11 @@ TEST(BalanceSheetRights, SessionCompanyAskedOnBothServers)
         ASSERT_EQ(permitted.status, 0) << permitted.out;
         EXPECT_NE(permitted.out.find("CONTAS A PAGAR"), std::string::npos) << permitted.out;
         EXPECT_EQ(permitted.out, owner.out) << location;
+        // Company 0, every company the login may see: no row of another
+        // company reaches any of the three queries.
+        const ProgramOutput every = run("restrito2", "senha-restrita-2", {"--empresa", "0"});
+        ASSERT_EQ(every.status, 0) << every.out;
+        EXPECT_EQ(every.out, owner.out) << location;
     }
 }
 
