@@ -744,13 +744,13 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
 $$;
 
 -- ------------------------------------------------------------ group reads
--- A statement that values a warehouse's stock rows, or a company's, calls
--- the stock and cost routines once per row. Inside a consistent read (a
--- read-only transaction at repeatable read, as the module's runs are) every
--- call sees the same state, so after a few calls for one warehouse (or
--- company) at one date the routine reads that group in one go and answers
--- the rest of the run from what it read. Outside one, each call reads for
--- itself, at its statement's moment, as it always did.
+-- A statement that values a warehouse's stock rows calls the stock routine
+-- once per row. Inside a consistent read (a read-only transaction at
+-- repeatable read, as the module's runs are) every call sees the same state,
+-- so after a few calls for one warehouse at one date the routine reads that
+-- warehouse's movements in one go and answers the rest of the run from what
+-- it read. Outside one, each call reads for itself, at its statement's
+-- moment, as it always did.
 --
 -- What was read lives in the session's temporary tables below, made by the
 -- definer when the session starts (a read-only transaction may not create
@@ -772,7 +772,6 @@ BEGIN
     state "char" NOT NULL,    -- c: counting calls, r: read, h: hidden (a NULL for every call)
     PRIMARY KEY (routine, grp, d));
   CREATE TEMP TABLE IF NOT EXISTS korva_pass_stock (a numeric, d timestamp, m numeric, q numeric, PRIMARY KEY (a, d, m));
-  CREATE TEMP TABLE IF NOT EXISTS korva_pass_cost (c numeric, d timestamp, m numeric, v numeric, PRIMARY KEY (c, d, m));
 END
 $$;
 
@@ -785,29 +784,31 @@ $$
 DECLARE
   ok boolean;
 BEGIN
-  SELECT count(*) = 3 INTO ok FROM pg_class c
-   WHERE c.oid IN (to_regclass('pg_temp.korva_pass_group'), to_regclass('pg_temp.korva_pass_stock'), to_regclass('pg_temp.korva_pass_cost'))
+  SELECT count(*) = 2 INTO ok FROM pg_class c
+   WHERE c.oid IN (to_regclass('pg_temp.korva_pass_group'), to_regclass('pg_temp.korva_pass_stock'))
      AND c.relpersistence = 't' AND c.relowner = (SELECT r.oid FROM pg_roles r WHERE r.rolname = current_user);
   IF ok THEN
     DELETE FROM pg_temp.korva_pass_group;
     DELETE FROM pg_temp.korva_pass_stock;
-    DELETE FROM pg_temp.korva_pass_cost;
   END IF;
   PERFORM set_config('korva.pass_run', CASE WHEN ok THEN '1' ELSE '0' END, true);
   RETURN ok;
 END
 $$;
 
--- The calls for one group that answer by themselves before it is read:
--- until they would have read about an eighth of the group's rows, never
--- fewer than 16 (the embedded server's rule). korva.calls_before_read, set
--- by tests, fixes the number instead.
-CREATE FUNCTION korva_rt.korva_pass_due(p_rows regclass, p_groups regclass, p_rows_per_call integer) RETURNS integer
+-- The calls for one group that answer by themselves before it is read: the
+-- group's rows (the server's estimate) over p_divisor, never fewer than 16.
+-- korva.calls_before_read, set by tests, fixes the number instead. A stock
+-- call reads the few movements of one material in one warehouse; the
+-- warehouse's read pays once a statement asks for a good share of its
+-- materials, as one over a warehouse's stock rows does: 1/144 of the
+-- warehouse's movements (the embedded server's rule).
+CREATE FUNCTION korva_rt.korva_pass_due(p_rows regclass, p_groups regclass, p_divisor integer) RETURNS integer
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS
 $$
 SELECT CASE WHEN current_setting('korva.calls_before_read', true) ~ '^[0-9]{1,9}$'
             THEN current_setting('korva.calls_before_read', true)::integer
-            ELSE greatest(16, least(1000000000, floor(greatest(r.reltuples, 0) / greatest(g.reltuples, 1) / (p_rows_per_call * 8))))::integer
+            ELSE greatest(16, least(1000000000, floor(greatest(r.reltuples, 0) / greatest(g.reltuples, 1) / p_divisor)))::integer
        END
   FROM pg_class r, pg_class g WHERE r.oid = p_rows AND g.oid = p_groups
 $$;
@@ -815,7 +816,7 @@ $$;
 -- A call the group's read did not answer: whether it answers by itself (c,
 -- counted), the group is read (r) or hidden (h), or is due to be read now
 -- (d: the caller reads it and records that with korva_pass_read).
-CREATE FUNCTION korva_rt.korva_pass_count(p_routine text, p_grp numeric, p_d timestamp, p_rows regclass, p_groups regclass, p_rows_per_call integer)
+CREATE FUNCTION korva_rt.korva_pass_count(p_routine text, p_grp numeric, p_d timestamp, p_rows regclass, p_groups regclass, p_divisor integer)
 RETURNS "char"
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
@@ -828,7 +829,7 @@ BEGIN
    WHERE g.routine = p_routine AND g.grp = p_grp AND g.d = p_d;
   IF NOT FOUND THEN
     n := 0;
-    due := korva_rt.korva_pass_due(p_rows, p_groups, p_rows_per_call);
+    due := korva_rt.korva_pass_due(p_rows, p_groups, p_divisor);
     st := 'c';
     INSERT INTO pg_temp.korva_pass_group VALUES (p_routine, p_grp, p_d, 0, due, st);
   END IF;
@@ -857,87 +858,26 @@ $$;
 
 -- Average cost of material m for company c on date d: the cost of its latest
 -- row up to d; NULL without one, or for a company the session may not see.
-CREATE FUNCTION korva_rt.korva_r_custo_medio_call(m numeric, d timestamp, c numeric) RETURNS numeric
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
-$$
--- Of two rows on the latest day, the greater cost, as on the embedded
--- server, whose order puts a row without a cost last (PostgreSQL's
--- descending order puts it first unless told).
-SELECT x."CUSTO_MEDIO" FROM korva_mat.custo_material x
- WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_EMPRESA" = c AND x."DATA" <= d
-   AND c = ANY ((SELECT x.empresas FROM korva_rt.sessao x
-                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])
- ORDER BY x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST LIMIT 1
-$$;
-
--- The same from the company's costs read at once.
-CREATE FUNCTION korva_rt.korva_r_custo_medio_pass(m numeric, d timestamp, c numeric) RETURNS numeric
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
-$$
-DECLARE
-  v numeric;
-  st "char";
-BEGIN
-  IF current_setting('korva.pass_run', true) IS DISTINCT FROM '1' THEN
-    IF NOT korva_rt.korva_pass_begin() THEN
-      RETURN korva_rt.korva_r_custo_medio_call(m, d, c);
-    END IF;
-  END IF;
-  SELECT p.v INTO v FROM pg_temp.korva_pass_cost p WHERE p.c = $3 AND p.d = $2 AND p.m = $1;
-  IF FOUND THEN
-    RETURN v;
-  END IF;
-  st := korva_rt.korva_pass_count('custo_medio', c, d, 'korva_mat.custo_material', 'korva_fis.empresa', 8);
-  IF st = 'c' THEN
-    RETURN korva_rt.korva_r_custo_medio_call(m, d, c);
-  ELSIF st = 'd' THEN
-    IF c = ANY ((SELECT x.empresas FROM korva_rt.sessao x
-                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) THEN
-      INSERT INTO pg_temp.korva_pass_cost
-      SELECT DISTINCT ON (x."CODIGO_MATERIAL") $3, $2, x."CODIGO_MATERIAL", x."CUSTO_MEDIO" FROM korva_mat.custo_material x
-       WHERE x."CODIGO_EMPRESA" = $3 AND x."DATA" <= $2
-       ORDER BY x."CODIGO_MATERIAL", x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST;
-      PERFORM korva_rt.korva_pass_read('custo_medio', c, d, 'r');
-      SELECT p.v INTO v FROM pg_temp.korva_pass_cost p WHERE p.c = $3 AND p.d = $2 AND p.m = $1;
-      RETURN v;
-    END IF;
-    PERFORM korva_rt.korva_pass_read('custo_medio', c, d, 'h');
-  END IF;
-  -- Read without a row for m, or hidden.
-  RETURN NULL;
-END
-$$;
-
--- Most calls of a run find their answer read already: a plain SQL function
--- looks it up, and only a call it does not answer (a cost not read yet, or
--- NULL) goes on to the function above. The tables exist only in a session
--- that made them, so the body is not checked when the function is made.
-SET check_function_bodies = off;
-CREATE FUNCTION korva_rt.korva_r_custo_medio_read(m numeric, d timestamp, c numeric) RETURNS numeric
-LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
-$$
-SELECT coalesce((SELECT p.v FROM pg_temp.korva_pass_cost p WHERE p.c = $3 AND p.d = $2 AND p.m = $1),
-                korva_rt.korva_r_custo_medio_pass(m, d, c))
-$$;
-RESET check_function_bodies;
-
--- The routine as statements call it: written to be inlined into them, so a
--- call costs no more than the path it takes. Volatile because the group
--- read writes what it read (and each call must see what the calls before it
--- wrote); outside a consistent read the call path keeps its statement's
--- moment. The first call of a consistent read finds korva.pass_run unset
--- and goes through the group read's function, which sets it.
+-- It answers call by call inside a run too: a company's costs hold every
+-- material of the company, and a statement asks for a share of them (a
+-- balance sheet of every company for about a fifth of a company's cost rows
+-- at scales 10 and 100, one warehouse's for about one in seventy). Read in
+-- one go they cost more than those calls, and counting the calls before such
+-- a read costs more than the calls do (measured: a run over one warehouse a
+-- third slower).
 CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
-LANGUAGE sql VOLATILE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
             THEN korva_rt.korva_fail('korva_mat.custo_medio')
-            WHEN m IS NULL OR d IS NULL OR c IS NULL THEN NULL
-            WHEN current_setting('transaction_read_only') <> 'on' OR current_setting('transaction_isolation') = 'read committed'
-            THEN korva_rt.korva_r_custo_medio_call(m, d, c)
-            WHEN current_setting('korva.pass_run', true) = '1' THEN korva_rt.korva_r_custo_medio_read(m, d, c)
-            WHEN current_setting('korva.pass_run', true) = '0' THEN korva_rt.korva_r_custo_medio_call(m, d, c)
-            ELSE korva_rt.korva_r_custo_medio_pass(m, d, c)
+            -- Of two rows on the latest day, the greater cost, as on the embedded
+            -- server, whose order puts a row without a cost last (PostgreSQL's
+            -- descending order puts it first unless told).
+            ELSE (SELECT x."CUSTO_MEDIO" FROM korva_mat.custo_material x
+                   WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_EMPRESA" = c AND x."DATA" <= d
+                     AND c = ANY ((SELECT x.empresas FROM korva_rt.sessao x
+                                 WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[])
+                   ORDER BY x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST LIMIT 1)
        END
 $$;
 
@@ -977,7 +917,7 @@ BEGIN
   IF FOUND THEN
     RETURN v;
   END IF;
-  st := korva_rt.korva_pass_count('estoque_atual', a, d, 'korva_mat.movimento_estoque', 'korva_mat.almoxarifado', 18);
+  st := korva_rt.korva_pass_count('estoque_atual', a, d, 'korva_mat.movimento_estoque', 'korva_mat.almoxarifado', 144);
   IF st = 'c' THEN
     RETURN korva_rt.korva_r_estoque_atual_call(m, a, d);
   ELSIF st = 'd' THEN

@@ -44,9 +44,9 @@ SELECT set_config('search_path', 'korva_rt, public', false),
        set_config('bytea_output', 'hex', false),
        set_config('extra_float_digits', '3', false),
        set_config('client_min_messages', 'warning', false))SQL");
-    // Room for what the stock and cost routines read at once (a balance
-    // sheet of every company at scale 100 keeps about 80 MB): with the
-    // default 8 MB their lookups would go to the files. Only a session that
+    // Room for what the stock routine reads at once (a balance sheet of
+    // every company at scale 100 keeps about 32 MB): with the default 8 MB
+    // its lookups would go to the files. Only a session that
     // has not touched a temporary table yet may change it; an adopted one
     // that has keeps what it has.
     Exec(conn, R"SQL(
@@ -62,8 +62,8 @@ CREATE TEMP TABLE IF NOT EXISTS clausula_in ("CHAVE" numeric, "NUMERO" numeric, 
 CREATE INDEX IF NOT EXISTS clausula_in_chave ON pg_temp.clausula_in ("CHAVE", "NUMERO");
 CREATE TEMP TABLE IF NOT EXISTS korva_pending (ordem serial, codigo_empresa numeric, data timestamp, chave numeric,
   especie text, documento text, descricao_erro text))SQL");
-    // The stock and cost routines' group reads keep what they read in tables
-    // the definer makes; a database set up before them has no such function
+    // The stock routine's group reads keep what they read in tables the
+    // definer makes; a database set up before them has no such function
     // and its routines answer call by call.
     Exec(conn, R"SQL(
 DO $$

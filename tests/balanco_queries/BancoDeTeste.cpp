@@ -58,8 +58,8 @@ BalancoBanco& BancoDeTeste()
 // Every case runs twice: with the stored routines answering call by call,
 // and with them reading their tables in one go from the first call of each
 // statement (on the embedded server one pass over all keys; on PostgreSQL,
-// inside a consistent read, one read per warehouse or company); both must
-// give the same rows, to the last digit.
+// inside a consistent read, one read per warehouse); both must give the same
+// rows, to the last digit.
 Balanco RodaCaso(const Cenario& cenario, const Execucao& execucao)
 {
     BancoDeTeste().Prepara(cenario);

@@ -157,8 +157,8 @@ TEST(RightsOnPostgres, ALoginReachesOnlyItsCompaniesRowsAndOnlyAfterEnablingTheR
     const std::string openOfTwo = "SELECT korva_rt.korva_r_valor_aberto(" + payableOfTwo + ", now()::timestamp) IS NULL";
     const std::string receipts = "DELETE FROM korva_fin.recebimento_titulo";
     const std::string newBank = "INSERT INTO korva_fin.banco (\"CODIGO_BANCO\", \"NOME\") VALUES (-1, 'X')";
-    // The stock and cost routines read warehouse by warehouse and company by
-    // company inside a consistent read, into tables of the definer.
+    // The stock routine reads warehouse by warehouse inside a consistent
+    // read, into tables of the definer.
     const std::string stockOfTwo = Value(r.admin.get(), "SELECT count(*) FROM korva_mat.estoque e JOIN korva_mat.almoxarifado a "
                                                         "ON a.\"CODIGO_ALMOXARIFADO\" = e.\"CODIGO_ALMOXARIFADO\" "
                                                         "WHERE coalesce(a.\"CODIGO_EMPRESA\", 2) = 2");
@@ -194,9 +194,9 @@ TEST(RightsOnPostgres, ALoginReachesOnlyItsCompaniesRowsAndOnlyAfterEnablingTheR
         {"enabled: a routine reads no title of another company", {}, openOfOne, "t"},
         {"enabled: group reads value only its company's stock rows", {"SELECT korva_rt.korva_prepare_passes()", "SET korva.calls_before_read = '0'", groupRun},
          stockValued, stockOfTwo},
-        {"enabled: group reads value no cost of another company", {}, costsOfOne, "0"},
+        {"enabled: in a run, no cost of another company", {}, costsOfOne, "0"},
         {"enabled: what the group reads read is not the login's to read", {}, "SELECT count(*) FROM pg_temp.korva_pass_stock", "ERROR"},
-        {"enabled: nor to write", {"ROLLBACK", "RESET korva.calls_before_read"}, "INSERT INTO pg_temp.korva_pass_cost VALUES (1, now(), 1, 1)", "ERROR"},
+        {"enabled: nor to write", {"ROLLBACK", "RESET korva.calls_before_read"}, "INSERT INTO pg_temp.korva_pass_group VALUES ('estoque_atual', 1, now(), 0, 0, 'r')", "ERROR"},
         {"enabled: another company's row is not updated", {}, touchOne, "changed 0"},
         {"enabled: another company's row is not deleted", {}, deleteOne, "changed 0"},
         {"enabled: its row cannot move to another company", {}, moveTwo, "ERROR"},

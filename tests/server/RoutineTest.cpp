@@ -43,8 +43,8 @@ protected:
     // server: call by call, and from the pass over all keys that a statement
     // calling the routine row after row makes (here from its first call). On
     // PostgreSQL: outside a consistent read, and inside one both call by call
-    // and, for the routines that read by group (pgGroups), from the group
-    // read at the first call. Every edge must come out alike.
+    // and, for the routine that reads by group (pgGroups: the stock), from
+    // the group read at the first call. Every edge must come out alike.
     template <class Checks>
     void BothPaths(Checks checks, bool pgGroups = false)
     {
@@ -194,7 +194,7 @@ TEST_F(Routines, CustoMedio)
     BothPaths([&] {
         for (const Case& c : cases)
             EXPECT_EQ(Call(fn, {Variant(c.m), Day(c.d), Variant(c.c)}), c.expected) << c.m << " " << c.d - D << " " << c.c;
-    }, true);
+    });
 }
 
 TEST_F(Routines, EstoqueAtualAlmoxarifado)
@@ -221,7 +221,8 @@ TEST_F(Routines, EstoqueAtualAlmoxarifado)
 
 // On PostgreSQL what a group read read lasts one consistent read: within it
 // another session's change is not seen, the next run sees it, and so does a
-// statement outside any run.
+// statement outside any run. The cost, read call by call, keeps to the same
+// moments.
 TEST_F(Routines, AGroupReadLastsOneConsistentRead)
 {
     if (Embedded())
@@ -238,7 +239,7 @@ TEST_F(Routines, AGroupReadLastsOneConsistentRead)
 
     pg.BeginReadSnapshot();
     EXPECT_EQ(Run(sql, at), "Q\tC\n10\t5\n");
-    EXPECT_EQ(PgGroupsRead(*session), 2);
+    EXPECT_EQ(PgGroupsRead(*session), 1);
     RunOn(*other, "insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 1, :d, 5)", at);
     RunOn(*other, "insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) values (1, 1, :d, 7)", at);
     EXPECT_EQ(Run(sql, at), "Q\tC\n10\t5\n");
@@ -246,7 +247,7 @@ TEST_F(Routines, AGroupReadLastsOneConsistentRead)
 
     pg.BeginReadSnapshot();
     EXPECT_EQ(Run(sql, at), "Q\tC\n15\t7\n");
-    EXPECT_EQ(PgGroupsRead(*session), 2);
+    EXPECT_EQ(PgGroupsRead(*session), 1);
     pg.EndReadSnapshot();
 
     RunOn(*other, "insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 1, :d, 1)", at);

@@ -35,11 +35,10 @@ std::string Tsv(db::DriverSession& s, const std::string& sql, const db::ParamVal
 // fails the test).
 std::string ValueOn(db::DriverSession& s, const std::string& sql, const db::ParamValues& params = {});
 
-// PostgreSQL's stock and cost routines inside a consistent read: how many
-// calls for one warehouse or company answer by themselves before the routine
-// reads the group (0: at the first call; a number no statement reaches: never);
-// nothing restores the server's own rule. Nothing happens on the embedded
-// server.
+// PostgreSQL's stock routine inside a consistent read: how many calls for
+// one warehouse answer by themselves before the routine reads the group (0:
+// at the first call; a number no statement reaches: never); nothing
+// restores the server's own rule. Nothing happens on the embedded server.
 void SetPgCallsBeforeRead(db::DriverSession& s, std::optional<long> calls);
 // The groups read so far in the consistent read open on s (PostgreSQL).
 int PgGroupsRead(db::DriverSession& s);
