@@ -862,9 +862,8 @@ $$;
 -- material of the company, and a statement asks for a share of them (a
 -- balance sheet of every company for about a fifth of a company's cost rows
 -- at scales 10 and 100, one warehouse's for about one in seventy). Read in
--- one go they cost more than those calls, and counting the calls before such
--- a read costs more than the calls do (measured: a run over one warehouse a
--- third slower).
+-- one go by company they paid for the first and made the second a third
+-- slower than these calls; until a rule tells the two apart, the calls.
 CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
