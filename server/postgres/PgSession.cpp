@@ -44,28 +44,26 @@ SELECT set_config('search_path', 'korva_rt, public', false),
        set_config('bytea_output', 'hex', false),
        set_config('extra_float_digits', '3', false),
        set_config('client_min_messages', 'warning', false))SQL");
-    // Room for what the stock routine reads at once (a balance sheet of
-    // every company at scale 100 keeps about 32 MB): with the default 8 MB
-    // its lookups would go to the files. Only a session that
-    // has not touched a temporary table yet may change it; an adopted one
-    // that has keeps what it has.
+    // One round trip for the session's own tables. First the room for what
+    // the stock routine reads at once (a balance sheet of every company at
+    // scale 100 keeps about 32 MB; with the default 8 MB its lookups would go
+    // to the files): only a session that has not touched a temporary table
+    // yet may change it, and an adopted one that has keeps what it has. Last
+    // the tables of the stock routine's group reads, which the definer makes;
+    // a database set up before them has no such function and its routine
+    // answers call by call.
     Exec(conn, R"SQL(
 DO $$
 BEGIN
   PERFORM set_config('temp_buffers', '64MB', false);
 EXCEPTION WHEN OTHERS THEN
   NULL;
-END $$)SQL");
-    Exec(conn, R"SQL(
+END $$;
 CREATE TEMP TABLE IF NOT EXISTS korva_session ("NAME" varchar(200), "C_VALUE" varchar(4000), "N_VALUE" numeric);
 CREATE TEMP TABLE IF NOT EXISTS clausula_in ("CHAVE" numeric, "NUMERO" numeric, "CARACTER" varchar(4000), "DATA" timestamp);
 CREATE INDEX IF NOT EXISTS clausula_in_chave ON pg_temp.clausula_in ("CHAVE", "NUMERO");
 CREATE TEMP TABLE IF NOT EXISTS korva_pending (ordem serial, codigo_empresa numeric, data timestamp, chave numeric,
-  especie text, documento text, descricao_erro text))SQL");
-    // The stock routine's group reads keep what they read in tables the
-    // definer makes; a database set up before them has no such function
-    // and its routines answer call by call.
-    Exec(conn, R"SQL(
+  especie text, documento text, descricao_erro text);
 DO $$
 BEGIN
   IF to_regprocedure('korva_rt.korva_prepare_passes()') IS NOT NULL THEN
