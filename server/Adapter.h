@@ -37,6 +37,9 @@ struct RoutineDef {
     // written as is (empty: nothing): a value the target reads once per
     // statement instead of once per call.
     std::string addedArgument;
+    // The target's function returns the routine's value as a one-row set,
+    // which the target reads in place of a call: (SELECT f FROM fn(...) f).
+    bool readInPlace = false;
 };
 
 // What the adapter may look up. Names are compared without regard to case.

@@ -25,6 +25,8 @@ public:
     // The translation kept under key, or translate()'s, kept from now on;
     // the adapter's refusal comes back as EDatabaseError.
     std::shared_ptr<const Translation> Get(const std::string& key, const std::function<Translation()>& translate);
+    // Forgets every translation (the catalog they were made from changed).
+    void Clear() { entries_.clear(); }
 
 private:
     static constexpr std::size_t kSize = 512;

@@ -690,6 +690,8 @@ void Emitter::emit(const Expr& e)
 void Emitter::emitFunction(const Expr& e)
 {
     if (e.routine) {
+        if (e.routine->readInPlace)
+            out_ += "(SELECT f FROM ";
         out_ += e.routine->functionName;
         out_ += '(';
         emitArgs(e.args);
@@ -698,6 +700,8 @@ void Emitter::emitFunction(const Expr& e)
             out_ += e.routine->addedArgument;
         }
         out_ += ')';
+        if (e.routine->readInPlace)
+            out_ += " f)";
         return;
     }
     emitBuiltin(e);

@@ -682,13 +682,24 @@ $$;
 -- one of the session's enabled companies (korva_rt.sessao, as its own policy
 -- reads it), or none in an enabled session, or the answer is NULL, as for a
 -- row the caller cannot see.
+--
+-- Each formula is written once, as a one-row set function (korva_i_*) that
+-- PostgreSQL inlines where it is read: the owner's routine (korva_r_*) reads
+-- it, and so does a statement in place of the call, as the caller. Called,
+-- such a function starts an executor of its own and changes the search path
+-- for every row, most of its time; read in place, its lookups are a part of
+-- the statement's plan, about a third of the time. A statement reads them in
+-- place only where the numeric comparisons are marked leakproof (a
+-- superuser's set-up marks them), so the policies keep the lookups on their
+-- indexes; the explicit company rule gives the owner, who bypasses the
+-- policies, the routines' NULLs.
 
 -- open = valor_titulo − receipts up to d; after the due date, plus
 -- open × rate / 100 × whole days / 30; rounded to 2 decimals. OFFSET 0 keeps
 -- the open amount a sub-select of its own: pulled up, its receipts' sum would
 -- be read once for each of the two places the formula names it.
-CREATE FUNCTION korva_rt.korva_r_valor_atualizado(s numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+CREATE FUNCTION korva_rt.korva_i_valor_atualizado(s numeric, d timestamp) RETURNS SETOF numeric
+LANGUAGE sql STABLE AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atualizado')
             THEN korva_rt.korva_fail('korva_fin.pkg_titulo_receber.valor_atualizado')
@@ -707,9 +718,12 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_receber.valor_atual
                           OFFSET 0) a)
        END
 $$;
-
-CREATE FUNCTION korva_rt.korva_r_valor_aberto(s numeric, d timestamp) RETURNS numeric
+CREATE FUNCTION korva_rt.korva_r_valor_atualizado(s numeric, d timestamp) RETURNS numeric
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$ SELECT f FROM korva_rt.korva_i_valor_atualizado(s, d) f $$;
+
+CREATE FUNCTION korva_rt.korva_i_valor_aberto(s numeric, d timestamp) RETURNS SETOF numeric
+LANGUAGE sql STABLE AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_pagar.valor_aberto')
             THEN korva_rt.korva_fail('korva_fin.pkg_titulo_pagar.valor_aberto')
@@ -723,10 +737,13 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.pkg_titulo_pagar.valor_aberto'
                                  WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL))
        END
 $$;
+CREATE FUNCTION korva_rt.korva_r_valor_aberto(s numeric, d timestamp) RETURNS numeric
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$ SELECT f FROM korva_rt.korva_i_valor_aberto(s, d) f $$;
 
 -- Movements of the days before d's day; a missing saldo_inicial counts as 0.
-CREATE FUNCTION korva_rt.korva_r_saldo_anterior(s numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+CREATE FUNCTION korva_rt.korva_i_saldo_anterior(s numeric, d timestamp) RETURNS SETOF numeric
+LANGUAGE sql STABLE AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
             THEN korva_rt.korva_fail('korva_fin.saldo_anterior')
@@ -742,6 +759,9 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_fin.saldo_anterior')
                                  WHERE x.pid = pg_backend_pid() AND x.token = current_setting('korva.sessao_token', true))::numeric[]) IS NOT NULL))
        END
 $$;
+CREATE FUNCTION korva_rt.korva_r_saldo_anterior(s numeric, d timestamp) RETURNS numeric
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$ SELECT f FROM korva_rt.korva_i_saldo_anterior(s, d) f $$;
 
 -- ------------------------------------------------------------ group reads
 -- A statement that values a warehouse's stock rows calls the stock routine
@@ -864,8 +884,8 @@ $$;
 -- at scales 10 and 100, one warehouse's for about one in seventy). Read in
 -- one go by company they paid for the first and made the second a third
 -- slower than these calls; until a rule tells the two apart, the calls.
-CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+CREATE FUNCTION korva_rt.korva_i_custo_medio(m numeric, d timestamp, c numeric) RETURNS SETOF numeric
+LANGUAGE sql STABLE AS
 $$
 SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
             THEN korva_rt.korva_fail('korva_mat.custo_medio')
@@ -879,14 +899,19 @@ SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.custo_medio')
                    ORDER BY x."DATA" DESC, x."CUSTO_MEDIO" DESC NULLS LAST LIMIT 1)
        END
 $$;
+CREATE FUNCTION korva_rt.korva_r_custo_medio(m numeric, d timestamp, c numeric) RETURNS numeric
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$ SELECT f FROM korva_rt.korva_i_custo_medio(m, d, c) f $$;
 
 -- Stock of material m in warehouse a on date d: the sum of its movements up
 -- to d, 0 without any; NULL for a material or warehouse without its row, or a
 -- warehouse the session may not see.
-CREATE FUNCTION korva_rt.korva_r_estoque_atual_call(m numeric, a numeric, d timestamp) RETURNS numeric
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+CREATE FUNCTION korva_rt.korva_i_estoque_atual(m numeric, a numeric, d timestamp) RETURNS SETOF numeric
+LANGUAGE sql STABLE AS
 $$
-SELECT CASE WHEN d IS NULL
+SELECT CASE WHEN korva_rt.korva_faulty('korva_mat.estoque_atual_almoxarifado')
+            THEN korva_rt.korva_fail('korva_mat.estoque_atual_almoxarifado')
+            WHEN m IS NULL OR a IS NULL OR d IS NULL
                  OR NOT EXISTS (SELECT 1 FROM korva_mat.material x WHERE x."CODIGO_MATERIAL" = m)
                  OR NOT EXISTS (SELECT 1 FROM korva_mat.almoxarifado x WHERE x."CODIGO_ALMOXARIFADO" = a
                                    AND coalesce(x."CODIGO_EMPRESA" = ANY ((SELECT x.empresas FROM korva_rt.sessao x
@@ -897,6 +922,9 @@ SELECT CASE WHEN d IS NULL
                             WHERE x."CODIGO_MATERIAL" = m AND x."CODIGO_ALMOXARIFADO" = a AND x."DATA" <= d), 0)
        END
 $$;
+CREATE FUNCTION korva_rt.korva_r_estoque_atual_call(m numeric, a numeric, d timestamp) RETURNS numeric
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$ SELECT f FROM korva_rt.korva_i_estoque_atual(m, a, d) f $$;
 
 -- The same from the warehouse's movements read at once. A material that has
 -- movements there and no row of its own keeps a NULL.

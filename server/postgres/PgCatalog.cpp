@@ -5,9 +5,12 @@
 #include "server/postgres/PgValues.h"
 #include "server/routines/RoutineDefs.h"
 
+#include <string>
+#include <utility>
+
 namespace korva::server::pg {
 
-PgCatalog::PgCatalog(PGconn* conn)
+PgCatalog::PgCatalog(PGconn* conn, bool routinesInPlace)
 {
     // information_schema lists only what the session's user may use; the
     // administration's tables are left out by name as on the embedded server.
@@ -46,6 +49,44 @@ SELECT CASE WHEN c.table_schema LIKE 'pg_temp%' THEN 'temp' ELSE c.table_schema 
             }
         }
     }
+
+    // The routines a statement calls per row, read in place as the caller
+    // (korva_i_*, inlined by PostgreSQL into the statement's plan) instead of
+    // called as the owner: a call's executor and search path cost most of its
+    // time. As the caller the tables' policies apply, and PostgreSQL keeps a
+    // lookup on its index under a policy only when the comparison is marked
+    // leakproof; where it is not (a set-up without a superuser) or the
+    // functions are missing (a database made before), the statements call.
+    if (!routinesInPlace)
+        return;
+    static const std::pair<const char*, const char*> kInPlace[] = {
+        {"korva_r_valor_atualizado", "korva_i_valor_atualizado(numeric, timestamp)"},
+        {"korva_r_valor_aberto", "korva_i_valor_aberto(numeric, timestamp)"},
+        {"korva_r_saldo_anterior", "korva_i_saldo_anterior(numeric, timestamp)"},
+        {"korva_r_custo_medio", "korva_i_custo_medio(numeric, timestamp, numeric)"},
+        {"korva_r_estoque_atual_almoxarifado", "korva_i_estoque_atual(numeric, numeric, timestamp)"},
+    };
+    std::string check = "SELECT (SELECT bool_and(p.proleakproof) FROM pg_proc p WHERE p.oid IN ("
+                        "'pg_catalog.numeric_eq(numeric, numeric)'::regprocedure, "
+                        "'pg_catalog.numeric_le(numeric, numeric)'::regprocedure, "
+                        "'pg_catalog.timestamp_le(timestamp, timestamp)'::regprocedure, "
+                        "'pg_catalog.timestamp_lt(timestamp, timestamp)'::regprocedure))";
+    for (const auto& [called, inPlace] : kInPlace)
+        check += std::string(" AND to_regprocedure('korva_rt.") + inPlace + "') IS NOT NULL";
+    const Result leakproof = Exec(conn, check);
+    if (std::string(PQgetvalue(leakproof.get(), 0, 0)) != "t")
+        return;
+    for (const auto& [called, inPlace] : kInPlace) {
+        for (const RoutineDef& r : StoredRoutineDefs()) {
+            if (r.functionName == called) {
+                RoutineDef def = r;
+                def.functionName = std::string(inPlace).substr(0, std::string(inPlace).find('('));
+                def.readInPlace = true;
+                replaceRoutine(std::move(def));
+            }
+        }
+    }
+    routinesInPlace_ = true;
 }
 
 } // namespace korva::server::pg

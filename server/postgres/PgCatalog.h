@@ -11,7 +11,15 @@ namespace korva::server::pg {
 class PgCatalog : public TableCatalog {
 public:
     // Reads the catalog on conn, whose session tables already exist.
-    explicit PgCatalog(PGconn* conn);
+    // routinesInPlace: statements read the formulas of the routines they call
+    // per row in place where the database allows (see the .cpp); false: they
+    // call the owner's routines.
+    explicit PgCatalog(PGconn* conn, bool routinesInPlace = true);
+    // Whether this catalog's statements read the routines in place.
+    bool RoutinesInPlace() const { return routinesInPlace_; }
+
+private:
+    bool routinesInPlace_ = false;
 };
 
 } // namespace korva::server::pg

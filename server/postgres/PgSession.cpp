@@ -241,6 +241,15 @@ void PgSession::FailNextCall(const std::string& routine, const std::string& text
          {routine.c_str(), text.c_str()});
 }
 
+bool PgSession::ReadRoutinesInPlace(bool inPlace)
+{
+    auto s = live();
+    s->Settle();
+    s->catalog = std::make_unique<PgCatalog>(s->conn, inPlace);
+    s->translations.Clear();
+    return s->catalog->RoutinesInPlace();
+}
+
 namespace {
 
 // How libpq runs what the statement runner hands it.

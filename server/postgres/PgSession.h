@@ -84,6 +84,11 @@ public:
     // with the text, once: no server setting, no other session.
     void FailNextCall(const std::string& routine, const std::string& text);
 
+    // Whether the session's statements read the formulas of the routines
+    // they call per row in place (the default where the database allows) or
+    // call the owner's routines; answers whether they now read in place.
+    bool ReadRoutinesInPlace(bool inPlace);
+
 private:
     PgSession(std::shared_ptr<PgSessionState> state, bool owner);
     std::shared_ptr<PgSessionState> live() const;

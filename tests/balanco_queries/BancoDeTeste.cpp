@@ -3,6 +3,7 @@
 #include "BancoDeTeste.h"
 
 #include "server/Session.h"
+#include "server/postgres/PgSession.h"
 #include "tests/support/TestSession.h"
 #include "server/SessionCore.h"
 #include "server/routines/RoutineCache.h"
@@ -59,18 +60,23 @@ BalancoBanco& BancoDeTeste()
 // and with them reading their tables in one go from the first call of each
 // statement (on the embedded server one pass over all keys; on PostgreSQL,
 // inside a consistent read, one read per warehouse); both must give the same
-// rows, to the last digit.
+// rows, to the last digit. On PostgreSQL a third time, as the module runs
+// there: the statements read the routines' formulas in place.
 Balanco RodaCaso(const Cenario& cenario, const Execucao& execucao)
 {
     BancoDeTeste().Prepara(cenario);
     server::Session* embutida = BancoDeTeste().SessaoEmbutida();
     if (!embutida) {
-        db::DriverSession& sessao = BancoDeTeste().Sessao();
+        auto& sessao = dynamic_cast<server::pg::PgSession&>(BancoDeTeste().Sessao());
+        EXPECT_FALSE(sessao.ReadRoutinesInPlace(false));
         const Balanco umAUm = BancoDeTeste().Roda(execucao);
         test::SetPgCallsBeforeRead(sessao, 0);
         const Balanco emGrupos = BancoDeTeste().Roda(execucao, true);
         test::SetPgCallsBeforeRead(sessao, std::nullopt);
+        EXPECT_TRUE(sessao.ReadRoutinesInPlace(true));
+        const Balanco noLugar = BancoDeTeste().Roda(execucao, true);
         MesmasLinhas(umAUm, emGrupos, "from group reads");
+        MesmasLinhas(umAUm, noLugar, "read in place");
         return umAUm;
     }
     server::SessionCore& estado = embutida->State();

@@ -42,7 +42,9 @@ protected:
     // Runs the checks on every path a routine answers by. On the embedded
     // server: call by call, and from the pass over all keys that a statement
     // calling the routine row after row makes (here from its first call). On
-    // PostgreSQL: outside a consistent read, and inside one both call by call
+    // PostgreSQL: the formula read in place by the statement, in and outside
+    // a consistent read (never a group read); then the owner's routine
+    // called, outside a consistent read, and inside one both call by call
     // and, for the routine that reads by group (pgGroups: the stock), from
     // the group read at the first call. Every edge must come out alike.
     template <class Checks>
@@ -50,8 +52,20 @@ protected:
     {
         Session* embedded = Embedded();
         if (!embedded) {
-            checks();
             auto& pg = dynamic_cast<pg::PgSession&>(*session);
+            ASSERT_TRUE(pg.ReadRoutinesInPlace(true)) << "the test cluster's set-up marks the comparisons leakproof";
+            {
+                SCOPED_TRACE("read in place");
+                checks();
+                SetPgCallsBeforeRead(*session, 0);
+                pg.BeginReadSnapshot();
+                checks();
+                EXPECT_EQ(PgGroupsRead(*session), 0);
+                pg.EndReadSnapshot();
+            }
+            EXPECT_FALSE(pg.ReadRoutinesInPlace(false));
+            SCOPED_TRACE("the owner's routines called");
+            checks();
             for (const bool grouped : {false, true}) {
                 SCOPED_TRACE(grouped ? "in a consistent read, from group reads" : "in a consistent read, call by call");
                 SetPgCallsBeforeRead(*session, grouped ? 0 : kPgNever);
@@ -65,6 +79,7 @@ protected:
                     EXPECT_EQ(read, 0);
             }
             SetPgCallsBeforeRead(*session, std::nullopt);
+            pg.ReadRoutinesInPlace(true);
             return;
         }
         for (const bool batch : {false, true}) {
@@ -219,39 +234,48 @@ TEST_F(Routines, EstoqueAtualAlmoxarifado)
     }, true);
 }
 
-// On PostgreSQL what a group read read lasts one consistent read: within it
+// On PostgreSQL what a run reads lasts one consistent read: within it
 // another session's change is not seen, the next run sees it, and so does a
-// statement outside any run. The cost, read call by call, keeps to the same
-// moments.
+// statement outside any run; alike whether the statements read the formulas
+// in place or call the owner's routines, whose stock group read (the cost is
+// read call by call) keeps to the same moments.
 TEST_F(Routines, AGroupReadLastsOneConsistentRead)
 {
     if (Embedded())
         GTEST_SKIP() << "the embedded server's passes have tests of their own";
     Rows("korva_mat.material", "codigo_material", {{1}});
     Rows("korva_mat.almoxarifado", "codigo_almoxarifado, codigo_empresa", {{1, 1}});
-    Rows("korva_mat.movimento_estoque", "codigo_almoxarifado, codigo_material, data, quantidade", {{1, 1, Day(D - 5), 10}});
-    Rows("korva_mat.custo_material", "codigo_material, codigo_empresa, data, custo_medio", {{1, 1, Day(D - 5), 5}});
     const std::string sql = "select korva_mat.estoque_atual_almoxarifado(1, 1, :d) q, korva_mat.custo_medio(1, :d, 1) c from dual";
     const db::ParamValues at{{"D", Day(D)}};
+    const db::ParamValues before{{"D", Day(D - 5)}};
     auto& pg = dynamic_cast<pg::PgSession&>(*session);
     auto other = database->Login(kUser, kPassword);
     SetPgCallsBeforeRead(*session, 0);
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "read in place" : "the owner's routines called");
+        EXPECT_EQ(pg.ReadRoutinesInPlace(inPlace), inPlace);
+        RunOn(*other, "delete from korva_mat.movimento_estoque");
+        RunOn(*other, "delete from korva_mat.custo_material");
+        RunOn(*other, "insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 1, :d, 10)", before);
+        RunOn(*other, "insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) values (1, 1, :d, 5)", before);
+        const int reads = inPlace ? 0 : 1;
 
-    pg.BeginReadSnapshot();
-    EXPECT_EQ(Run(sql, at), "Q\tC\n10\t5\n");
-    EXPECT_EQ(PgGroupsRead(*session), 1);
-    RunOn(*other, "insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 1, :d, 5)", at);
-    RunOn(*other, "insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) values (1, 1, :d, 7)", at);
-    EXPECT_EQ(Run(sql, at), "Q\tC\n10\t5\n");
-    pg.EndReadSnapshot();
+        pg.BeginReadSnapshot();
+        EXPECT_EQ(Run(sql, at), "Q\tC\n10\t5\n");
+        EXPECT_EQ(PgGroupsRead(*session), reads);
+        RunOn(*other, "insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 1, :d, 5)", at);
+        RunOn(*other, "insert into korva_mat.custo_material (codigo_material, codigo_empresa, data, custo_medio) values (1, 1, :d, 7)", at);
+        EXPECT_EQ(Run(sql, at), "Q\tC\n10\t5\n");
+        pg.EndReadSnapshot();
 
-    pg.BeginReadSnapshot();
-    EXPECT_EQ(Run(sql, at), "Q\tC\n15\t7\n");
-    EXPECT_EQ(PgGroupsRead(*session), 1);
-    pg.EndReadSnapshot();
+        pg.BeginReadSnapshot();
+        EXPECT_EQ(Run(sql, at), "Q\tC\n15\t7\n");
+        EXPECT_EQ(PgGroupsRead(*session), reads);
+        pg.EndReadSnapshot();
 
-    RunOn(*other, "insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 1, :d, 1)", at);
-    EXPECT_EQ(Run(sql, at), "Q\tC\n16\t7\n");
+        RunOn(*other, "insert into korva_mat.movimento_estoque (codigo_almoxarifado, codigo_material, data, quantidade) values (1, 1, :d, 1)", at);
+        EXPECT_EQ(Run(sql, at), "Q\tC\n16\t7\n");
+    }
     SetPgCallsBeforeRead(*session, std::nullopt);
 }
 

@@ -78,7 +78,7 @@ TestCatalog::TestCatalog()
         std::string functionName;
         for (const auto& part : path)
             functionName += (functionName.empty() ? "" : "__") + part;
-        routines_.push_back(RoutineDef{std::move(path), functionName, minArgs, maxArgs, procedure, result, {}});
+        routines_.push_back(RoutineDef{std::move(path), functionName, minArgs, maxArgs, procedure, result, {}, false});
     };
     routine({"korva", "permissao_empresa"}, 1, 1, false, ValueType::Number);
     routine({"korva", "pkg_korva", "set_empresa"}, 1, 1, true, ValueType::Unknown);
