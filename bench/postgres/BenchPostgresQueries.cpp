@@ -158,8 +158,11 @@ std::string PisoRelatorio()
 std::string PisoEstoque()
 {
     return std::string("WITH ") + kEmpresas + ","
+           // Grouped in the order of the movements' index (warehouse, then
+           // material): PostgreSQL 15 groups in the order written, and
+           // otherwise sorts every movement first.
            " qtd AS (SELECT \"CODIGO_MATERIAL\" m, \"CODIGO_ALMOXARIFADO\" a, sum(\"QUANTIDADE\") q FROM korva_mat.movimento_estoque"
-           "          WHERE \"DATA\" <= $2::timestamp GROUP BY 1, 2),"
+           "          WHERE \"DATA\" <= $2::timestamp GROUP BY 2, 1),"
            // korva_r_custo_medio: of two rows on the latest day, the greater cost.
            " custo AS (SELECT DISTINCT ON (\"CODIGO_EMPRESA\", \"CODIGO_MATERIAL\") \"CODIGO_EMPRESA\" c, \"CODIGO_MATERIAL\" m, \"CUSTO_MEDIO\" v"
            "             FROM korva_mat.custo_material WHERE \"DATA\" <= $2::timestamp"

@@ -103,9 +103,11 @@ CREATE TABLE IF NOT EXISTS korva_fin.titulo_receber (
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_emissao ON titulo_receber (codigo_empresa, data_emissao);
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_data_emissao ON titulo_receber (data_emissao);
 -- What valor_atualizado reads of its title, in key order: one lookup per
--- call, and one ordered read when it values every title at once.
+-- call, and one ordered read when it values every title at once. The
+-- company too, which the routine's rights rule (and PostgreSQL's row policy)
+-- reads: so the lookup never visits the table.
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_valor ON titulo_receber (sequencial_titulo_receber, valor_titulo,
-  data_vencimento, percentual_juros_mes);
+  data_vencimento, percentual_juros_mes, codigo_empresa);
 -- The balance sheet reads every title of an issue period (a year, often):
 -- covering, so the period is one ordered read, not a table lookup per title.
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_receber_periodo ON titulo_receber (data_emissao, origem, data_baixa, codigo_empresa,
@@ -126,7 +128,8 @@ CREATE TABLE IF NOT EXISTS korva_fin.titulo_pagar (
   valor_titulo NUMBER);
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_emissao ON titulo_pagar (codigo_empresa, data_emissao);
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_data_emissao ON titulo_pagar (data_emissao);
-CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_valor ON titulo_pagar (sequencial_titulo_pagar, valor_titulo);
+-- What valor_aberto reads of its title, the company as above.
+CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_valor ON titulo_pagar (sequencial_titulo_pagar, valor_titulo, codigo_empresa);
 CREATE INDEX IF NOT EXISTS korva_fin.titulo_pagar_periodo ON titulo_pagar (data_emissao, origem, data_baixa, codigo_empresa,
   codigo_empresa_local, sequencial_titulo_pagar);
 CREATE TABLE IF NOT EXISTS korva_fin.pagamento_titulo (

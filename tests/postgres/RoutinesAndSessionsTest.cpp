@@ -44,8 +44,41 @@ TEST(RoutinesOnBoth, SameValuesForEveryTitleAndAccount)
         const std::string onEmbedded = Tsv(*embedded, sql, at);
         EXPECT_GE(std::count(onEmbedded.begin(), onEmbedded.end(), '\n'), 2) << onEmbedded; // a row beside the header
         EXPECT_EQ(onEmbedded.rfind("ERROR", 0), std::string::npos) << onEmbedded;
-        EXPECT_EQ(Tsv(*postgres, sql, at), onEmbedded);
+        // On PostgreSQL both with the formulas read in place and with the
+        // owner's routines called.
+        for (const bool inPlace : {true, false}) {
+            SCOPED_TRACE(inPlace ? "read in place" : "called");
+            EXPECT_EQ(postgres->ReadRoutinesInPlace(inPlace), inPlace);
+            EXPECT_EQ(Tsv(*postgres, sql, at), onEmbedded);
+        }
     }
+}
+
+// Read in place, the formulas run as the login, under the row policies, which
+// keep a lookup on its index only with leakproof comparisons: a database whose
+// comparisons are not marked has its statements call the owner's routines,
+// with the same values.
+TEST(RoutinesOnPostgres, StatementsCallTheRoutinesWhereTheComparisonsAreNotLeakproof)
+{
+    BothServers& s = Servers();
+    const db::ParamValues at{{"D", Variant::FromDate(TDateTime(s.today - 20.5))}};
+    const std::string sql = "select korva_fin.pkg_titulo_pagar.valor_aberto(sequencial_titulo_pagar, :d) v "
+                            "from korva_fin.titulo_pagar order by sequencial_titulo_pagar";
+    auto marked = s.postgres.Login();
+    const std::string inPlace = Tsv(*marked, sql, at);
+
+    struct Admin {
+        PGconn* conn;
+        ~Admin()
+        {
+            server::pg::Exec(conn, "ALTER FUNCTION pg_catalog.numeric_le(numeric, numeric) LEAKPROOF");
+            PQfinish(conn);
+        }
+    } admin{server::pg::Connect(s.postgres.Location())};
+    server::pg::Exec(admin.conn, "ALTER FUNCTION pg_catalog.numeric_le(numeric, numeric) NOT LEAKPROOF");
+    auto unmarked = s.postgres.Login();
+    EXPECT_FALSE(unmarked->ReadRoutinesInPlace(true));
+    EXPECT_EQ(Tsv(*unmarked, sql, at), inPlace);
 }
 
 TEST(SessionsOnPostgres, EachConnectionSeesItsOwnState)
