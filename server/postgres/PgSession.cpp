@@ -316,6 +316,21 @@ private:
     std::shared_ptr<PgSessionState> s_;
 };
 
+// Whether a statement reads the server's settings: the stored routines
+// (korva_r_*, and korva_i_* read in place) check the fault setting, and the
+// clock (korva_sysdate) takes its offset. Every other function of the
+// runtime reads neither.
+bool ReadsServerSettings(const Translation& t)
+{
+    for (const char* reader : {"korva_r_", "korva_i_", "korva_sysdate"})
+        if (t.sql.find(reader) != std::string::npos)
+            return true;
+    for (const Translation& step : t.steps)
+        if (ReadsServerSettings(step))
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<db::DriverCursor> PgSession::Execute(const std::string& sql, const db::ParamValues& params)
@@ -338,8 +353,11 @@ std::unique_ptr<db::DriverCursor> PgSession::Execute(const std::string& sql, con
     const auto t = s->translations.Get(key, [&] { return Translate(sql, *s->catalog, Target::Postgres, &types); });
     s->Settle();
     try {
-        // The server's settings as of the start of the statement (fault, clock).
-        Exec(s->conn, "SELECT korva_rt.korva_load_settings()");
+        // The server's settings as of the start of the statement (fault, clock),
+        // for a statement that reads them: one round trip fewer for the rest
+        // (the keyed list's inserts, one per value).
+        if (ReadsServerSettings(*t))
+            Exec(s->conn, "SELECT korva_rt.korva_load_settings()");
         PgTarget target(s);
         return RunStatement(target, *t, params, s->snapshot);
     } catch (const EDatabaseError& e) {
