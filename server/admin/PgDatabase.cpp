@@ -210,12 +210,12 @@ void CreateTables(PGconn* conn, sqlite3* db)
             while (idx.Step()) {
                 const std::string index = idx.Text(0);
                 // The stock lookup of one material in one warehouse has two
-                // indexes that serve it alike, and PostgreSQL takes the one
-                // made first. The statements read a warehouse's stock rows in
-                // turn: led by the warehouse, the lookups of one warehouse lie
-                // together (a quarter faster over every warehouse at scale
-                // 100); the material-led one serves the embedded server's own
-                // reads alone.
+                // indexes that serve it, and PostgreSQL's costs prefer the
+                // material-led one, whichever was made first. The statements
+                // read a warehouse's stock rows in turn: led by the warehouse,
+                // the lookups of one warehouse lie together (a quarter faster
+                // over every warehouse at scale 100). The material-led one
+                // serves the embedded server's own reads alone.
                 if (schema == "korva_mat" && index == "movimento_estoque_data")
                     continue;
                 SqlStatement info(db, "SELECT name FROM pragma_index_info(?1, ?2) ORDER BY seqno");

@@ -878,7 +878,8 @@ $$;
 
 -- Average cost of material m for company c on date d: the cost of its latest
 -- row up to d; NULL without one, or for a company the session may not see.
--- It answers call by call inside a run too: a company's costs hold every
+-- Called (not read in place), it answers call by call inside a run too,
+-- with no group read like the stock's: a company's costs hold every
 -- material of the company, and a statement asks for a share of them (a
 -- balance sheet of every company for about a fifth of a company's cost rows
 -- at scales 10 and 100, one warehouse's for about one in seventy). Read in
